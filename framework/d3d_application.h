@@ -1,0 +1,133 @@
+// The framework's application class: it owns the window, the Direct3D object
+// and device, the adapter table and the flags that drive the main loop, and
+// calls the application's hooks at fixed points of the device's life.
+#pragma once
+
+#include <d3d9.h>
+#include <windows.h>
+
+#include "framework/adapter_table.h"
+#include "framework/error_codes.h"
+
+// What ShowErrorMessage does after the box is closed.
+enum ErrorAction
+{
+    ErrorQuit = 1,
+    ErrorUseReference = 2,
+};
+
+// The settings the "Select Device" dialog edits.
+struct DeviceSelection
+{
+    DWORD adapterIndex;
+    DWORD deviceIndex;
+    DWORD modeIndex;
+    BOOL windowed;
+    D3DMULTISAMPLE_TYPE multiSampleType;
+};
+
+// Command identifiers of the menus and the accelerator table.
+enum : WORD
+{
+    IDM_CHANGE_DEVICE = 40002,
+    IDM_TOGGLE_FULLSCREEN = 40003,
+    IDM_GO_STOP = 40004,
+    IDM_SINGLE_STEP = 40005,
+    IDM_EXIT = 40006,
+};
+
+class CD3DApplication
+{
+public:
+    // No virtual destructor: the table of virtual operations holds exactly
+    // the fourteen operations below, in this order, and the one instance
+    // lives until the process ends; the shutdown sequence, not a destructor,
+    // releases its resources.
+    CD3DApplication();
+
+    virtual HRESULT ApplyWindowStyle();
+    virtual HRESULT ApproveDevice(const D3DCAPS9* pCaps, DWORD dwBehavior, D3DFORMAT displayFormat);
+    virtual HRESULT PrepareApp();
+    virtual HRESULT BuildDeviceResources();
+    virtual HRESULT BuildVolatileResources();
+    virtual HRESULT AdvanceScene();
+    virtual HRESULT DrawScene();
+    virtual HRESULT FreeVolatileResources();
+    virtual HRESULT FreeDeviceResources();
+    virtual HRESULT FinishApp();
+    virtual HRESULT Startup(HINSTANCE hInstance);
+    virtual INT RunMessageLoop();
+    virtual LRESULT HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    virtual void SuspendRendering(BOOL bSuspend);
+
+    // Enumeration.
+    HRESULT BuildAdapterTable();
+    BOOL PickDepthStencilFormat(UINT adapterOrdinal, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat,
+                                D3DFORMAT* pDepthStencilFormat);
+
+    // Device life.
+    HRESULT BringUpDevice();
+    HRESULT ResetDevice();
+    HRESULT ToggleWindowMode();
+    HRESULT FallBackToWindowed();
+    HRESULT ChangeDevice();
+    void TearDownDevice();
+    HRESULT RunFrame();
+
+    HRESULT ShowErrorMessage(HRESULT hrCode, DWORD dwAction);
+
+    // Window creation, run by Startup when no window was supplied.
+    HRESULT CreateMainWindow(HINSTANCE hInstance);
+
+    static LRESULT CALLBACK StaticWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    static INT_PTR CALLBACK DeviceDialogProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+    // The current choice of the table.
+    AdapterEntry& CurrentAdapterEntry() { return adapters[currentAdapter]; }
+    DeviceEntry& CurrentDeviceEntry()
+    {
+        AdapterEntry& adapter = CurrentAdapterEntry();
+        return adapter.deviceList[adapter.currentDevice];
+    }
+    ModeEntry& CurrentModeEntry()
+    {
+        DeviceEntry& deviceEntry = CurrentDeviceEntry();
+        return deviceEntry.modeList[deviceEntry.currentMode];
+    }
+
+    // Fields, in declaration order.
+    AdapterEntry adapters[MAX_ADAPTERS];
+    DWORD adapterCount;
+    DWORD currentAdapter;
+    BOOL windowed;
+    BOOL renderable;
+    BOOL unpaused;
+    BOOL animating;
+    BOOL stepPending;
+    D3DPRESENT_PARAMETERS presentParams;
+    HWND mainWindow;
+    HWND focusWindow;
+    IDirect3D9* direct3D;
+    IDirect3DDevice9* device;
+    D3DCAPS9 deviceCaps;
+    D3DSURFACE_DESC backBufferDesc;
+    DWORD createFlags;
+    DWORD windowStyle;
+    RECT windowBounds;
+    RECT clientBounds;
+    float appTime;
+    float frameDelta;
+    float framesPerSecond;
+    char deviceText[90];
+    char frameText[40];
+    const char* windowTitle;
+    BOOL wantDepthBuffer;
+    DWORD minDepthBits;
+    DWORD minStencilBits;
+    DWORD startWidth;
+    DWORD startHeight;
+    BOOL showCursorFullscreen;
+};
+
+// Set by the constructor; read by StaticWindowProc.
+extern CD3DApplication* g_currentApplication;
