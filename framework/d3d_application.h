@@ -8,6 +8,7 @@
 
 #include "framework/adapter_table.h"
 #include "framework/error_codes.h"
+#include "resources/resource.h"
 
 // What ShowErrorMessage does after the box is closed.
 enum ErrorAction
@@ -24,16 +25,6 @@ struct DeviceSelection
     DWORD modeIndex;
     BOOL windowed;
     D3DMULTISAMPLE_TYPE multiSampleType;
-};
-
-// Command identifiers of the menus and the accelerator table.
-enum : WORD
-{
-    IDM_CHANGE_DEVICE = 40002,
-    IDM_TOGGLE_FULLSCREEN = 40003,
-    IDM_GO_STOP = 40004,
-    IDM_SINGLE_STEP = 40005,
-    IDM_EXIT = 40006,
 };
 
 class CD3DApplication

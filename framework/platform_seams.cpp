@@ -1,0 +1,16 @@
+#include "framework/platform_seams.h"
+
+#include <mmsystem.h>
+
+PlatformSeams g_platform = {
+    Direct3DCreate9, MessageBoxA, QueryPerformanceFrequency, QueryPerformanceCounter, timeGetTime,
+};
+
+void RestorePlatformSeams()
+{
+    g_platform.createDirect3D = Direct3DCreate9;
+    g_platform.messageBox = MessageBoxA;
+    g_platform.queryPerformanceFrequency = QueryPerformanceFrequency;
+    g_platform.queryPerformanceCounter = QueryPerformanceCounter;
+    g_platform.timeGetTime = timeGetTime;
+}

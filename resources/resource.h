@@ -1,0 +1,18 @@
+// Identifiers of the program's resources and menu commands.
+#pragma once
+
+#define IDI_MAIN_ICON 101
+#define IDR_ACCELERATORS 113
+#define IDR_MAIN_MENU 141
+#define IDR_POPUP_MENU 142
+#define IDD_SELECT_DEVICE 144
+
+#define IDM_CHANGE_DEVICE 40002
+#define IDM_TOGGLE_FULLSCREEN 40003
+#define IDM_GO_STOP 40004
+#define IDM_SINGLE_STEP 40005
+#define IDM_EXIT 40006
+#define IDM_TEXTURE_STONE 40011
+#define IDM_TEXTURE_CLOUDS 40012
+#define IDM_TEXTURE_MARBLE 40013
+#define IDM_TEXTURE_WOOD 40014
