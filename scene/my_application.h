@@ -1,12 +1,67 @@
-// PLACEHOLDER until the scene lands.
+// The noise-texture scene: the application object, its device objects and
+// the controls that steer the noise.
 #pragma once
 
+#include <d3dx9.h>
+
+#include "font/texture_font.h"
 #include "framework/d3d_application.h"
 
 class CMyD3DApplication : public CD3DApplication
 {
 public:
     CMyD3DApplication();
+
+    HRESULT ApproveDevice(const D3DCAPS9* pCaps, DWORD dwBehavior, D3DFORMAT displayFormat) override;
+    HRESULT PrepareApp() override;
+    HRESULT BuildDeviceResources() override;
+    HRESULT BuildVolatileResources() override;
+    HRESULT AdvanceScene() override;
+    HRESULT DrawScene() override;
+    HRESULT FreeVolatileResources() override;
+    HRESULT FreeDeviceResources() override;
+    HRESULT FinishApp() override;
+    LRESULT HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+
+    // Vertex programs, declarations and grid buffers.
+    HRESULT CreateVertexPrograms();
+    void ReleaseVertexPrograms();
+
+    // The noise pass and the scene grid built from its image.
+    HRESULT RenderNoise();
+    HRESULT BuildSceneGrid(const DWORD* pTexels);
+
+    // Camera, fixed device state and the overlay.
+    void SetUpCamera();
+    void SetFixedDeviceState();
+    void DrawOverlay();
+
+    // Fields, in declaration order.
+    CTextureFont* overlayFont;
+    D3DXMATRIX projectionMatrix;
+    D3DXMATRIX viewMatrix;
+    INT useVertexProgram;
+    char statusText[80];
+    ID3DXRenderToSurface* noiseRenderer;
+    IDirect3DSurface9* noiseTarget;
+    INT programNumber;
+    IDirect3DVertexBuffer9* sceneGridBuffer;
+    IDirect3DVertexShader9* colourShader;
+    IDirect3DVertexDeclaration9* sceneDeclaration;
+    IDirect3DVertexBuffer9* noiseGridBuffer;
+    IDirect3DVertexShader9* noiseShader;
+    IDirect3DVertexDeclaration9* noiseDeclaration;
+    IDirect3DTexture9* noiseTexture;
+    bool blendScene;
+    bool regenerateTexture;
+    INT gridSize;
+    INT targetPitchTexels;
+    bool octaveEnabled[9];
+    bool reliefMode;
+    float noiseOffset[3];
+    float noiseScale;
+    float lacunarity;
+    DWORD textureLook;
 };
 
 extern CMyD3DApplication theApplication;
