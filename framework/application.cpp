@@ -1,9 +1,9 @@
 // Construction, the default hooks, start-up and the window procedure.
+#include <string.h>
+
 #include "framework/application_clock.h"
 #include "framework/d3d_application.h"
 #include "framework/platform_seams.h"
-
-#include <string.h>
 
 CD3DApplication* g_currentApplication = NULL;
 
