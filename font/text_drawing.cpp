@@ -1,0 +1,205 @@
+// Text in render-target pixels and text placed relative to the viewport.
+#include "font/text_batch.h"
+#include "font/texture_font.h"
+
+namespace
+{
+
+// Screen depth of text drawn in pixels.
+const float kScreenTextDepth = 0.9f;
+// Pixel centres sit half a pixel in, so cells land texel for texel.
+const float kPixelCentre = 0.5f;
+
+void SetScreenVertex(ScreenTextVertex* pVertex, float x, float y, float z, DWORD dwColor, float tu, float tv)
+{
+    pVertex->x = x - kPixelCentre;
+    pVertex->y = y - kPixelCentre;
+    pVertex->z = z;
+    pVertex->rhw = 1.0f;
+    pVertex->colour = dwColor;
+    pVertex->tu = tu;
+    pVertex->tv = tv;
+}
+
+// Two triangles over the cell w x h at (x, y), y growing downward.
+void WriteScreenQuad(ScreenTextVertex* pQuad, float x, float y, float w, float h, float z, DWORD dwColor,
+                     const float* rect)
+{
+    const float left = rect[0], top = rect[1], right = rect[2], bottom = rect[3];
+    SetScreenVertex(&pQuad[0], x, y + h, z, dwColor, left, bottom);
+    SetScreenVertex(&pQuad[1], x, y, z, dwColor, left, top);
+    SetScreenVertex(&pQuad[2], x + w, y + h, z, dwColor, right, bottom);
+    SetScreenVertex(&pQuad[3], x + w, y, z, dwColor, right, top);
+    SetScreenVertex(&pQuad[4], x + w, y + h, z, dwColor, right, bottom);
+    SetScreenVertex(&pQuad[5], x, y, z, dwColor, left, top);
+}
+
+} // namespace
+
+void CTextureFont::BeginTextState(DWORD dwFvf, UINT stride, DWORD dwFlags)
+{
+    savedState->Capture();
+    drawState->Apply();
+    device->SetFVF(dwFvf);
+    device->SetPixelShader(NULL);
+    device->SetStreamSource(0, vertexBuffer, 0, stride);
+    if (dwFlags & TEXT_FILTERED)
+    {
+        device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    }
+}
+
+HRESULT CTextureFont::DrawScreenText(float x, float y, DWORD dwColor, const char* strText, DWORD dwFlags)
+{
+    if (!strText || !ReadyToDraw())
+    {
+        return E_FAIL;
+    }
+    BeginTextState(SCREEN_TEXT_FVF, sizeof(ScreenTextVertex), dwFlags);
+
+    const float doubleMargin = static_cast<float>(2 * glyphMargin);
+    const float lineHeight = LineHeightTexels();
+    if (dwFlags & (TEXT_CENTER_X | TEXT_CENTER_Y))
+    {
+        D3DVIEWPORT9 viewport = {};
+        device->GetViewport(&viewport);
+        if (dwFlags & TEXT_CENTER_X)
+        {
+            // Only the first line is centred; later lines start where it starts.
+            float lineWidth = 0.0f;
+            for (const unsigned char* pChar = reinterpret_cast<const unsigned char*>(strText);
+                 *pChar != '\0' && *pChar != '\n'; ++pChar)
+            {
+                if (IsDrawableCode(*pChar))
+                {
+                    lineWidth += CellWidthTexels(*pChar) / textScale - doubleMargin;
+                }
+            }
+            x = (static_cast<float>(viewport.Width) - lineWidth) / 2.0f;
+        }
+        if (dwFlags & TEXT_CENTER_Y)
+        {
+            y = (static_cast<float>(viewport.Height) - lineHeight) / 2.0f;
+        }
+    }
+
+    // The cell starts a margin left of the glyph.
+    x = x - static_cast<float>(glyphMargin);
+    const float lineStart = x;
+
+    CTextBatch batch(device, vertexBuffer, sizeof(ScreenTextVertex));
+    batch.Open();
+    for (const unsigned char* pChar = reinterpret_cast<const unsigned char*>(strText); *pChar != '\0';
+         ++pChar)
+    {
+        const unsigned char code = *pChar;
+        if (code == '\n')
+        {
+            x = lineStart;
+            y = y + lineHeight;
+            continue;
+        }
+        if (!IsDrawableCode(code))
+        {
+            continue;
+        }
+        const float w = CellWidthTexels(code) / textScale;
+        const float h = CellHeightTexels(code) / textScale;
+        if (code != ' ')
+        {
+            ScreenTextVertex* pQuad = static_cast<ScreenTextVertex*>(batch.NextGlyph());
+            if (!pQuad)
+            {
+                break;
+            }
+            WriteScreenQuad(pQuad, x, y, w, h, kScreenTextDepth, dwColor,
+                            glyphRects[code - FIRST_GLYPH_CODE]);
+            batch.GlyphWritten();
+        }
+        x = x + w - doubleMargin;
+    }
+    const HRESULT hr = batch.Close();
+
+    savedState->Apply();
+    return hr;
+}
+
+HRESULT CTextureFont::DrawViewportText(float x, float y, float z, float widthScale, float heightScale,
+                                       DWORD dwColor, const char* strText, DWORD dwFlags)
+{
+    if (!strText || !ReadyToDraw())
+    {
+        return E_FAIL;
+    }
+    BeginTextState(SCREEN_TEXT_FVF, sizeof(ScreenTextVertex), dwFlags);
+
+    D3DVIEWPORT9 viewport = {};
+    device->GetViewport(&viewport);
+    const float viewportWidth = static_cast<float>(viewport.Width);
+    const float viewportHeight = static_cast<float>(viewport.Height);
+    const float lineHeight = LineHeightTexels();
+    // Both factors follow the viewport height, so equal scales keep the
+    // glyphs' proportions.
+    const float kx = viewportHeight * widthScale / lineHeight;
+    const float ky = viewportHeight * heightScale / lineHeight;
+    const float doubleMargin = static_cast<float>(2 * glyphMargin) * kx;
+
+    if (dwFlags & TEXT_CENTER_X)
+    {
+        float lineWidth = 0.0f;
+        for (const unsigned char* pChar = reinterpret_cast<const unsigned char*>(strText);
+             *pChar != '\0' && *pChar != '\n'; ++pChar)
+        {
+            if (IsDrawableCode(*pChar))
+            {
+                lineWidth += CellWidthTexels(*pChar) * kx - doubleMargin;
+            }
+        }
+        x = -lineWidth / viewportWidth;
+    }
+    if (dwFlags & TEXT_CENTER_Y)
+    {
+        y = -lineHeight / viewportHeight;
+    }
+
+    float px = (x + 1.0f) * viewportWidth / 2.0f;
+    float py = (y + 1.0f) * viewportHeight / 2.0f;
+    px = px - static_cast<float>(glyphMargin) * kx;
+    const float lineStart = px;
+
+    CTextBatch batch(device, vertexBuffer, sizeof(ScreenTextVertex));
+    batch.Open();
+    for (const unsigned char* pChar = reinterpret_cast<const unsigned char*>(strText); *pChar != '\0';
+         ++pChar)
+    {
+        const unsigned char code = *pChar;
+        if (code == '\n')
+        {
+            px = lineStart;
+            py = py + viewportHeight * heightScale;
+            continue;
+        }
+        if (!IsDrawableCode(code))
+        {
+            continue;
+        }
+        const float w = CellWidthTexels(code) * kx;
+        const float h = CellHeightTexels(code) * ky;
+        if (code != ' ')
+        {
+            ScreenTextVertex* pQuad = static_cast<ScreenTextVertex*>(batch.NextGlyph());
+            if (!pQuad)
+            {
+                break;
+            }
+            WriteScreenQuad(pQuad, px, py, w, h, z, dwColor, glyphRects[code - FIRST_GLYPH_CODE]);
+            batch.GlyphWritten();
+        }
+        px = px + w - doubleMargin;
+    }
+    const HRESULT hr = batch.Close();
+
+    savedState->Apply();
+    return hr;
+}
