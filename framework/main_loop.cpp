@@ -1,42 +1,144 @@
-// PLACEHOLDER until the main loop lands.
+// The message loop, one frame, and the nestable suspension of rendering.
+#include <stdio.h>
+
 #include "framework/application_clock.h"
 #include "framework/d3d_application.h"
+#include "framework/main_loop_state.h"
+
+namespace
+{
+
+DWORD g_pauseDepth = 0;
+DWORD g_statFrames = 0;
+float g_statLastTime = 0.0f;
+
+// The statistics line is refreshed at the first frame that ends more than
+// this long after the previous refresh.
+const float kStatisticsInterval = 1.0f;
+
+const char* DepthStencilSuffix(D3DFORMAT format)
+{
+    switch (format)
+    {
+    case D3DFMT_D32:
+        return " (D32)";
+    case D3DFMT_D15S1:
+        return " (D15S1)";
+    case D3DFMT_D24S8:
+        return " (D24S8)";
+    case D3DFMT_D24X8:
+        return " (D24X8)";
+    case D3DFMT_D24X4S4:
+        return " (D24X4S4)";
+    case D3DFMT_D16:
+        return " (D16)";
+    default:
+        return "";
+    }
+}
+
+} // namespace
+
+DWORD RenderingSuspensionDepth()
+{
+    return g_pauseDepth;
+}
+
+void RestartMainLoopState()
+{
+    g_pauseDepth = 0;
+    g_statFrames = 0;
+    g_statLastTime = 0.0f;
+}
 
 INT CD3DApplication::RunMessageLoop()
 {
-    HACCEL hAccel = LoadAcceleratorsA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(113));
-    MSG msg = {};
-    PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE);
+    HACCEL hAccel = LoadAcceleratorsA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDR_ACCELERATORS));
+
+    MSG msg;
+    ZeroMemory(&msg, sizeof(msg));
+    PeekMessageA(&msg, NULL, 0U, 0U, PM_NOREMOVE);
+
     while (msg.message != WM_QUIT)
     {
-        BOOL bGotMsg = renderable ? PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE) : GetMessageA(&msg, NULL, 0, 0);
+        // A renderable application never blocks: it draws whenever the queue
+        // is empty. Otherwise it sleeps until a message arrives.
+        BOOL bGotMsg;
+        if (renderable)
+        {
+            bGotMsg = PeekMessageA(&msg, NULL, 0U, 0U, PM_REMOVE) != 0;
+        }
+        else
+        {
+            bGotMsg = GetMessageA(&msg, NULL, 0U, 0U) > 0;
+        }
+
         if (bGotMsg)
         {
-            if (!TranslateAcceleratorA(mainWindow, hAccel, &msg))
+            if (msg.message != WM_QUIT &&
+                (hAccel == NULL || !TranslateAcceleratorA(mainWindow, hAccel, &msg)))
             {
                 TranslateMessage(&msg);
                 DispatchMessageA(&msg);
             }
         }
-        else if (renderable && unpaused && FAILED(RunFrame()))
+        else if (renderable && unpaused)
         {
-            SendMessageA(mainWindow, WM_CLOSE, 0, 0);
+            // A failing frame ends the application through the window's
+            // normal shutdown, without a message box.
+            if (FAILED(RunFrame()))
+            {
+                SendMessageA(mainWindow, WM_CLOSE, 0, 0);
+            }
         }
     }
+
     return static_cast<INT>(msg.wParam);
 }
 
 HRESULT CD3DApplication::RunFrame()
 {
+    if (device == NULL)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+
     HRESULT hr = device->TestCooperativeLevel();
     if (FAILED(hr))
     {
-        return hr == D3DERR_DEVICELOST ? S_OK : hr;
+        if (hr == D3DERR_DEVICELOST)
+        {
+            // Not usable now; the window keeps its last image.
+            return S_OK;
+        }
+        if (hr == D3DERR_DEVICENOTRESET)
+        {
+            // The desktop's format may have changed while the device was lost.
+            if (windowed)
+            {
+                AdapterEntry& adapter = CurrentAdapterEntry();
+                direct3D->GetAdapterDisplayMode(adapter.ordinal, &adapter.desktopMode);
+                presentParams.BackBufferFormat = adapter.desktopMode.Format;
+            }
+            return ResetDevice();
+        }
+        return hr;
     }
-    appTime = ApplicationClock(ClockAppTime);
-    frameDelta = ApplicationClock(ClockDelta);
+
+    // Both are read on every frame that gets here, so the delta always
+    // measures from the previous frame.
+    const float fTime = ApplicationClock(ClockAppTime);
+    const float fDelta = ApplicationClock(ClockDelta);
+
+    if (fDelta == 0.0f && animating)
+    {
+        return S_OK;
+    }
+
     if (animating || stepPending)
     {
+        appTime = fTime;
+        frameDelta = fDelta;
         hr = AdvanceScene();
         if (FAILED(hr))
         {
@@ -44,15 +146,66 @@ HRESULT CD3DApplication::RunFrame()
         }
         stepPending = FALSE;
     }
+
     hr = DrawScene();
     if (FAILED(hr))
     {
         return hr;
     }
+
+    const float fNow = ApplicationClock(ClockAbsolute);
+    g_statFrames++;
+    const float fElapsed = fNow - g_statLastTime;
+    if (fElapsed > kStatisticsInterval)
+    {
+        framesPerSecond = static_cast<float>(g_statFrames) / fElapsed;
+        g_statLastTime = fNow;
+        g_statFrames = 0;
+
+        AdapterEntry& adapter = CurrentAdapterEntry();
+        D3DDISPLAYMODE displayMode = adapter.desktopMode;
+        direct3D->GetAdapterDisplayMode(adapter.ordinal, &displayMode);
+        const int nColorDepth = displayMode.Format == D3DFMT_X8R8G8B8 ? 32 : 16;
+        const char* strSuffix =
+            wantDepthBuffer ? DepthStencilSuffix(CurrentModeEntry().depthStencilFormat) : "";
+
+        // One bounded formatting; a line too long for the buffer loses its end.
+        snprintf(frameText, sizeof(frameText), "%.02f fps (%dx%dx%d)%s", static_cast<double>(framesPerSecond),
+                 static_cast<int>(backBufferDesc.Width), static_cast<int>(backBufferDesc.Height), nColorDepth,
+                 strSuffix);
+    }
+
+    // A lost device is noticed by the next frame's cooperative-level test.
     device->Present(NULL, NULL, NULL, NULL);
     return S_OK;
 }
 
-void CD3DApplication::SuspendRendering(BOOL)
+void CD3DApplication::SuspendRendering(BOOL bSuspend)
 {
+    if (bSuspend)
+    {
+        g_pauseDepth++;
+    }
+    else if (g_pauseDepth > 0)
+    {
+        g_pauseDepth--;
+    }
+    else
+    {
+        // Nothing to end: an unbalanced call must not wrap the count around.
+        return;
+    }
+
+    unpaused = g_pauseDepth == 0;
+
+    // Only the outermost suspension freezes the clock and only the return to
+    // depth 0 resumes it; a stopped scene's clock is frozen already.
+    if (bSuspend && g_pauseDepth == 1 && animating)
+    {
+        ApplicationClock(ClockFreeze);
+    }
+    if (g_pauseDepth == 0 && animating)
+    {
+        ApplicationClock(ClockResume);
+    }
 }
