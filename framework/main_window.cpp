@@ -1,39 +1,310 @@
-// PLACEHOLDER until window and message handling land.
+// The application window and the framework's handling of its messages: the
+// menu and keyboard commands, the reset after a resize, the suspension of
+// rendering while a menu is open, full-screen cursor and hit testing, power
+// events and the orderly shutdown when the window closes.
+#include <windows.h>
+// The common controls need the types of windows.h first.
+#include <commctrl.h>
+
+#include "framework/application_clock.h"
 #include "framework/d3d_application.h"
+
+namespace
+{
+
+const char* const kWindowClassName = "D3D Window";
+
+// Captioned, sizable, with a minimise box and no maximise box.
+const DWORD kFrameworkWindowStyle =
+    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
+
+// The smallest the window, frame included, may be dragged to.
+const LONG kMinTrackSize = 100;
+
+// The power broadcasts the framework answers itself.
+const WPARAM kPowerQuerySuspend = 0;  // PBT_APMQUERYSUSPEND
+const WPARAM kPowerResumeSuspend = 7; // PBT_APMRESUMESUSPEND
+
+// Screen coordinates in a message's LPARAM are signed 16-bit values, so that
+// monitors left of or above the primary one give negative positions.
+int SignedLowWord(LPARAM lParam)
+{
+    return static_cast<short>(LOWORD(lParam));
+}
+
+int SignedHighWord(LPARAM lParam)
+{
+    return static_cast<short>(HIWORD(lParam));
+}
+
+// System commands that would let the user move the full-screen window off the
+// device's screen or turn the display off under it.
+BOOL IsSwallowedInFullScreen(WPARAM wParam)
+{
+    switch (wParam & 0xFFF0)
+    {
+    case SC_MOVE:
+    case SC_SIZE:
+    case SC_MAXIMIZE:
+    case SC_KEYMENU:
+    case SC_MONITORPOWER:
+        return TRUE;
+    }
+    return FALSE;
+}
+
+} // namespace
 
 HRESULT CD3DApplication::CreateMainWindow(HINSTANCE hInstance)
 {
-    WNDCLASSA wndClass = {0, StaticWindowProc, 0, 0, hInstance, LoadIconA(hInstance, MAKEINTRESOURCEA(101)),
-                          LoadCursorA(NULL, IDC_ARROW), (HBRUSH)GetStockObject(WHITE_BRUSH), NULL, "D3D Window"};
+    // The dialog and message boxes use the version 6 controls that the
+    // program's manifest asks for; make sure their library is loaded.
+    INITCOMMONCONTROLSEX initControls = {sizeof(initControls), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&initControls);
+
+    WNDCLASSA wndClass;
+    ZeroMemory(&wndClass, sizeof(wndClass));
+    wndClass.style = 0;
+    wndClass.lpfnWndProc = StaticWindowProc;
+    wndClass.cbClsExtra = 0;
+    wndClass.cbWndExtra = 0;
+    wndClass.hInstance = hInstance;
+    wndClass.hIcon = LoadIconA(hInstance, MAKEINTRESOURCEA(IDI_MAIN_ICON));
+    wndClass.hCursor = LoadCursorA(NULL, IDC_ARROW);
+    wndClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wndClass.lpszMenuName = NULL;
+    wndClass.lpszClassName = kWindowClassName;
     RegisterClassA(&wndClass);
-    windowStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
+
+    windowStyle = kFrameworkWindowStyle;
+
+    // Enlarge the rectangle by frame, caption and menu bar so that the client
+    // area is exactly the requested size.
     RECT rcWindow = {0, 0, static_cast<LONG>(startWidth), static_cast<LONG>(startHeight)};
     AdjustWindowRect(&rcWindow, windowStyle, TRUE);
-    HMENU hMenu = LoadMenuA(hInstance, MAKEINTRESOURCEA(141));
-    mainWindow = CreateWindowA("D3D Window", windowTitle, windowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                               rcWindow.right - rcWindow.left, rcWindow.bottom - rcWindow.top, NULL, hMenu,
-                               hInstance, NULL);
-    return mainWindow ? S_OK : E_FAIL;
+
+    HMENU hMenu = LoadMenuA(hInstance, MAKEINTRESOURCEA(IDR_MAIN_MENU));
+
+    // Every message of the creation already reaches HandleMessage through
+    // StaticWindowProc, before CreateWindowExA returns the handle.
+    mainWindow = CreateWindowExA(0, kWindowClassName, windowTitle, windowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 rcWindow.right - rcWindow.left, rcWindow.bottom - rcWindow.top, NULL, hMenu,
+                                 hInstance, NULL);
+    if (mainWindow == NULL)
+    {
+        if (hMenu)
+        {
+            DestroyMenu(hMenu);
+        }
+        return E_FAIL;
+    }
+    return S_OK;
 }
 
 LRESULT CD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     switch (uMsg)
     {
-    case WM_CLOSE:
+    case WM_SIZE:
+        renderable = (wParam == SIZE_MINIMIZED || wParam == SIZE_MAXHIDE) ? FALSE : TRUE;
+        break;
+
+    case WM_PAINT:
+        // While frames are suspended the window keeps its picture by showing
+        // the last frame again.
+        if (device && !unpaused && windowed)
+        {
+            device->Present(NULL, NULL, NULL, NULL);
+        }
+        break;
+
+    case WM_CLOSE: {
         TearDownDevice();
         DestroyMenu(GetMenu(hWnd));
         DestroyWindow(hWnd);
         PostQuitMessage(0);
-        mainWindow = NULL;
-        return 0;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDM_EXIT)
+        // The handle is dead now: a later report with ErrorQuit must not send
+        // to it, and a failure reported after the close must not report twice.
+        if (hWnd == mainWindow)
         {
+            mainWindow = NULL;
+        }
+        return 0;
+    }
+
+    case WM_SETCURSOR:
+        if (renderable && unpaused && !windowed)
+        {
+            SetCursor(NULL);
+            if (showCursorFullscreen && device)
+            {
+                device->ShowCursor(TRUE);
+            }
+            return TRUE;
+        }
+        break;
+
+    case WM_GETMINMAXINFO: {
+        MINMAXINFO* pMinMaxInfo = reinterpret_cast<MINMAXINFO*>(lParam);
+        if (pMinMaxInfo)
+        {
+            pMinMaxInfo->ptMinTrackSize.x = kMinTrackSize;
+            pMinMaxInfo->ptMinTrackSize.y = kMinTrackSize;
+        }
+        break;
+    }
+
+    case WM_CONTEXTMENU:
+        if (windowed)
+        {
+            HMENU hMenu = LoadMenuA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDR_POPUP_MENU));
+            if (hMenu)
+            {
+                HMENU hPopup = GetSubMenu(hMenu, 0);
+                if (hPopup)
+                {
+                    TrackPopupMenuEx(hPopup, TPM_VERTICAL | TPM_LEFTALIGN | TPM_TOPALIGN,
+                                     SignedLowWord(lParam), SignedHighWord(lParam), hWnd, NULL);
+                }
+                DestroyMenu(hMenu);
+            }
+        }
+        break;
+
+    case WM_NCHITTEST:
+        // In full screen every position is client area: no frame to grab.
+        if (!windowed)
+        {
+            return HTCLIENT;
+        }
+        break;
+
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE)
+        {
+            PostQuitMessage(0);
+        }
+        break;
+
+    case WM_COMMAND:
+        switch (LOWORD(wParam))
+        {
+        case IDM_CHANGE_DEVICE:
+            if (renderable && unpaused)
+            {
+                SuspendRendering(TRUE);
+                if (FAILED(ChangeDevice()))
+                {
+                    // The failure has been reported and the window is
+                    // closing; rendering stays suspended.
+                    return 0;
+                }
+                SuspendRendering(FALSE);
+            }
+            return 0;
+
+        case IDM_TOGGLE_FULLSCREEN:
+            if (renderable && unpaused)
+            {
+                // A failed fall-back to windowed rendering has already
+                // reported its failure and closed the window.
+                if (FAILED(ToggleWindowMode()) && mainWindow != NULL)
+                {
+                    ShowErrorMessage(FW_E_RESET_FAILED, ErrorQuit);
+                }
+            }
+            return 0;
+
+        case IDM_GO_STOP:
+            animating = !animating;
+            ApplicationClock(animating ? ClockResume : ClockFreeze);
+            break;
+
+        case IDM_SINGLE_STEP:
+            // Stops a running scene where it stands; advances a stopped one
+            // by a tenth of a second. Either way one AdvanceScene follows.
+            ApplicationClock(animating ? ClockFreeze : ClockStep);
+            animating = FALSE;
+            stepPending = TRUE;
+            break;
+
+        case IDM_EXIT:
             SendMessageA(hWnd, WM_CLOSE, 0, 0);
             return 0;
         }
         break;
+
+    case WM_SYSCOMMAND:
+        if (!windowed && IsSwallowedInFullScreen(wParam))
+        {
+            return TRUE;
+        }
+        break;
+
+    case WM_MOUSEMOVE:
+        if (renderable && unpaused && device)
+        {
+            POINT ptCursor;
+            GetCursorPos(&ptCursor);
+            ScreenToClient(mainWindow, &ptCursor);
+            device->SetCursorPosition(ptCursor.x, ptCursor.y, 0);
+        }
+        break;
+
+    case WM_ENTERMENULOOP:
+        SuspendRendering(TRUE);
+        break;
+
+    case WM_EXITMENULOOP:
+        SuspendRendering(FALSE);
+        break;
+
+    case WM_POWERBROADCAST:
+        if (wParam == kPowerQuerySuspend || wParam == kPowerResumeSuspend)
+        {
+            return TRUE;
+        }
+        break;
+
+    case WM_ENTERSIZEMOVE:
+        // The platform's modal sizing loop runs instead of the main loop.
+        if (animating)
+        {
+            ApplicationClock(ClockFreeze);
+        }
+        break;
+
+    case WM_EXITSIZEMOVE:
+        if (animating)
+        {
+            ApplicationClock(ClockResume);
+        }
+        if (renderable && windowed)
+        {
+            RECT rcClientOld = clientBounds;
+            GetWindowRect(mainWindow, &windowBounds);
+            GetClientRect(mainWindow, &clientBounds);
+            LONG lWidth = clientBounds.right - clientBounds.left;
+            LONG lHeight = clientBounds.bottom - clientBounds.top;
+            BOOL bSizeChanged = lWidth != rcClientOld.right - rcClientOld.left ||
+                                lHeight != rcClientOld.bottom - rcClientOld.top;
+            // A move only updates the saved rectangles; only a new size needs
+            // a back buffer of its own, and only an existing device a reset.
+            if (bSizeChanged && device)
+            {
+                unpaused = FALSE;
+                presentParams.BackBufferWidth = static_cast<UINT>(lWidth);
+                presentParams.BackBufferHeight = static_cast<UINT>(lHeight);
+                if (FAILED(ResetDevice()))
+                {
+                    ShowErrorMessage(FW_E_RESET_FAILED, ErrorQuit);
+                    return 0;
+                }
+                unpaused = TRUE;
+            }
+        }
+        break;
     }
+
     return DefWindowProcA(hWnd, uMsg, wParam, lParam);
 }
