@@ -1,24 +1,132 @@
-// PLACEHOLDER until the scene lands.
+// The scene object: its starting values, the device check, the one-time
+// preparation and what each resource hook makes and releases.
 #include "scene/my_application.h"
 
-CMyD3DApplication::CMyD3DApplication()
+#include <stdio.h>
+
+#include "scene/noise_tables.h"
+#include "scene/scene_grid.h"
+#include "scene/vertex_programs.h"
+
+namespace
 {
-    windowTitle = "Tessaly: Texture Generator ";
-    wantDepthBuffer = TRUE;
-    startWidth = 800;
-    startHeight = 600;
+
+const int GRID_SIZE = 128;
+const DWORD OVERLAY_POINT_SIZE = 12;
+
+template <class T> void ReleaseObject(T*& pObject)
+{
+    if (pObject)
+    {
+        pObject->Release();
+        pObject = NULL;
+    }
 }
 
-HRESULT CMyD3DApplication::ApproveDevice(const D3DCAPS9*, DWORD, D3DFORMAT) { return S_OK; }
-HRESULT CMyD3DApplication::PrepareApp() { return S_OK; }
-HRESULT CMyD3DApplication::BuildDeviceResources() { return S_OK; }
-HRESULT CMyD3DApplication::BuildVolatileResources() { return S_OK; }
-HRESULT CMyD3DApplication::AdvanceScene() { return S_OK; }
-HRESULT CMyD3DApplication::DrawScene() { return S_OK; }
-HRESULT CMyD3DApplication::FreeVolatileResources() { return S_OK; }
-HRESULT CMyD3DApplication::FreeDeviceResources() { return S_OK; }
-HRESULT CMyD3DApplication::FinishApp() { return S_OK; }
-LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+} // namespace
+
+CMyD3DApplication::CMyD3DApplication()
+    : CD3DApplication(), overlayFont(NULL), useVertexProgram(1), noiseRenderer(NULL), noiseTarget(NULL),
+      programNumber(0), sceneGridBuffer(NULL), colourShader(NULL), sceneDeclaration(NULL),
+      noiseGridBuffer(NULL), noiseShader(NULL), noiseDeclaration(NULL), noiseTexture(NULL), blendScene(false),
+      regenerateTexture(true), gridSize(0), targetPitchTexels(0), reliefMode(true), noiseScale(1.0f),
+      lacunarity(1.5f), textureLook(LOOK_STONE)
 {
-    return CD3DApplication::HandleMessage(hWnd, uMsg, wParam, lParam);
+    windowTitle = "Tessaly: Texture Generator ";
+    wantDepthBuffer = 1;
+    startWidth = 800;
+    startHeight = 600;
+
+    gridSize = GRID_SIZE;
+    overlayFont = new CTextureFont("Arial", OVERLAY_POINT_SIZE, FONT_STYLE_BOLD);
+
+    for (int k = 0; k < 9; k++)
+    {
+        // The ninth octave is off at start.
+        octaveEnabled[k] = (k < 8);
+    }
+    noiseOffset[0] = noiseOffset[1] = noiseOffset[2] = 0.0f;
+
+    snprintf(statusText, sizeof(statusText), "%s %d", "using vertex shader ", programNumber);
+}
+
+HRESULT CMyD3DApplication::ApproveDevice(const D3DCAPS9* pCaps, DWORD dwBehavior, D3DFORMAT displayFormat)
+{
+    (void)displayFormat;
+    // The scene draws only with vertex programs; software vertex processing
+    // runs them whatever the device reports.
+    const DWORD dwDeviceProcessing = D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING;
+    if ((dwBehavior & dwDeviceProcessing) != 0 && pCaps->VertexShaderVersion < D3DVS_VERSION(1, 0))
+    {
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT CMyD3DApplication::PrepareApp()
+{
+    GenerateNoiseTables();
+    noiseOffset[0] = noiseOffset[1] = noiseOffset[2] = 0.0f;
+    if (noiseGridVertices == NULL)
+    {
+        noiseGridVertices =
+            new NoiseGridVertex[static_cast<size_t>(gridSize) * static_cast<size_t>(gridSize)];
+    }
+    FillNoiseGridVertices(noiseGridVertices, gridSize);
+    return S_OK;
+}
+
+HRESULT CMyD3DApplication::BuildDeviceResources()
+{
+    overlayFont->BuildDeviceResources(device);
+    return S_OK;
+}
+
+HRESULT CMyD3DApplication::BuildVolatileResources()
+{
+    overlayFont->BuildVolatileResources();
+    // A reset discards the noise image and the scene grid with the device
+    // objects; the next AdvanceScene makes them again.
+    regenerateTexture = true;
+    CreateVertexPrograms();
+    UploadNoiseTables(device);
+    SetUpCamera();
+    SetFixedDeviceState();
+    return CreateNoiseObjects();
+}
+
+HRESULT CMyD3DApplication::FreeVolatileResources()
+{
+    if (overlayFont)
+    {
+        overlayFont->FreeVolatileResources();
+    }
+    ReleaseVertexPrograms();
+    ReleaseObject(noiseRenderer);
+    ReleaseObject(sceneDeclaration);
+    ReleaseObject(sceneGridBuffer);
+    ReleaseObject(noiseDeclaration);
+    ReleaseObject(noiseGridBuffer);
+    ReleaseObject(noiseTarget);
+    ReleaseObject(noiseTexture);
+    return S_OK;
+}
+
+HRESULT CMyD3DApplication::FreeDeviceResources()
+{
+    if (overlayFont)
+    {
+        overlayFont->FreeDeviceResources();
+    }
+    return S_OK;
+}
+
+HRESULT CMyD3DApplication::FinishApp()
+{
+    if (overlayFont)
+    {
+        delete overlayFont;
+        overlayFont = NULL;
+    }
+    return S_OK;
 }

@@ -23,13 +23,15 @@ public:
     HRESULT FinishApp() override;
     LRESULT HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
-    // Vertex programs, declarations and grid buffers.
+    // Vertex programs, declarations and grid buffers (vertex_programs.cpp).
     HRESULT CreateVertexPrograms();
-    void ReleaseVertexPrograms();
+    HRESULT ReleaseVertexPrograms();
 
-    // The noise pass and the scene grid built from its image.
-    HRESULT RenderNoise();
-    HRESULT BuildSceneGrid(const DWORD* pTexels);
+    // The noise pass (noise_pass.cpp): its device objects, the octaves drawn
+    // into noiseTarget, and the copy of the image into noiseTexture.
+    HRESULT CreateNoiseObjects();
+    void DrawNoiseOctaves();
+    void CopyNoiseToTexture();
 
     // Camera, fixed device state and the overlay.
     void SetUpCamera();

@@ -1,0 +1,174 @@
+// The noise pass: every regeneration draws the octaves of gradient noise into
+// noiseTarget, reads the image back into the scene grid and copies it into
+// noiseTexture.
+#include "scene/noise_pass.h"
+
+#include "scene/my_application.h"
+#include "scene/noise_tables.h"
+#include "scene/scene_grid.h"
+#include "scene/vertex_programs.h"
+
+int PlanNoiseTurns(const bool* pOctaveEnabled, float lacunarity, int gridSize, NoiseTurn* pTurns)
+{
+    // The last turn that can be drawn; with none, the first turn is still
+    // made (it draws nothing and the target keeps its image).
+    int lastSwitchedOn = 0;
+    for (int k = 0; k < OCTAVE_SWITCHES; k++)
+    {
+        if (pOctaveEnabled[k])
+        {
+            lastSwitchedOn = k;
+        }
+    }
+
+    const float gridLength = static_cast<float>(gridSize);
+    float octaveLength = 1.0f;
+    int turnCount = 0;
+    for (;;)
+    {
+        pTurns[turnCount].octaveLength = octaveLength;
+        pTurns[turnCount].drawn = pOctaveEnabled[turnCount];
+        ++turnCount;
+        octaveLength = octaveLength * lacunarity;
+        if (octaveLength > gridLength || turnCount > lastSwitchedOn)
+        {
+            return turnCount;
+        }
+    }
+}
+
+HRESULT CMyD3DApplication::CreateNoiseObjects()
+{
+    const UINT size = static_cast<UINT>(gridSize);
+    HRESULT hr =
+        D3DXCreateRenderToSurface(device, size, size, D3DFMT_A8R8G8B8, FALSE, D3DFMT_UNKNOWN, &noiseRenderer);
+    if (FAILED(hr))
+    {
+        noiseRenderer = NULL;
+        return hr;
+    }
+    // Lockable, so that the image can be read straight back.
+    if (FAILED(device->CreateRenderTarget(size, size, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE,
+                                          &noiseTarget, NULL)))
+    {
+        noiseTarget = NULL;
+    }
+    if (FAILED(
+            device->CreateTexture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &noiseTexture, NULL)))
+    {
+        noiseTexture = NULL;
+    }
+    return S_OK;
+}
+
+void CMyD3DApplication::DrawNoiseOctaves()
+{
+    // No texture: stage 0 hands on the program's colour and alpha. Its
+    // arguments name the diffuse colour outright, because what an empty
+    // stage delivers for its texture argument differs between drivers.
+    device->SetTexture(0, NULL);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    device->SetStreamSource(0, noiseGridBuffer, 0, sizeof(NoiseGridVertex));
+    device->SetVertexShader(noiseShader);
+    device->SetVertexDeclaration(noiseDeclaration);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    // The first octave drawn replaces the previous image; the later ones add
+    // to it, weighted by their alpha of 1/L.
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+
+    NoiseTurn turns[OCTAVE_SWITCHES];
+    const int turnCount = PlanNoiseTurns(octaveEnabled, lacunarity, gridSize, turns);
+    const UINT pointCount = static_cast<UINT>(gridSize) * static_cast<UINT>(gridSize);
+    for (int turn = 0; turn < turnCount; turn++)
+    {
+        const float octaveLength = turns[turn].octaveLength;
+        const float octave[4] = {NOISE_PERIOD_RECIPROCAL, static_cast<float>(NOISE_PERIOD),
+                                 1.0f / octaveLength, octaveLength * noiseScale};
+        const float offset[4] = {noiseOffset[0], noiseOffset[1], noiseOffset[2], 0.25f};
+        device->SetVertexShaderConstantF(OCTAVE_REGISTER, octave, 1);
+        device->SetVertexShaderConstantF(OFFSET_REGISTER, offset, 1);
+        if (turns[turn].drawn)
+        {
+            device->DrawPrimitive(D3DPT_POINTLIST, 0, pointCount);
+            device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        }
+    }
+
+    // The scene takes its alpha from the noise texture again.
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+}
+
+void CMyD3DApplication::CopyNoiseToTexture()
+{
+    if (!noiseTarget || !noiseTexture)
+    {
+        return;
+    }
+    // A surface update takes only a system-memory source, so the image goes
+    // through one on its way from the render target to the texture.
+    const UINT size = static_cast<UINT>(gridSize);
+    IDirect3DSurface9* pStaging = NULL;
+    IDirect3DSurface9* pLevel = NULL;
+    if (SUCCEEDED(device->CreateOffscreenPlainSurface(size, size, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                                      &pStaging, NULL)) &&
+        SUCCEEDED(device->GetRenderTargetData(noiseTarget, pStaging)) &&
+        SUCCEEDED(noiseTexture->GetSurfaceLevel(0, &pLevel)))
+    {
+        device->UpdateSurface(pStaging, NULL, pLevel, NULL);
+    }
+    if (pLevel)
+    {
+        pLevel->Release();
+        pLevel = NULL;
+    }
+    if (pStaging)
+    {
+        pStaging->Release();
+        pStaging = NULL;
+    }
+}
+
+HRESULT CMyD3DApplication::AdvanceScene()
+{
+    if (!regenerateTexture)
+    {
+        return S_FALSE;
+    }
+    // Not begun: the regeneration stays due and is tried again next frame.
+    if (!noiseRenderer || FAILED(noiseRenderer->BeginScene(noiseTarget, NULL)))
+    {
+        return S_OK;
+    }
+    DrawNoiseOctaves();
+    noiseRenderer->EndScene(D3DX_FILTER_NONE);
+
+    // The read-back waits for the device to finish the pass. Without the
+    // image there is nothing to build from, so the regeneration stays due.
+    D3DLOCKED_RECT lockedTarget = {};
+    if (FAILED(noiseTarget->LockRect(&lockedTarget, NULL, D3DLOCK_READONLY)))
+    {
+        return S_OK;
+    }
+    targetPitchTexels = lockedTarget.Pitch / 4;
+
+    void* pVertices = NULL;
+    if (!sceneGridBuffer || FAILED(sceneGridBuffer->Lock(0, 0, &pVertices, 0)))
+    {
+        noiseTarget->UnlockRect();
+        return E_FAIL;
+    }
+    const SceneGridSettings settings = {gridSize, reliefMode, textureLook, noiseScale};
+    BuildSceneGrid(static_cast<const DWORD*>(lockedTarget.pBits), targetPitchTexels, settings,
+                   static_cast<SceneVertex*>(pVertices));
+    noiseTarget->UnlockRect();
+    sceneGridBuffer->Unlock();
+
+    CopyNoiseToTexture();
+    regenerateTexture = false;
+    return S_OK;
+}

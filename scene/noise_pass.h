@@ -1,0 +1,17 @@
+// Which turns of the octave loop the noise pass makes and draws.
+#pragma once
+
+// Turns with a switch (keys 1 to 9); no later turn is ever drawn.
+const int OCTAVE_SWITCHES = 9;
+
+struct NoiseTurn
+{
+    float octaveLength; // L = lacunarity^turn, by repeated single-precision products
+    bool drawn;
+};
+
+// Fills pTurns with the turns the loop makes and returns their number. The
+// first turn is always made; the loop stops once L exceeds gridSize or no
+// later turn has its switch on, so it never makes more than nine turns
+// whatever the lacunarity.
+int PlanNoiseTurns(const bool* pOctaveEnabled, float lacunarity, int gridSize, NoiseTurn* pTurns);

@@ -1,0 +1,176 @@
+// Creation and release of the vertex programs, their declarations and the
+// two grid buffers, rebuilt after every device creation or reset.
+#include "scene/vertex_programs.h"
+
+#include <dxerr9.h>
+
+#include <stdio.h>
+#include <string.h>
+#include <string>
+
+#include "scene/my_application.h"
+#include "scene/noise_tables.h"
+
+const D3DVERTEXELEMENT9 noiseDeclarationElements[] = {
+    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+    {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+    D3DDECL_END(),
+};
+
+const D3DVERTEXELEMENT9 sceneDeclarationElements[] = {
+    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+    {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+    {0, 24, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+    {0, 28, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+    D3DDECL_END(),
+};
+
+NoiseGridVertex* noiseGridVertices = NULL;
+
+namespace
+{
+
+const char* const NOISE_PROGRAM_NAME = "NoiseVertexShader";
+const char* const COLOUR_PROGRAM_NAME = "VertexShaderCOLOR";
+
+// The assembler's error text need not end in a NUL; copy it before printing.
+void OutputErrorBuffer(ID3DXBuffer* pErrors)
+{
+    if (pErrors && pErrors->GetBufferSize() > 0)
+    {
+        const std::string strErrors(static_cast<const char*>(pErrors->GetBufferPointer()),
+                                    pErrors->GetBufferSize());
+        OutputDebugStringA(strErrors.c_str());
+    }
+}
+
+// Assembles one program text and creates the program from it. Failures go to
+// the debug output only; the program then stays null.
+HRESULT AssembleAndCreate(IDirect3DDevice9* pDevice, const char* strName, const char* strText,
+                          UINT textLength, IDirect3DVertexShader9** ppShader)
+{
+    ID3DXBuffer* pCode = NULL;
+    ID3DXBuffer* pErrors = NULL;
+    char strMsg[128];
+
+    HRESULT hr = D3DXAssembleShader(strText, textLength, NULL, NULL, 0, &pCode, &pErrors);
+    if (FAILED(hr))
+    {
+        snprintf(strMsg, sizeof(strMsg), "Failed to assemble %s, errors:\n", strName);
+        OutputDebugStringA(strMsg);
+        OutputErrorBuffer(pErrors);
+        OutputDebugStringA("\n");
+    }
+    else
+    {
+        hr = pDevice->CreateVertexShader(static_cast<const DWORD*>(pCode->GetBufferPointer()), ppShader);
+        if (FAILED(hr))
+        {
+            *ppShader = NULL;
+            snprintf(strMsg, sizeof(strMsg), "Failed to create %s, errors:\n", strName);
+            OutputDebugStringA(strMsg);
+            snprintf(strMsg, sizeof(strMsg), "Error: %s error description: %s\n", DXGetErrorString9A(hr),
+                     DXGetErrorDescription9A(hr));
+            OutputDebugStringA(strMsg);
+            OutputDebugStringA("\n");
+        }
+    }
+
+    if (pCode)
+    {
+        pCode->Release();
+        pCode = NULL;
+    }
+    if (pErrors)
+    {
+        pErrors->Release();
+        pErrors = NULL;
+    }
+    return hr;
+}
+
+} // namespace
+
+void FillNoiseGridVertices(NoiseGridVertex* pVertices, int gridSize)
+{
+    // The common divisor is formed in single precision, the rest in double.
+    const double half = static_cast<double>(static_cast<float>(gridSize) / 2.0f);
+    const double rowCentre = static_cast<double>(gridSize - 1) / 2.0;
+    const double third = static_cast<double>(gridSize) / 3.0;
+    for (int j = 0; j < gridSize; j++)
+    {
+        for (int k = 0; k < gridSize; k++)
+        {
+            NoiseGridVertex& vertex = pVertices[j * gridSize + k];
+            vertex.position[0] = static_cast<float>((k - half) / half);
+            vertex.position[1] = static_cast<float>((j - rowCentre) / half);
+            vertex.position[2] = 0.0f;
+            vertex.noisePoint[0] = static_cast<float>((k - third) / half);
+            vertex.noisePoint[1] = static_cast<float>((j - third) / half);
+            vertex.noisePoint[2] = 0.0f;
+        }
+    }
+}
+
+HRESULT SetTransposedMatrixConstants(IDirect3DDevice9* pDevice, UINT firstRegister, const D3DXMATRIX* pMatrix)
+{
+    // The programs take matrix rows with dp4, so they need the transpose.
+    D3DXMATRIX transposed;
+    D3DXMatrixTranspose(&transposed, pMatrix);
+    return pDevice->SetVertexShaderConstantF(firstRegister, static_cast<const float*>(transposed), 4);
+}
+
+HRESULT CMyD3DApplication::CreateVertexPrograms()
+{
+    const UINT vertexCount = static_cast<UINT>(gridSize) * static_cast<UINT>(gridSize);
+
+    device->CreateVertexDeclaration(noiseDeclarationElements, &noiseDeclaration);
+    device->CreateVertexDeclaration(sceneDeclarationElements, &sceneDeclaration);
+
+    const float numbers[4] = {0.0f, 1.0f, 2.0f, 3.0f};
+    device->SetVertexShaderConstantF(NUMBERS_REGISTER, numbers, 1);
+
+    if (FAILED(device->CreateVertexBuffer(vertexCount * sizeof(NoiseGridVertex), NOISE_GRID_USAGE,
+                                          NOISE_GRID_FVF, D3DPOOL_DEFAULT, &noiseGridBuffer, NULL)))
+    {
+        noiseGridBuffer = NULL;
+        return E_FAIL;
+    }
+    if (FAILED(device->CreateVertexBuffer(2 * vertexCount * sizeof(SceneVertex), SCENE_GRID_USAGE,
+                                          SCENE_GRID_FVF, D3DPOOL_DEFAULT, &sceneGridBuffer, NULL)))
+    {
+        sceneGridBuffer = NULL;
+        return E_FAIL;
+    }
+
+    void* pVertices = NULL;
+    if (FAILED(noiseGridBuffer->Lock(0, 0, &pVertices, 0)))
+    {
+        return E_FAIL;
+    }
+    if (noiseGridVertices)
+    {
+        memcpy(pVertices, noiseGridVertices, vertexCount * sizeof(NoiseGridVertex));
+    }
+    noiseGridBuffer->Unlock();
+
+    // The scene grid is written by the regeneration that follows every rebuild.
+    AssembleAndCreate(device, NOISE_PROGRAM_NAME, NoiseVertexShader, NoiseVertexShaderLength, &noiseShader);
+    return AssembleAndCreate(device, COLOUR_PROGRAM_NAME, VertexShaderCOLOR, VertexShaderCOLORLength,
+                             &colourShader);
+}
+
+HRESULT CMyD3DApplication::ReleaseVertexPrograms()
+{
+    if (noiseShader)
+    {
+        noiseShader->Release();
+        noiseShader = NULL;
+    }
+    if (colourShader)
+    {
+        colourShader->Release();
+        colourShader = NULL;
+    }
+    return S_OK;
+}

@@ -1,0 +1,49 @@
+// The scene's two vertex programs, the vertex layouts they read, and the
+// staging grid of the noise pass.
+#pragma once
+
+#include <d3dx9.h>
+
+// One point per texel of the noise target.
+struct NoiseGridVertex
+{
+    float position[3];   // clip-space position in the noise target
+    float noisePoint[3]; // where the noise is evaluated; travels in the normal slot (v3)
+};
+static_assert(sizeof(NoiseGridVertex) == 24, "NoiseGridVertex is 24 bytes");
+
+// Two per grid column and strip of the scene.
+struct SceneVertex
+{
+    float position[3]; // x across, y height, z depth
+    float normal[3];
+    D3DCOLOR colour;
+    float texCoord[2];
+};
+static_assert(sizeof(SceneVertex) == 36, "SceneVertex is 36 bytes");
+
+const DWORD NOISE_GRID_USAGE = D3DUSAGE_DYNAMIC | D3DUSAGE_POINTS | D3DUSAGE_WRITEONLY;
+const DWORD NOISE_GRID_FVF = D3DFVF_XYZ | D3DFVF_NORMAL;
+const DWORD SCENE_GRID_USAGE = D3DUSAGE_WRITEONLY;
+const DWORD SCENE_GRID_FVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
+
+extern const D3DVERTEXELEMENT9 noiseDeclarationElements[];
+extern const D3DVERTEXELEMENT9 sceneDeclarationElements[];
+
+// vs.1.1 assembly texts and their lengths in bytes (no terminating NUL).
+extern const char NoiseVertexShader[];
+extern const UINT NoiseVertexShaderLength;
+extern const char VertexShaderCOLOR[];
+extern const UINT VertexShaderCOLORLength;
+
+// gridSize * gridSize records, row by row; made once by PrepareApp and kept
+// for the life of the process.
+extern NoiseGridVertex* noiseGridVertices;
+
+// Record j * gridSize + k: the point that covers texel (k, gridSize - 1 - j)
+// and its place in noise space.
+void FillNoiseGridVertices(NoiseGridVertex* pVertices, int gridSize);
+
+// Writes the transpose of the matrix into four registers from firstRegister.
+HRESULT SetTransposedMatrixConstants(IDirect3DDevice9* pDevice, UINT firstRegister,
+                                     const D3DXMATRIX* pMatrix);
