@@ -1,0 +1,1407 @@
+// The fake device's state, state blocks, shaders and drawing.
+#include <algorithm>
+#include <cstring>
+
+#include "tests/support/fake_device9.h"
+
+namespace
+{
+
+template <class T> std::vector<BYTE> Bytes(const T& value)
+{
+    const BYTE* pFirst = reinterpret_cast<const BYTE*>(&value);
+    return std::vector<BYTE>(pFirst, pFirst + sizeof(T));
+}
+
+template <class T> void FromBytes(const std::vector<BYTE>& data, T* pValue)
+{
+    if (data.size() == sizeof(T))
+    {
+        memcpy(pValue, data.data(), sizeof(T));
+    }
+}
+
+template <class T> T* Unconst(const void* pObject)
+{
+    return static_cast<T*>(const_cast<void*>(pObject));
+}
+
+void AppendMatrix(std::vector<double>* pArgs, const D3DMATRIX* pMatrix)
+{
+    if (pMatrix)
+    {
+        const float* pValues = &pMatrix->_11;
+        pArgs->insert(pArgs->end(), pValues, pValues + 16);
+    }
+}
+
+const DWORD kMaxStages = 8;
+const DWORD kMaxSamplers = 16;
+
+// Direct3D 9's documented defaults for the states the program touches.
+const std::pair<D3DRENDERSTATETYPE, DWORD> kDefaultRenderStates[] = {
+    {D3DRS_FILLMODE, D3DFILL_SOLID},
+    {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
+    {D3DRS_ZWRITEENABLE, TRUE},
+    {D3DRS_ALPHATESTENABLE, FALSE},
+    {D3DRS_LASTPIXEL, TRUE},
+    {D3DRS_SRCBLEND, D3DBLEND_ONE},
+    {D3DRS_DESTBLEND, D3DBLEND_ZERO},
+    {D3DRS_CULLMODE, D3DCULL_CCW},
+    {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+    {D3DRS_ALPHAREF, 0},
+    {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
+    {D3DRS_DITHERENABLE, FALSE},
+    {D3DRS_ALPHABLENDENABLE, FALSE},
+    {D3DRS_FOGENABLE, FALSE},
+    {D3DRS_SPECULARENABLE, FALSE},
+    {D3DRS_STENCILENABLE, FALSE},
+    {D3DRS_CLIPPING, TRUE},
+    {D3DRS_LIGHTING, TRUE},
+    {D3DRS_AMBIENT, 0},
+    {D3DRS_COLORVERTEX, TRUE},
+    {D3DRS_NORMALIZENORMALS, FALSE},
+    {D3DRS_VERTEXBLEND, D3DVBF_DISABLE},
+    {D3DRS_CLIPPLANEENABLE, 0},
+    {D3DRS_INDEXEDVERTEXBLENDENABLE, FALSE},
+    {D3DRS_COLORWRITEENABLE, 0x0F},
+    {D3DRS_BLENDOP, D3DBLENDOP_ADD},
+};
+
+} // namespace
+
+void FakeDevice9::SetDefaultState()
+{
+    renderStates.clear();
+    for (const auto& state : kDefaultRenderStates)
+    {
+        renderStates[state.first] = state.second;
+    }
+    renderStates[D3DRS_ZENABLE] = presentParams.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
+
+    textureStageStates.clear();
+    for (DWORD stage = 0; stage < kMaxStages; ++stage)
+    {
+        textureStageStates[{stage, D3DTSS_COLOROP}] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+        textureStageStates[{stage, D3DTSS_COLORARG1}] = D3DTA_TEXTURE;
+        textureStageStates[{stage, D3DTSS_COLORARG2}] = D3DTA_CURRENT;
+        textureStageStates[{stage, D3DTSS_ALPHAOP}] = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+        textureStageStates[{stage, D3DTSS_ALPHAARG1}] = D3DTA_TEXTURE;
+        textureStageStates[{stage, D3DTSS_ALPHAARG2}] = D3DTA_CURRENT;
+        textureStageStates[{stage, D3DTSS_TEXCOORDINDEX}] = stage;
+        textureStageStates[{stage, D3DTSS_TEXTURETRANSFORMFLAGS}] = D3DTTFF_DISABLE;
+    }
+    samplerStates.clear();
+    for (DWORD sampler = 0; sampler < kMaxSamplers; ++sampler)
+    {
+        samplerStates[{sampler, D3DSAMP_ADDRESSU}] = D3DTADDRESS_WRAP;
+        samplerStates[{sampler, D3DSAMP_ADDRESSV}] = D3DTADDRESS_WRAP;
+        samplerStates[{sampler, D3DSAMP_ADDRESSW}] = D3DTADDRESS_WRAP;
+        samplerStates[{sampler, D3DSAMP_MAGFILTER}] = D3DTEXF_POINT;
+        samplerStates[{sampler, D3DSAMP_MINFILTER}] = D3DTEXF_POINT;
+        samplerStates[{sampler, D3DSAMP_MIPFILTER}] = D3DTEXF_NONE;
+    }
+    textures.clear();
+    transforms.clear();
+    lights.clear();
+    lightEnabled.clear();
+    memset(vertexConstants, 0, sizeof(vertexConstants));
+    memset(&material, 0, sizeof(material));
+    viewport = D3DVIEWPORT9{0, 0, presentParams.BackBufferWidth, presentParams.BackBufferHeight, 0.0f, 1.0f};
+    vertexShader = nullptr;
+    pixelShader = nullptr;
+    vertexDeclaration = nullptr;
+    fvf = 0;
+    streams.clear();
+    indices = nullptr;
+    memset(renderTargets, 0, sizeof(renderTargets));
+    renderTargets[0] = backBuffer;
+    depthStencil = autoDepthStencil;
+    inScene = false;
+}
+
+DWORD FakeDevice9::RenderState(D3DRENDERSTATETYPE state) const
+{
+    auto it = renderStates.find(state);
+    return it == renderStates.end() ? 0 : it->second;
+}
+
+DWORD FakeDevice9::TextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) const
+{
+    auto it = textureStageStates.find({stage, static_cast<DWORD>(type)});
+    return it == textureStageStates.end() ? 0 : it->second;
+}
+
+DWORD FakeDevice9::SamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type) const
+{
+    auto it = samplerStates.find({sampler, static_cast<DWORD>(type)});
+    return it == samplerStates.end() ? 0 : it->second;
+}
+
+void FakeDevice9::StoreState(const FakeStateEntry& entry)
+{
+    switch (entry.kind)
+    {
+    case FakeStateEntry::RenderState:
+        renderStates[entry.index] = entry.value;
+        break;
+    case FakeStateEntry::TextureStageState:
+        textureStageStates[{entry.index, entry.type}] = entry.value;
+        break;
+    case FakeStateEntry::SamplerState:
+        samplerStates[{entry.index, entry.type}] = entry.value;
+        break;
+    case FakeStateEntry::Texture:
+        textures[entry.index] = Unconst<IDirect3DBaseTexture9>(entry.object);
+        break;
+    case FakeStateEntry::Transform:
+        FromBytes(entry.data, &transforms[entry.index]);
+        break;
+    case FakeStateEntry::VertexShader:
+        vertexShader = Unconst<IDirect3DVertexShader9>(entry.object);
+        break;
+    case FakeStateEntry::PixelShader:
+        pixelShader = Unconst<IDirect3DPixelShader9>(entry.object);
+        break;
+    case FakeStateEntry::VertexDeclaration:
+        vertexDeclaration = Unconst<IDirect3DVertexDeclaration9>(entry.object);
+        fvf = 0;
+        break;
+    case FakeStateEntry::Fvf:
+        fvf = entry.value;
+        vertexDeclaration = nullptr;
+        break;
+    case FakeStateEntry::StreamSource:
+        streams[entry.index] =
+            Stream{Unconst<IDirect3DVertexBuffer9>(entry.object), entry.value, entry.extra};
+        break;
+    case FakeStateEntry::VertexConstant:
+        if (entry.index < 256 && entry.data.size() == sizeof(vertexConstants[0]))
+        {
+            memcpy(vertexConstants[entry.index], entry.data.data(), sizeof(vertexConstants[0]));
+        }
+        break;
+    case FakeStateEntry::Light:
+        FromBytes(entry.data, &lights[entry.index]);
+        break;
+    case FakeStateEntry::LightEnable:
+        lightEnabled[entry.index] = entry.value;
+        break;
+    case FakeStateEntry::Material:
+        FromBytes(entry.data, &material);
+        break;
+    case FakeStateEntry::Viewport:
+        FromBytes(entry.data, &viewport);
+        break;
+    case FakeStateEntry::Indices:
+        indices = Unconst<IDirect3DIndexBuffer9>(entry.object);
+        break;
+    }
+}
+
+void FakeDevice9::LoadState(FakeStateEntry* pEntry) const
+{
+    FakeStateEntry& entry = *pEntry;
+    switch (entry.kind)
+    {
+    case FakeStateEntry::RenderState:
+        entry.value = RenderState(static_cast<D3DRENDERSTATETYPE>(entry.index));
+        break;
+    case FakeStateEntry::TextureStageState:
+        entry.value = TextureStageState(entry.index, static_cast<D3DTEXTURESTAGESTATETYPE>(entry.type));
+        break;
+    case FakeStateEntry::SamplerState:
+        entry.value = SamplerState(entry.index, static_cast<D3DSAMPLERSTATETYPE>(entry.type));
+        break;
+    case FakeStateEntry::Texture: {
+        auto it = textures.find(entry.index);
+        entry.object = it == textures.end() ? nullptr : it->second;
+        break;
+    }
+    case FakeStateEntry::Transform: {
+        auto it = transforms.find(entry.index);
+        if (it != transforms.end())
+        {
+            entry.data = Bytes(it->second);
+        }
+        break;
+    }
+    case FakeStateEntry::VertexShader:
+        entry.object = vertexShader;
+        break;
+    case FakeStateEntry::PixelShader:
+        entry.object = pixelShader;
+        break;
+    case FakeStateEntry::VertexDeclaration:
+        entry.object = vertexDeclaration;
+        break;
+    case FakeStateEntry::Fvf:
+        entry.value = fvf;
+        break;
+    case FakeStateEntry::StreamSource: {
+        auto it = streams.find(entry.index);
+        Stream stream = it == streams.end() ? Stream{nullptr, 0, 0} : it->second;
+        entry.object = stream.buffer;
+        entry.value = stream.offset;
+        entry.extra = stream.stride;
+        break;
+    }
+    case FakeStateEntry::VertexConstant:
+        if (entry.index < 256)
+        {
+            const BYTE* pFirst = reinterpret_cast<const BYTE*>(vertexConstants[entry.index]);
+            entry.data.assign(pFirst, pFirst + sizeof(vertexConstants[0]));
+        }
+        break;
+    case FakeStateEntry::Light: {
+        auto it = lights.find(entry.index);
+        if (it != lights.end())
+        {
+            entry.data = Bytes(it->second);
+        }
+        break;
+    }
+    case FakeStateEntry::LightEnable: {
+        auto it = lightEnabled.find(entry.index);
+        entry.value = it == lightEnabled.end() ? FALSE : it->second;
+        break;
+    }
+    case FakeStateEntry::Material:
+        entry.data = Bytes(material);
+        break;
+    case FakeStateEntry::Viewport:
+        entry.data = Bytes(viewport);
+        break;
+    case FakeStateEntry::Indices:
+        entry.object = indices;
+        break;
+    }
+}
+
+void FakeDevice9::SetState(const FakeStateEntry& entry)
+{
+    if (recording)
+    {
+        recording->Record(entry);
+    }
+    else
+    {
+        StoreState(entry);
+    }
+}
+
+HRESULT FakeDevice9::BeginScene()
+{
+    if (HRESULT hr = Note("BeginScene"); FAILED(hr))
+    {
+        return hr;
+    }
+    if (inScene)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    inScene = true;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::EndScene()
+{
+    if (HRESULT hr = Note("EndScene"); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!inScene)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    inScene = false;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
+                           DWORD Stencil)
+{
+    if (HRESULT hr = Note("Clear", {double(Count), double(Flags), double(Color), double(Z), double(Stencil)});
+        FAILED(hr))
+    {
+        return hr;
+    }
+    if ((Flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    FakeSurface9* pTarget = AsFake<FakeSurface9>(renderTargets[0]);
+    if ((Flags & D3DCLEAR_TARGET) && Count == 0 && !pRects && pTarget &&
+        FakeBytesPerPixel(pTarget->desc.Format) == 4)
+    {
+        for (UINT y = 0; y < pTarget->desc.Height; ++y)
+        {
+            for (UINT x = 0; x < pTarget->desc.Width; ++x)
+            {
+                pTarget->Texel32(x, y) = Color;
+            }
+        }
+    }
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix)
+{
+    std::vector<double> args = {double(State)};
+    AppendMatrix(&args, pMatrix);
+    if (HRESULT hr = Note("SetTransform", args); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!pMatrix)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    FakeStateEntry entry(FakeStateEntry::Transform);
+    entry.index = State;
+    entry.data = Bytes(*pMatrix);
+    SetState(entry);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix)
+{
+    if (HRESULT hr = Note("GetTransform", {double(State)}); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!pMatrix)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    auto it = transforms.find(State);
+    if (it != transforms.end())
+    {
+        *pMatrix = it->second;
+    }
+    else
+    {
+        // Every transform starts as the identity.
+        memset(pMatrix, 0, sizeof(*pMatrix));
+        pMatrix->_11 = pMatrix->_22 = pMatrix->_33 = pMatrix->_44 = 1.0f;
+    }
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::MultiplyTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix)
+{
+    std::vector<double> args = {double(State)};
+    AppendMatrix(&args, pMatrix);
+    if (HRESULT hr = Note("MultiplyTransform", args); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!pMatrix)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    D3DMATRIX current;
+    GetTransform(State, &current);
+    // The given matrix times the current one.
+    D3DMATRIX product;
+    for (int r = 0; r < 4; ++r)
+    {
+        for (int c = 0; c < 4; ++c)
+        {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k)
+            {
+                sum += pMatrix->m[r][k] * current.m[k][c];
+            }
+            product.m[r][c] = sum;
+        }
+    }
+    transforms[State] = product;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetViewport(const D3DVIEWPORT9* pViewport)
+{
+    std::vector<double> args;
+    if (pViewport)
+    {
+        args = {double(pViewport->X),      double(pViewport->Y),    double(pViewport->Width),
+                double(pViewport->Height), double(pViewport->MinZ), double(pViewport->MaxZ)};
+    }
+    if (HRESULT hr = Note("SetViewport", args); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!pViewport)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    FakeStateEntry entry(FakeStateEntry::Viewport);
+    entry.data = Bytes(*pViewport);
+    SetState(entry);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::GetViewport(D3DVIEWPORT9* pViewport)
+{
+    if (HRESULT hr = Note("GetViewport"); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!pViewport)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    *pViewport = viewport;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetMaterial(const D3DMATERIAL9* pMaterial)
+{
+    if (HRESULT hr = Note("SetMaterial"); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!pMaterial)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    FakeStateEntry entry(FakeStateEntry::Material);
+    entry.data = Bytes(*pMaterial);
+    SetState(entry);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::GetMaterial(D3DMATERIAL9* pMaterial)
+{
+    if (HRESULT hr = Note("GetMaterial"); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!pMaterial)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    *pMaterial = material;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetLight(DWORD Index, const D3DLIGHT9* pLight)
+{
+    if (HRESULT hr = Note("SetLight", {double(Index), pLight ? double(pLight->Type) : 0.0}); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!pLight)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    FakeStateEntry entry(FakeStateEntry::Light);
+    entry.index = Index;
+    entry.data = Bytes(*pLight);
+    SetState(entry);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::GetLight(DWORD Index, D3DLIGHT9* pLight)
+{
+    if (HRESULT hr = Note("GetLight", {double(Index)}); FAILED(hr))
+    {
+        return hr;
+    }
+    auto it = lights.find(Index);
+    if (!pLight || it == lights.end())
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    *pLight = it->second;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::LightEnable(DWORD Index, WINBOOL Enable)
+{
+    if (HRESULT hr = Note("LightEnable", {double(Index), double(Enable)}); FAILED(hr))
+    {
+        return hr;
+    }
+    FakeStateEntry entry(FakeStateEntry::LightEnable);
+    entry.index = Index;
+    entry.value = Enable;
+    SetState(entry);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::GetLightEnable(DWORD Index, WINBOOL* pEnable)
+{
+    if (HRESULT hr = Note("GetLightEnable", {double(Index)}); FAILED(hr))
+    {
+        return hr;
+    }
+    auto it = lightEnabled.find(Index);
+    if (!pEnable || it == lightEnabled.end())
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    *pEnable = it->second;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetClipPlane(DWORD Index, const float* pPlane)
+{
+    std::vector<double> args = {double(Index)};
+    if (pPlane)
+    {
+        args.insert(args.end(), pPlane, pPlane + 4);
+    }
+    return Note("SetClipPlane", args);
+}
+
+HRESULT FakeDevice9::GetClipPlane(DWORD Index, float* pPlane)
+{
+    if (HRESULT hr = Note("GetClipPlane", {double(Index)}); FAILED(hr))
+    {
+        return hr;
+    }
+    if (pPlane)
+    {
+        memset(pPlane, 0, 4 * sizeof(float));
+    }
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value)
+{
+    if (HRESULT hr = Note("SetRenderState", {double(State), double(Value)}); FAILED(hr))
+    {
+        return hr;
+    }
+    FakeStateEntry entry(FakeStateEntry::RenderState);
+    entry.index = State;
+    entry.value = Value;
+    SetState(entry);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue)
+{
+    if (HRESULT hr = Note("GetRenderState", {double(State)}); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!pValue)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    *pValue = RenderState(State);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::CreateStateBlock(D3DSTATEBLOCKTYPE Type, IDirect3DStateBlock9** ppSB)
+{
+    if (ppSB)
+    {
+        *ppSB = nullptr;
+    }
+    if (HRESULT hr = Note("CreateStateBlock", {double(Type)}); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!ppSB || recording)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    // Takes the current value of every state this fake keeps.
+    FakeStateBlock9* pBlock = new FakeStateBlock9(this, Type);
+    for (const auto& state : renderStates)
+    {
+        FakeStateEntry entry(FakeStateEntry::RenderState);
+        entry.index = state.first;
+        entry.value = state.second;
+        pBlock->entries.push_back(entry);
+    }
+    for (const auto& state : textureStageStates)
+    {
+        FakeStateEntry entry(FakeStateEntry::TextureStageState);
+        entry.index = state.first.first;
+        entry.type = state.first.second;
+        entry.value = state.second;
+        pBlock->entries.push_back(entry);
+    }
+    for (const auto& state : samplerStates)
+    {
+        FakeStateEntry entry(FakeStateEntry::SamplerState);
+        entry.index = state.first.first;
+        entry.type = state.first.second;
+        entry.value = state.second;
+        pBlock->entries.push_back(entry);
+    }
+    for (FakeStateEntry::Kind kind : {FakeStateEntry::VertexShader, FakeStateEntry::PixelShader,
+                                      FakeStateEntry::VertexDeclaration, FakeStateEntry::Viewport})
+    {
+        FakeStateEntry entry(kind);
+        LoadState(&entry);
+        pBlock->entries.push_back(entry);
+    }
+    TrackResource(pBlock);
+    *ppSB = pBlock;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::BeginStateBlock()
+{
+    if (HRESULT hr = Note("BeginStateBlock"); FAILED(hr))
+    {
+        return hr;
+    }
+    if (recording)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    recording = new FakeStateBlock9(this, static_cast<D3DSTATEBLOCKTYPE>(0));
+    TrackResource(recording);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::EndStateBlock(IDirect3DStateBlock9** ppSB)
+{
+    if (ppSB)
+    {
+        *ppSB = nullptr;
+    }
+    HRESULT hr = Note("EndStateBlock");
+    if (!recording)
+    {
+        return FAILED(hr) ? hr : Result(D3DERR_INVALIDCALL);
+    }
+    FakeStateBlock9* pBlock = recording;
+    recording = nullptr;
+    if (FAILED(hr) || !ppSB)
+    {
+        // Recording ends either way; the block is not handed out.
+        pBlock->Release();
+        return FAILED(hr) ? hr : Result(D3DERR_INVALIDCALL);
+    }
+    *ppSB = pBlock;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetClipStatus(const D3DCLIPSTATUS9*)
+{
+    return Note("SetClipStatus");
+}
+
+HRESULT FakeDevice9::GetClipStatus(D3DCLIPSTATUS9* pClipStatus)
+{
+    if (HRESULT hr = Note("GetClipStatus"); FAILED(hr))
+    {
+        return hr;
+    }
+    if (pClipStatus)
+    {
+        memset(pClipStatus, 0, sizeof(*pClipStatus));
+    }
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::GetTexture(DWORD Stage, IDirect3DBaseTexture9** ppTexture)
+{
+    if (HRESULT hr = Note("GetTexture", {double(Stage)}); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!ppTexture)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    auto it = textures.find(Stage);
+    *ppTexture = it == textures.end() ? nullptr : it->second;
+    if (*ppTexture)
+    {
+        (*ppTexture)->AddRef();
+    }
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture)
+{
+    if (HRESULT hr = Note("SetTexture", {double(Stage)}, {pTexture}); FAILED(hr))
+    {
+        return hr;
+    }
+    FakeStateEntry entry(FakeStateEntry::Texture);
+    entry.index = Stage;
+    entry.object = pTexture;
+    SetState(entry);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue)
+{
+    if (HRESULT hr = Note("GetTextureStageState", {double(Stage), double(Type)}); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!pValue)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    *pValue = TextureStageState(Stage, Type);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value)
+{
+    if (HRESULT hr = Note("SetTextureStageState", {double(Stage), double(Type), double(Value)}); FAILED(hr))
+    {
+        return hr;
+    }
+    FakeStateEntry entry(FakeStateEntry::TextureStageState);
+    entry.index = Stage;
+    entry.type = Type;
+    entry.value = Value;
+    SetState(entry);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::GetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD* pValue)
+{
+    if (HRESULT hr = Note("GetSamplerState", {double(Sampler), double(Type)}); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!pValue)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    *pValue = SamplerState(Sampler, Type);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value)
+{
+    if (HRESULT hr = Note("SetSamplerState", {double(Sampler), double(Type), double(Value)}); FAILED(hr))
+    {
+        return hr;
+    }
+    FakeStateEntry entry(FakeStateEntry::SamplerState);
+    entry.index = Sampler;
+    entry.type = Type;
+    entry.value = Value;
+    SetState(entry);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::ValidateDevice(DWORD* pNumPasses)
+{
+    if (HRESULT hr = Note("ValidateDevice"); FAILED(hr))
+    {
+        return hr;
+    }
+    if (pNumPasses)
+    {
+        *pNumPasses = 1;
+    }
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetPaletteEntries(UINT PaletteNumber, const PALETTEENTRY*)
+{
+    return Note("SetPaletteEntries", {double(PaletteNumber)});
+}
+
+HRESULT FakeDevice9::GetPaletteEntries(UINT PaletteNumber, PALETTEENTRY*)
+{
+    Note("GetPaletteEntries", {double(PaletteNumber)});
+    return Result(D3DERR_INVALIDCALL);
+}
+
+HRESULT FakeDevice9::SetCurrentTexturePalette(UINT PaletteNumber)
+{
+    return Note("SetCurrentTexturePalette", {double(PaletteNumber)});
+}
+
+HRESULT FakeDevice9::GetCurrentTexturePalette(UINT* PaletteNumber)
+{
+    if (HRESULT hr = Note("GetCurrentTexturePalette"); FAILED(hr))
+    {
+        return hr;
+    }
+    if (PaletteNumber)
+    {
+        *PaletteNumber = 0xFFFF;
+    }
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetScissorRect(const RECT* pRect)
+{
+    std::vector<double> args;
+    if (pRect)
+    {
+        args = {double(pRect->left), double(pRect->top), double(pRect->right), double(pRect->bottom)};
+    }
+    return Note("SetScissorRect", args);
+}
+
+HRESULT FakeDevice9::GetScissorRect(RECT* pRect)
+{
+    if (HRESULT hr = Note("GetScissorRect"); FAILED(hr))
+    {
+        return hr;
+    }
+    if (pRect)
+    {
+        *pRect = RECT{0, 0, LONG(presentParams.BackBufferWidth), LONG(presentParams.BackBufferHeight)};
+    }
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetSoftwareVertexProcessing(WINBOOL bSoftware)
+{
+    return Note("SetSoftwareVertexProcessing", {double(bSoftware)});
+}
+
+WINBOOL FakeDevice9::GetSoftwareVertexProcessing()
+{
+    Note("GetSoftwareVertexProcessing");
+    return (creation.BehaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) != 0;
+}
+
+HRESULT FakeDevice9::SetNPatchMode(float nSegments)
+{
+    return Note("SetNPatchMode", {double(nSegments)});
+}
+
+float FakeDevice9::GetNPatchMode()
+{
+    Note("GetNPatchMode");
+    return 0.0f;
+}
+
+// Drawing is only legal inside a scene; a draw outside one is recorded as a
+// misuse as well as failed, so a test notices it even if the code ignores
+// the result.
+#define FAKE_REQUIRE_SCENE(name)                                                                             \
+    if (!inScene)                                                                                            \
+    {                                                                                                        \
+        FakeRegistry::AddError(std::string(name) + " outside a scene on " + Label());                        \
+        return Result(D3DERR_INVALIDCALL);                                                                   \
+    }
+
+HRESULT FakeDevice9::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount)
+{
+    if (HRESULT hr =
+            Note("DrawPrimitive", {double(PrimitiveType), double(StartVertex), double(PrimitiveCount)});
+        FAILED(hr))
+    {
+        return hr;
+    }
+    FAKE_REQUIRE_SCENE("DrawPrimitive");
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex,
+                                          UINT MinVertexIndex, UINT NumVertices, UINT StartIndex,
+                                          UINT PrimCount)
+{
+    if (HRESULT hr = Note("DrawIndexedPrimitive",
+                          {double(PrimitiveType), double(BaseVertexIndex), double(MinVertexIndex),
+                           double(NumVertices), double(StartIndex), double(PrimCount)});
+        FAILED(hr))
+    {
+        return hr;
+    }
+    FAKE_REQUIRE_SCENE("DrawIndexedPrimitive");
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount, const void* pData,
+                                     UINT Stride)
+{
+    if (HRESULT hr = Note("DrawPrimitiveUP", {double(PrimitiveType), double(PrimitiveCount), double(Stride)});
+        FAILED(hr))
+    {
+        return hr;
+    }
+    FAKE_REQUIRE_SCENE("DrawPrimitiveUP");
+    if (!pData)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    // Direct3D leaves stream 0 unset after a user-pointer draw.
+    streams.erase(0);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinVertexIndex,
+                                            UINT NumVertices, UINT PrimitiveCount, const void* pIndexData,
+                                            D3DFORMAT IndexDataFormat, const void* pVertexData, UINT Stride)
+{
+    if (HRESULT hr = Note("DrawIndexedPrimitiveUP",
+                          {double(PrimitiveType), double(MinVertexIndex), double(NumVertices),
+                           double(PrimitiveCount), double(IndexDataFormat), double(Stride)});
+        FAILED(hr))
+    {
+        return hr;
+    }
+    FAKE_REQUIRE_SCENE("DrawIndexedPrimitiveUP");
+    if (!pIndexData || !pVertexData)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    streams.erase(0);
+    indices = nullptr;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::ProcessVertices(UINT SrcStartIndex, UINT DestIndex, UINT VertexCount,
+                                     IDirect3DVertexBuffer9* pDestBuffer,
+                                     IDirect3DVertexDeclaration9* pVertexDecl, DWORD Flags)
+{
+    return Note("ProcessVertices",
+                {double(SrcStartIndex), double(DestIndex), double(VertexCount), double(Flags)},
+                {pDestBuffer, pVertexDecl});
+}
+
+HRESULT FakeDevice9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pElements,
+                                             IDirect3DVertexDeclaration9** ppDecl)
+{
+    if (ppDecl)
+    {
+        *ppDecl = nullptr;
+    }
+    if (HRESULT hr = Note("CreateVertexDeclaration"); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!pElements || !ppDecl)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    FakeVertexDeclaration9* pDecl = new FakeVertexDeclaration9(this, pElements);
+    TrackResource(pDecl);
+    *ppDecl = pDecl;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl)
+{
+    if (HRESULT hr = Note("SetVertexDeclaration", {}, {pDecl}); FAILED(hr))
+    {
+        return hr;
+    }
+    FakeStateEntry entry(FakeStateEntry::VertexDeclaration);
+    entry.object = pDecl;
+    SetState(entry);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::GetVertexDeclaration(IDirect3DVertexDeclaration9** ppDecl)
+{
+    if (HRESULT hr = Note("GetVertexDeclaration"); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!ppDecl)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    *ppDecl = vertexDeclaration;
+    if (*ppDecl)
+    {
+        (*ppDecl)->AddRef();
+    }
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetFVF(DWORD FVF)
+{
+    if (HRESULT hr = Note("SetFVF", {double(FVF)}); FAILED(hr))
+    {
+        return hr;
+    }
+    FakeStateEntry entry(FakeStateEntry::Fvf);
+    entry.value = FVF;
+    SetState(entry);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::GetFVF(DWORD* pFVF)
+{
+    if (HRESULT hr = Note("GetFVF"); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!pFVF)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    *pFVF = fvf;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader9** ppShader)
+{
+    if (ppShader)
+    {
+        *ppShader = nullptr;
+    }
+    if (HRESULT hr = Note("CreateVertexShader"); FAILED(hr))
+    {
+        return hr;
+    }
+    // The first token must be a vertex shader version (0xFFFEmmnn).
+    if (!pFunction || !ppShader || (pFunction[0] & 0xFFFF0000) != 0xFFFE0000)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    FakeVertexShader9* pShader = new FakeVertexShader9(this, pFunction);
+    TrackResource(pShader);
+    *ppShader = pShader;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetVertexShader(IDirect3DVertexShader9* pShader)
+{
+    if (HRESULT hr = Note("SetVertexShader", {}, {pShader}); FAILED(hr))
+    {
+        return hr;
+    }
+    FakeStateEntry entry(FakeStateEntry::VertexShader);
+    entry.object = pShader;
+    SetState(entry);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::GetVertexShader(IDirect3DVertexShader9** ppShader)
+{
+    if (HRESULT hr = Note("GetVertexShader"); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!ppShader)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    *ppShader = vertexShader;
+    if (*ppShader)
+    {
+        (*ppShader)->AddRef();
+    }
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetVertexShaderConstantF(UINT StartRegister, const float* pConstantData,
+                                              UINT Vector4fCount)
+{
+    std::vector<double> args = {double(StartRegister), double(Vector4fCount)};
+    if (pConstantData && Vector4fCount <= 256)
+    {
+        args.insert(args.end(), pConstantData, pConstantData + 4 * Vector4fCount);
+    }
+    if (HRESULT hr = Note("SetVertexShaderConstantF", args); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!pConstantData || StartRegister + Vector4fCount > 256)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    for (UINT i = 0; i < Vector4fCount; ++i)
+    {
+        FakeStateEntry entry(FakeStateEntry::VertexConstant);
+        entry.index = StartRegister + i;
+        const BYTE* pFirst = reinterpret_cast<const BYTE*>(pConstantData + 4 * i);
+        entry.data.assign(pFirst, pFirst + 4 * sizeof(float));
+        SetState(entry);
+    }
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::GetVertexShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount)
+{
+    if (HRESULT hr = Note("GetVertexShaderConstantF", {double(StartRegister), double(Vector4fCount)});
+        FAILED(hr))
+    {
+        return hr;
+    }
+    if (!pConstantData || StartRegister + Vector4fCount > 256)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    memcpy(pConstantData, vertexConstants[StartRegister], Vector4fCount * sizeof(vertexConstants[0]));
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetVertexShaderConstantI(UINT StartRegister, const int* pConstantData,
+                                              UINT Vector4iCount)
+{
+    std::vector<double> args = {double(StartRegister), double(Vector4iCount)};
+    if (pConstantData && Vector4iCount <= 16)
+    {
+        args.insert(args.end(), pConstantData, pConstantData + 4 * Vector4iCount);
+    }
+    return Note("SetVertexShaderConstantI", args);
+}
+
+HRESULT FakeDevice9::GetVertexShaderConstantI(UINT StartRegister, int* pConstantData, UINT Vector4iCount)
+{
+    if (HRESULT hr = Note("GetVertexShaderConstantI", {double(StartRegister), double(Vector4iCount)});
+        FAILED(hr))
+    {
+        return hr;
+    }
+    if (pConstantData)
+    {
+        memset(pConstantData, 0, Vector4iCount * 4 * sizeof(int));
+    }
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetVertexShaderConstantB(UINT StartRegister, const WINBOOL* pConstantData,
+                                              UINT BoolCount)
+{
+    std::vector<double> args = {double(StartRegister), double(BoolCount)};
+    if (pConstantData && BoolCount <= 16)
+    {
+        args.insert(args.end(), pConstantData, pConstantData + BoolCount);
+    }
+    return Note("SetVertexShaderConstantB", args);
+}
+
+HRESULT FakeDevice9::GetVertexShaderConstantB(UINT StartRegister, WINBOOL* pConstantData, UINT BoolCount)
+{
+    if (HRESULT hr = Note("GetVertexShaderConstantB", {double(StartRegister), double(BoolCount)}); FAILED(hr))
+    {
+        return hr;
+    }
+    if (pConstantData)
+    {
+        memset(pConstantData, 0, BoolCount * sizeof(WINBOOL));
+    }
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData,
+                                     UINT OffsetInBytes, UINT Stride)
+{
+    if (HRESULT hr = Note("SetStreamSource", {double(StreamNumber), double(OffsetInBytes), double(Stride)},
+                          {pStreamData});
+        FAILED(hr))
+    {
+        return hr;
+    }
+    if (StreamNumber >= 16)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    FakeStateEntry entry(FakeStateEntry::StreamSource);
+    entry.index = StreamNumber;
+    entry.object = pStreamData;
+    entry.value = OffsetInBytes;
+    entry.extra = Stride;
+    SetState(entry);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9** ppStreamData,
+                                     UINT* pOffsetInBytes, UINT* pStride)
+{
+    if (HRESULT hr = Note("GetStreamSource", {double(StreamNumber)}); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!ppStreamData || !pOffsetInBytes || !pStride)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    auto it = streams.find(StreamNumber);
+    Stream stream = it == streams.end() ? Stream{nullptr, 0, 0} : it->second;
+    *ppStreamData = stream.buffer;
+    *pOffsetInBytes = stream.offset;
+    *pStride = stream.stride;
+    if (stream.buffer)
+    {
+        stream.buffer->AddRef();
+    }
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetStreamSourceFreq(UINT StreamNumber, UINT Divider)
+{
+    return Note("SetStreamSourceFreq", {double(StreamNumber), double(Divider)});
+}
+
+HRESULT FakeDevice9::GetStreamSourceFreq(UINT StreamNumber, UINT* Divider)
+{
+    if (HRESULT hr = Note("GetStreamSourceFreq", {double(StreamNumber)}); FAILED(hr))
+    {
+        return hr;
+    }
+    if (Divider)
+    {
+        *Divider = 1;
+    }
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetIndices(IDirect3DIndexBuffer9* pIndexData)
+{
+    if (HRESULT hr = Note("SetIndices", {}, {pIndexData}); FAILED(hr))
+    {
+        return hr;
+    }
+    FakeStateEntry entry(FakeStateEntry::Indices);
+    entry.object = pIndexData;
+    SetState(entry);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::GetIndices(IDirect3DIndexBuffer9** ppIndexData)
+{
+    if (HRESULT hr = Note("GetIndices"); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!ppIndexData)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    *ppIndexData = indices;
+    if (indices)
+    {
+        indices->AddRef();
+    }
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::CreatePixelShader(const DWORD* pFunction, IDirect3DPixelShader9** ppShader)
+{
+    if (ppShader)
+    {
+        *ppShader = nullptr;
+    }
+    if (HRESULT hr = Note("CreatePixelShader"); FAILED(hr))
+    {
+        return hr;
+    }
+    // The first token must be a pixel shader version (0xFFFFmmnn).
+    if (!pFunction || !ppShader || (pFunction[0] & 0xFFFF0000) != 0xFFFF0000)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    FakePixelShader9* pShader = new FakePixelShader9(this, pFunction);
+    TrackResource(pShader);
+    *ppShader = pShader;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetPixelShader(IDirect3DPixelShader9* pShader)
+{
+    if (HRESULT hr = Note("SetPixelShader", {}, {pShader}); FAILED(hr))
+    {
+        return hr;
+    }
+    FakeStateEntry entry(FakeStateEntry::PixelShader);
+    entry.object = pShader;
+    SetState(entry);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::GetPixelShader(IDirect3DPixelShader9** ppShader)
+{
+    if (HRESULT hr = Note("GetPixelShader"); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!ppShader)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    *ppShader = pixelShader;
+    if (*ppShader)
+    {
+        (*ppShader)->AddRef();
+    }
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetPixelShaderConstantF(UINT StartRegister, const float* pConstantData,
+                                             UINT Vector4fCount)
+{
+    std::vector<double> args = {double(StartRegister), double(Vector4fCount)};
+    if (pConstantData && Vector4fCount <= 224)
+    {
+        args.insert(args.end(), pConstantData, pConstantData + 4 * Vector4fCount);
+    }
+    return Note("SetPixelShaderConstantF", args);
+}
+
+HRESULT FakeDevice9::GetPixelShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount)
+{
+    if (HRESULT hr = Note("GetPixelShaderConstantF", {double(StartRegister), double(Vector4fCount)});
+        FAILED(hr))
+    {
+        return hr;
+    }
+    if (pConstantData)
+    {
+        memset(pConstantData, 0, Vector4fCount * 4 * sizeof(float));
+    }
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetPixelShaderConstantI(UINT StartRegister, const int*, UINT Vector4iCount)
+{
+    return Note("SetPixelShaderConstantI", {double(StartRegister), double(Vector4iCount)});
+}
+
+HRESULT FakeDevice9::GetPixelShaderConstantI(UINT StartRegister, int* pConstantData, UINT Vector4iCount)
+{
+    if (HRESULT hr = Note("GetPixelShaderConstantI", {double(StartRegister), double(Vector4iCount)});
+        FAILED(hr))
+    {
+        return hr;
+    }
+    if (pConstantData)
+    {
+        memset(pConstantData, 0, Vector4iCount * 4 * sizeof(int));
+    }
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::SetPixelShaderConstantB(UINT StartRegister, const WINBOOL*, UINT BoolCount)
+{
+    return Note("SetPixelShaderConstantB", {double(StartRegister), double(BoolCount)});
+}
+
+HRESULT FakeDevice9::GetPixelShaderConstantB(UINT StartRegister, WINBOOL* pConstantData, UINT BoolCount)
+{
+    if (HRESULT hr = Note("GetPixelShaderConstantB", {double(StartRegister), double(BoolCount)}); FAILED(hr))
+    {
+        return hr;
+    }
+    if (pConstantData)
+    {
+        memset(pConstantData, 0, BoolCount * sizeof(WINBOOL));
+    }
+    return D3D_OK;
+}
+
+HRESULT FakeDevice9::DrawRectPatch(UINT Handle, const float*, const D3DRECTPATCH_INFO*)
+{
+    Note("DrawRectPatch", {double(Handle)});
+    return Result(D3DERR_NOTAVAILABLE);
+}
+
+HRESULT FakeDevice9::DrawTriPatch(UINT Handle, const float*, const D3DTRIPATCH_INFO*)
+{
+    Note("DrawTriPatch", {double(Handle)});
+    return Result(D3DERR_NOTAVAILABLE);
+}
+
+HRESULT FakeDevice9::DeletePatch(UINT Handle)
+{
+    Note("DeletePatch", {double(Handle)});
+    return Result(D3DERR_NOTAVAILABLE);
+}
