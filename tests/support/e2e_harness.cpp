@@ -1,0 +1,726 @@
+// The end-to-end harness: one running program, its windows and the screen.
+#include "tests/support/e2e_harness.h"
+
+#include <algorithm>
+#include <stdio.h>
+#include <string.h>
+
+namespace e2e
+{
+
+const char* const kMainWindowClass = "D3D Window";
+const char* const kDialogClass = "#32770";
+const char* const kPopupMenuClass = "#32768";
+
+namespace
+{
+
+// How often the picture is sampled while waiting for it to change.
+const DWORD kPollIntervalMs = 20;
+// Rounds through the program's queue that make sure a posted message has
+// been taken off the queue and handled (see Sync).
+const int kSyncRounds = 3;
+const UINT kSendTimeoutMs = 10000;
+const DWORD kEndTimeoutMs = 10000;
+
+// Wine's own export that turns a Unix path into a Windows one; absent on
+// Windows, where the build already hands over a Windows path.
+typedef WCHAR*(CDECL* WineGetDosFileName)(LPCSTR);
+
+struct WindowSearch
+{
+    DWORD dwProcessId;
+    const char* strClass;
+    const char* strTitle;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindow(HWND hWnd, LPARAM lParam)
+{
+    WindowSearch* pSearch = reinterpret_cast<WindowSearch*>(lParam);
+    DWORD dwProcessId = 0;
+    GetWindowThreadProcessId(hWnd, &dwProcessId);
+    if (dwProcessId != pSearch->dwProcessId || !IsWindowVisible(hWnd))
+    {
+        return TRUE;
+    }
+    char strClass[64] = "";
+    GetClassNameA(hWnd, strClass, sizeof(strClass));
+    if (lstrcmpiA(strClass, pSearch->strClass) != 0)
+    {
+        return TRUE;
+    }
+    if (pSearch->strTitle && WindowText(hWnd) != pSearch->strTitle)
+    {
+        return TRUE;
+    }
+    pSearch->found.push_back(hWnd);
+    return TRUE;
+}
+
+std::vector<HWND> OwnWindows(DWORD dwProcessId, const char* strClass, const char* strTitle)
+{
+    WindowSearch search = {dwProcessId, strClass, strTitle, {}};
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+BOOL CALLBACK CollectChildText(HWND hWnd, LPARAM lParam)
+{
+    std::string* pText = reinterpret_cast<std::string*>(lParam);
+    char strClass[64] = "";
+    GetClassNameA(hWnd, strClass, sizeof(strClass));
+    if (lstrcmpiA(strClass, "Static") == 0)
+    {
+        std::string strText = WindowText(hWnd);
+        if (!strText.empty())
+        {
+            *pText += " [" + strText + "]";
+        }
+    }
+    return TRUE;
+}
+
+LPARAM KeyParam(UINT vk, bool bUp)
+{
+    UINT uScan = MapVirtualKeyA(vk, MAPVK_VK_TO_VSC);
+    LPARAM lParam = 1 | (static_cast<LPARAM>(uScan & 0xFF) << 16);
+    switch (vk)
+    {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+        lParam |= 1 << 24; // extended key
+        break;
+    }
+    if (bUp)
+    {
+        lParam |= static_cast<LPARAM>(0xC0000000u); // previous state down, being released
+    }
+    return lParam;
+}
+
+INPUT KeyInput(UINT vk, bool bUp)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = static_cast<WORD>(vk);
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = bUp ? KEYEVENTF_KEYUP : 0;
+    return input;
+}
+
+bool ComeToFront(HWND hWnd)
+{
+    if (GetForegroundWindow() == hWnd)
+    {
+        return true;
+    }
+    SetForegroundWindow(hWnd);
+    for (int i = 0; i < 100; ++i)
+    {
+        if (GetForegroundWindow() == hWnd)
+        {
+            return true;
+        }
+        Sleep(kPollIntervalMs);
+    }
+    return false;
+}
+
+} // namespace
+
+// --- CScreenImage ---
+
+bool CScreenImage::CaptureClient(HWND hWnd)
+{
+    RECT rcClient;
+    if (!GetClientRect(hWnd, &rcClient))
+    {
+        return false;
+    }
+    POINT ptOrigin = {0, 0};
+    ClientToScreen(hWnd, &ptOrigin);
+    RECT rcScreen = {ptOrigin.x, ptOrigin.y, ptOrigin.x + rcClient.right, ptOrigin.y + rcClient.bottom};
+    return CaptureScreen(rcScreen);
+}
+
+bool CScreenImage::CaptureScreen(const RECT& rcScreen)
+{
+    int nWidth = rcScreen.right - rcScreen.left;
+    int nHeight = rcScreen.bottom - rcScreen.top;
+    pixels.clear();
+    width = height = 0;
+    if (nWidth <= 0 || nHeight <= 0)
+    {
+        return false;
+    }
+    // The screen's device context shows what the X server shows, the
+    // Direct3D frames included; a window's own device context would not.
+    HDC hdcScreen = GetDC(NULL);
+    HDC hdcMemory = CreateCompatibleDC(hdcScreen);
+    BITMAPINFO bitmapInfo = {};
+    bitmapInfo.bmiHeader.biSize = sizeof(bitmapInfo.bmiHeader);
+    bitmapInfo.bmiHeader.biWidth = nWidth;
+    bitmapInfo.bmiHeader.biHeight = -nHeight; // top row first
+    bitmapInfo.bmiHeader.biPlanes = 1;
+    bitmapInfo.bmiHeader.biBitCount = 32;
+    bitmapInfo.bmiHeader.biCompression = BI_RGB;
+    void* pBits = NULL;
+    HBITMAP hBitmap = CreateDIBSection(hdcScreen, &bitmapInfo, DIB_RGB_COLORS, &pBits, NULL, 0);
+    bool bCaptured = false;
+    if (hBitmap && hdcMemory)
+    {
+        HGDIOBJ hOld = SelectObject(hdcMemory, hBitmap);
+        bCaptured =
+            BitBlt(hdcMemory, 0, 0, nWidth, nHeight, hdcScreen, rcScreen.left, rcScreen.top, SRCCOPY) != 0;
+        GdiFlush();
+        if (bCaptured)
+        {
+            const DWORD* pSource = static_cast<const DWORD*>(pBits);
+            pixels.assign(pSource, pSource + static_cast<size_t>(nWidth) * nHeight);
+            for (DWORD& dwPixel : pixels)
+            {
+                dwPixel &= 0xFFFFFF;
+            }
+            width = nWidth;
+            height = nHeight;
+        }
+        SelectObject(hdcMemory, hOld);
+    }
+    if (hBitmap)
+    {
+        DeleteObject(hBitmap);
+    }
+    if (hdcMemory)
+    {
+        DeleteDC(hdcMemory);
+    }
+    ReleaseDC(NULL, hdcScreen);
+    return bCaptured;
+}
+
+RECT CScreenImage::Bounds() const
+{
+    RECT rc = {0, 0, width, height};
+    return rc;
+}
+
+bool CScreenImage::SaveBmp(const char* strPath) const
+{
+    if (pixels.empty())
+    {
+        return false;
+    }
+    FILE* pFile = fopen(strPath, "wb");
+    if (!pFile)
+    {
+        return false;
+    }
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof(info);
+    info.biWidth = width;
+    info.biHeight = -height;
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    info.biCompression = BI_RGB;
+    DWORD dwImageBytes = static_cast<DWORD>(pixels.size() * sizeof(DWORD));
+    BITMAPFILEHEADER header = {};
+    header.bfType = 0x4D42; // "BM"
+    header.bfOffBits = sizeof(header) + sizeof(info);
+    header.bfSize = header.bfOffBits + dwImageBytes;
+    bool bWritten = fwrite(&header, sizeof(header), 1, pFile) == 1 &&
+                    fwrite(&info, sizeof(info), 1, pFile) == 1 &&
+                    fwrite(pixels.data(), dwImageBytes, 1, pFile) == 1;
+    fclose(pFile);
+    return bWritten;
+}
+
+// --- Picture helpers ---
+
+namespace
+{
+
+RECT Clipped(const CScreenImage& image, const RECT& rc)
+{
+    RECT rcClipped = {std::max<LONG>(rc.left, 0), std::max<LONG>(rc.top, 0),
+                      std::min<LONG>(rc.right, image.Width()), std::min<LONG>(rc.bottom, image.Height())};
+    return rcClipped;
+}
+
+} // namespace
+
+int CountPixels(const CScreenImage& image, const RECT& rc, const PixelTest& test)
+{
+    RECT rcClipped = Clipped(image, rc);
+    int nCount = 0;
+    for (int y = rcClipped.top; y < rcClipped.bottom; ++y)
+    {
+        for (int x = rcClipped.left; x < rcClipped.right; ++x)
+        {
+            if (test(image.Pixel(x, y)))
+            {
+                ++nCount;
+            }
+        }
+    }
+    return nCount;
+}
+
+double FractionOfPixels(const CScreenImage& image, const RECT& rc, const PixelTest& test)
+{
+    RECT rcClipped = Clipped(image, rc);
+    int nArea = (rcClipped.right - rcClipped.left) * (rcClipped.bottom - rcClipped.top);
+    if (rcClipped.right <= rcClipped.left || rcClipped.bottom <= rcClipped.top)
+    {
+        return 0.0;
+    }
+    return static_cast<double>(CountPixels(image, rcClipped, test)) / nArea;
+}
+
+int CountDifferences(const CScreenImage& first, const CScreenImage& second, const RECT& rc)
+{
+    if (first.Width() != second.Width() || first.Height() != second.Height())
+    {
+        return (rc.right - rc.left) * (rc.bottom - rc.top);
+    }
+    RECT rcClipped = Clipped(first, rc);
+    int nCount = 0;
+    for (int y = rcClipped.top; y < rcClipped.bottom; ++y)
+    {
+        for (int x = rcClipped.left; x < rcClipped.right; ++x)
+        {
+            if (first.Pixel(x, y) != second.Pixel(x, y))
+            {
+                ++nCount;
+            }
+        }
+    }
+    return nCount;
+}
+
+bool SameInRect(const CScreenImage& first, const CScreenImage& second, const RECT& rc)
+{
+    return !first.IsEmpty() && !second.IsEmpty() && CountDifferences(first, second, rc) == 0;
+}
+
+void MeanColour(const CScreenImage& image, const RECT& rc, double* pRed, double* pGreen, double* pBlue)
+{
+    RECT rcClipped = Clipped(image, rc);
+    double fRed = 0.0, fGreen = 0.0, fBlue = 0.0;
+    int nCount = 0;
+    for (int y = rcClipped.top; y < rcClipped.bottom; ++y)
+    {
+        for (int x = rcClipped.left; x < rcClipped.right; ++x)
+        {
+            DWORD dwPixel = image.Pixel(x, y);
+            fRed += Red(dwPixel);
+            fGreen += Green(dwPixel);
+            fBlue += Blue(dwPixel);
+            ++nCount;
+        }
+    }
+    if (nCount > 0)
+    {
+        fRed /= nCount;
+        fGreen /= nCount;
+        fBlue /= nCount;
+    }
+    *pRed = fRed;
+    *pGreen = fGreen;
+    *pBlue = fBlue;
+}
+
+// --- Windows and controls of another process ---
+
+std::string WindowsPath(const char* strUnixPath)
+{
+    std::string strPath;
+    WineGetDosFileName pGetDosFileName = reinterpret_cast<WineGetDosFileName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name")));
+    if (strUnixPath[0] == '/' && pGetDosFileName)
+    {
+        WCHAR* pWidePath = pGetDosFileName(strUnixPath);
+        if (pWidePath)
+        {
+            char strAnsi[MAX_PATH * 2] = "";
+            WideCharToMultiByte(CP_ACP, 0, pWidePath, -1, strAnsi, sizeof(strAnsi), NULL, NULL);
+            HeapFree(GetProcessHeap(), 0, pWidePath);
+            strPath = strAnsi;
+        }
+    }
+    if (strPath.empty())
+    {
+        strPath = (strUnixPath[0] == '/') ? std::string("Z:") + strUnixPath : std::string(strUnixPath);
+    }
+    for (char& c : strPath)
+    {
+        if (c == '/')
+        {
+            c = '\\';
+        }
+    }
+    return strPath;
+}
+
+LRESULT SendWithTimeout(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    DWORD_PTR dwResult = 0;
+    if (!SendMessageTimeoutA(hWnd, uMsg, wParam, lParam, SMTO_NORMAL, kSendTimeoutMs, &dwResult))
+    {
+        return -1;
+    }
+    return static_cast<LRESULT>(dwResult);
+}
+
+std::string WindowText(HWND hWnd)
+{
+    char strText[512] = "";
+    DWORD_PTR dwResult = 0;
+    if (!SendMessageTimeoutA(hWnd, WM_GETTEXT, sizeof(strText), reinterpret_cast<LPARAM>(strText),
+                             SMTO_NORMAL, kSendTimeoutMs, &dwResult))
+    {
+        return std::string();
+    }
+    strText[sizeof(strText) - 1] = '\0';
+    return strText;
+}
+
+std::vector<std::string> ComboEntries(HWND hCombo)
+{
+    std::vector<std::string> entries;
+    LRESULT nCount = SendWithTimeout(hCombo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < nCount; ++i)
+    {
+        char strEntry[256] = "";
+        LRESULT nLength = SendWithTimeout(hCombo, CB_GETLBTEXTLEN, i, 0);
+        if (nLength >= 0 && nLength < static_cast<LRESULT>(sizeof(strEntry)))
+        {
+            SendWithTimeout(hCombo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(strEntry));
+        }
+        strEntry[sizeof(strEntry) - 1] = '\0';
+        entries.push_back(strEntry);
+    }
+    return entries;
+}
+
+int ComboSelection(HWND hCombo)
+{
+    return static_cast<int>(SendWithTimeout(hCombo, CB_GETCURSEL, 0, 0));
+}
+
+void SaveOnFailure(const CScreenImage& image)
+{
+    const testing::TestInfo* pInfo = testing::UnitTest::GetInstance()->current_test_info();
+    if (!pInfo || !testing::Test::HasFailure() || image.IsEmpty())
+    {
+        return;
+    }
+    char strPath[MAX_PATH] = "";
+    snprintf(strPath, sizeof(strPath), "e2e_%s_%s.bmp", pInfo->test_suite_name(), pInfo->name());
+    for (char* p = strPath; *p; ++p)
+    {
+        if (*p == '/')
+        {
+            *p = '_';
+        }
+    }
+    if (image.SaveBmp(strPath))
+    {
+        printf("last picture saved as %s\n", strPath);
+    }
+}
+
+// --- CProgramUnderTest ---
+
+CProgramUnderTest::~CProgramUnderTest()
+{
+    End();
+}
+
+testing::AssertionResult CProgramUnderTest::Start(const char* strProgram)
+{
+    End();
+    if (!strProgram || !*strProgram)
+    {
+        return testing::AssertionFailure() << "no program to start";
+    }
+    std::string strPath = WindowsPath(strProgram);
+    std::string strFolder = strPath.substr(0, strPath.find_last_of('\\'));
+    std::string strCommand = "\"" + strPath + "\"";
+    std::vector<char> commandLine(strCommand.begin(), strCommand.end());
+    commandLine.push_back('\0');
+    STARTUPINFOA startupInfo = {};
+    startupInfo.cb = sizeof(startupInfo);
+    if (!CreateProcessA(NULL, commandLine.data(), NULL, NULL, FALSE, 0, NULL, strFolder.c_str(), &startupInfo,
+                        &processInfo))
+    {
+        processInfo = PROCESS_INFORMATION();
+        return testing::AssertionFailure()
+               << "cannot start " << strPath << " (error " << GetLastError() << ")";
+    }
+    DWORD dwStart = GetTickCount();
+    while (GetTickCount() - dwStart < kStartTimeoutMs)
+    {
+        std::vector<HWND> windows = OwnWindows(processInfo.dwProcessId, kMainWindowClass, NULL);
+        if (!windows.empty())
+        {
+            mainWindow = windows[0];
+            return testing::AssertionSuccess();
+        }
+        if (!IsRunning())
+        {
+            DWORD dwExitCode = 0;
+            GetExitCodeProcess(processInfo.hProcess, &dwExitCode);
+            return testing::AssertionFailure()
+                   << "the program ended with code " << dwExitCode << " before it showed its window";
+        }
+        Sleep(kPollIntervalMs * 5);
+    }
+    return testing::AssertionFailure() << "no visible \"" << kMainWindowClass << "\" window within "
+                                       << kStartTimeoutMs / 1000 << " s;" << DescribeMessageBoxes();
+}
+
+testing::AssertionResult CProgramUnderTest::StartAndWaitForFirstFrame(const char* strProgram)
+{
+    testing::AssertionResult started = Start(strProgram);
+    if (!started)
+    {
+        return started;
+    }
+    // The first frame is there when the statistics line is drawn; the
+    // picture below it is then complete as well, as the overlay comes last.
+    RECT rcFirstLine = {0, 0, 200, 20};
+    CScreenImage image = WaitForPicture(
+        [&](const CScreenImage& shot) { return CountPixels(shot, rcFirstLine, IsOverlayYellow) > 20; });
+    if (CountPixels(image, rcFirstLine, IsOverlayYellow) <= 20)
+    {
+        SaveOnFailure(image);
+        return testing::AssertionFailure()
+               << "no overlay text within " << kPictureTimeoutMs / 1000 << " s;" << DescribeMessageBoxes();
+    }
+    return testing::AssertionSuccess();
+}
+
+bool CProgramUnderTest::IsRunning() const
+{
+    return processInfo.hProcess && WaitForSingleObject(processInfo.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+void CProgramUnderTest::PostKey(UINT vk) const
+{
+    PostMessageA(mainWindow, WM_KEYDOWN, vk, KeyParam(vk, false));
+    PostMessageA(mainWindow, WM_KEYUP, vk, KeyParam(vk, true));
+}
+
+void CProgramUnderTest::PostCommand(UINT uCommand) const
+{
+    PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(uCommand, 0), 0);
+}
+
+void CProgramUnderTest::PostToWindow(UINT uMsg, WPARAM wParam, LPARAM lParam) const
+{
+    PostMessageA(mainWindow, uMsg, wParam, lParam);
+}
+
+bool CProgramUnderTest::PressChord(UINT vkModifier, UINT vk) const
+{
+    if (!ComeToFront(mainWindow))
+    {
+        return false;
+    }
+    INPUT inputs[4] = {KeyInput(vkModifier, false), KeyInput(vk, false), KeyInput(vk, true),
+                       KeyInput(vkModifier, true)};
+    return SendInput(4, inputs, sizeof(INPUT)) == 4;
+}
+
+bool CProgramUnderTest::RightClick(int xClient, int yClient) const
+{
+    if (!ComeToFront(mainWindow))
+    {
+        return false;
+    }
+    POINT ptCursor = {xClient, yClient};
+    ClientToScreen(mainWindow, &ptCursor);
+    SetCursorPos(ptCursor.x, ptCursor.y);
+    INPUT inputs[2] = {};
+    inputs[0].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+    inputs[1].type = INPUT_MOUSE;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+    return SendInput(2, inputs, sizeof(INPUT)) == 2;
+}
+
+bool CProgramUnderTest::Sync() const
+{
+    // A sent message is handled at the program's next look into its queue,
+    // before the posted messages it then takes. After the first round the
+    // messages posted earlier have been taken; after the later rounds they
+    // have been handled and the loop has come round again.
+    for (int i = 0; i < kSyncRounds; ++i)
+    {
+        DWORD_PTR dwResult = 0;
+        if (!SendMessageTimeoutA(mainWindow, WM_NULL, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &dwResult))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CProgramUnderTest::Close(DWORD* pdwExitCode)
+{
+    PostMessageA(mainWindow, WM_CLOSE, 0, 0);
+    return WaitForExit(kExitTimeoutMs, pdwExitCode);
+}
+
+bool CProgramUnderTest::WaitForExit(DWORD dwTimeoutMs, DWORD* pdwExitCode)
+{
+    if (!processInfo.hProcess || WaitForSingleObject(processInfo.hProcess, dwTimeoutMs) != WAIT_OBJECT_0)
+    {
+        return false;
+    }
+    DWORD dwExitCode = 0;
+    GetExitCodeProcess(processInfo.hProcess, &dwExitCode);
+    if (pdwExitCode)
+    {
+        *pdwExitCode = dwExitCode;
+    }
+    return true;
+}
+
+double CProgramUnderTest::MainThreadCpuSeconds() const
+{
+    FILETIME ftCreation, ftExit, ftKernel, ftUser;
+    if (!processInfo.hThread ||
+        !GetThreadTimes(processInfo.hThread, &ftCreation, &ftExit, &ftKernel, &ftUser))
+    {
+        return 0.0;
+    }
+    ULONGLONG qwKernel = (static_cast<ULONGLONG>(ftKernel.dwHighDateTime) << 32) | ftKernel.dwLowDateTime;
+    ULONGLONG qwUser = (static_cast<ULONGLONG>(ftUser.dwHighDateTime) << 32) | ftUser.dwLowDateTime;
+    return static_cast<double>(qwKernel + qwUser) / 1e7;
+}
+
+HWND CProgramUnderTest::FindOwnWindow(const char* strClass, const char* strTitle) const
+{
+    std::vector<HWND> windows = OwnWindows(processInfo.dwProcessId, strClass, strTitle);
+    return windows.empty() ? NULL : windows[0];
+}
+
+HWND CProgramUnderTest::WaitForOwnWindow(const char* strClass, const char* strTitle, DWORD dwTimeoutMs) const
+{
+    DWORD dwStart = GetTickCount();
+    do
+    {
+        HWND hWnd = FindOwnWindow(strClass, strTitle);
+        if (hWnd)
+        {
+            return hWnd;
+        }
+        Sleep(kPollIntervalMs);
+    } while (GetTickCount() - dwStart < dwTimeoutMs);
+    return NULL;
+}
+
+std::string CProgramUnderTest::DescribeMessageBoxes() const
+{
+    std::string strText;
+    for (HWND hBox : OwnWindows(processInfo.dwProcessId, kDialogClass, NULL))
+    {
+        strText += " message box \"" + WindowText(hBox) + "\":";
+        EnumChildWindows(hBox, CollectChildText, reinterpret_cast<LPARAM>(&strText));
+    }
+    return strText;
+}
+
+CScreenImage CProgramUnderTest::Capture() const
+{
+    CScreenImage image;
+    image.CaptureClient(mainWindow);
+    return image;
+}
+
+CScreenImage CProgramUnderTest::WaitForPicture(const std::function<bool(const CScreenImage&)>& test,
+                                               DWORD dwTimeoutMs) const
+{
+    DWORD dwStart = GetTickCount();
+    CScreenImage image = Capture();
+    while (!test(image) && GetTickCount() - dwStart < dwTimeoutMs)
+    {
+        Sleep(kPollIntervalMs);
+        image = Capture();
+    }
+    return image;
+}
+
+CScreenImage CProgramUnderTest::WaitForChange(const CScreenImage& baseline, const RECT& rc,
+                                              DWORD dwTimeoutMs) const
+{
+    DWORD dwStart = GetTickCount();
+    CScreenImage previous;
+    CScreenImage image = Capture();
+    while (GetTickCount() - dwStart < dwTimeoutMs)
+    {
+        bool bChanged = !SameInRect(image, baseline, rc);
+        if (bChanged && SameInRect(image, previous, rc))
+        {
+            break;
+        }
+        previous = bChanged ? image : CScreenImage();
+        Sleep(kPollIntervalMs);
+        image = Capture();
+    }
+    return image;
+}
+
+CScreenImage CProgramUnderTest::WaitForSame(const CScreenImage& target, const RECT& rc,
+                                            DWORD dwTimeoutMs) const
+{
+    return WaitForPicture([&](const CScreenImage& image) { return SameInRect(image, target, rc); },
+                          dwTimeoutMs);
+}
+
+CScreenImage CProgramUnderTest::WaitForStable(const RECT& rc, DWORD dwTimeoutMs) const
+{
+    DWORD dwStart = GetTickCount();
+    CScreenImage previous = Capture();
+    Sleep(kPollIntervalMs);
+    CScreenImage image = Capture();
+    while (!SameInRect(image, previous, rc) && GetTickCount() - dwStart < dwTimeoutMs)
+    {
+        previous = image;
+        Sleep(kPollIntervalMs);
+        image = Capture();
+    }
+    return image;
+}
+
+void CProgramUnderTest::End()
+{
+    if (processInfo.hProcess)
+    {
+        if (IsRunning())
+        {
+            if (mainWindow && IsWindow(mainWindow))
+            {
+                PostMessageA(mainWindow, WM_CLOSE, 0, 0);
+            }
+            if (WaitForSingleObject(processInfo.hProcess, kEndTimeoutMs) != WAIT_OBJECT_0)
+            {
+                TerminateProcess(processInfo.hProcess, 1);
+                WaitForSingleObject(processInfo.hProcess, kEndTimeoutMs);
+            }
+        }
+        CloseHandle(processInfo.hProcess);
+    }
+    if (processInfo.hThread)
+    {
+        CloseHandle(processInfo.hThread);
+    }
+    processInfo = PROCESS_INFORMATION();
+    mainWindow = NULL;
+}
+
+} // namespace e2e

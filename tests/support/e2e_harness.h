@@ -1,0 +1,189 @@
+// Starts the built program, drives it from outside as a user would (posted
+// keys and commands through its own message loop and accelerators, real input
+// for key chords and clicks) and reads back what it shows: its windows, their
+// controls and the pixels on the screen.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+// The program the build made. Only the test programs are told its path, so
+// it reaches the harness through default arguments evaluated in them.
+#ifdef TESSALY_EXE_PATH
+#define E2E_BUILT_PROGRAM TESSALY_EXE_PATH
+#else
+#define E2E_BUILT_PROGRAM ""
+#endif
+
+namespace e2e
+{
+
+// Generous bounds for waits that normally end within a fraction of a second;
+// a slow, shared machine must not turn them into failures.
+const DWORD kStartTimeoutMs = 30000;
+const DWORD kPictureTimeoutMs = 15000;
+const DWORD kExitTimeoutMs = 15000;
+
+// Window classes: the program's main window, dialogs and message boxes, and
+// the platform's popup menus.
+extern const char* const kMainWindowClass;
+extern const char* const kDialogClass;
+extern const char* const kPopupMenuClass;
+
+// A rectangle of the screen as it was at one moment, one 0x00RRGGBB value per
+// pixel, top row first.
+class CScreenImage
+{
+public:
+    // The client area of the window as the screen shows it.
+    bool CaptureClient(HWND hWnd);
+    bool CaptureScreen(const RECT& rcScreen);
+
+    int Width() const { return width; }
+    int Height() const { return height; }
+    bool IsEmpty() const { return pixels.empty(); }
+    DWORD Pixel(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    // The image's own rectangle, for whole-image comparisons.
+    RECT Bounds() const;
+    bool SaveBmp(const char* strPath) const;
+
+private:
+    int width = 0;
+    int height = 0;
+    std::vector<DWORD> pixels;
+};
+
+inline BYTE Red(DWORD dwColour)
+{
+    return static_cast<BYTE>(dwColour >> 16);
+}
+inline BYTE Green(DWORD dwColour)
+{
+    return static_cast<BYTE>(dwColour >> 8);
+}
+inline BYTE Blue(DWORD dwColour)
+{
+    return static_cast<BYTE>(dwColour);
+}
+inline bool IsBlack(DWORD dwColour)
+{
+    return (dwColour & 0xFFFFFF) == 0;
+}
+
+// The overlay's two text colours, 0xFFFF00 and 0xFFFFA0, where a glyph covers
+// the pixel (nearly) fully. Neither can be mistaken for a pixel of the scene:
+// its grey, teal and brown looks never have red and green both that high with
+// blue that low.
+inline bool IsOverlayYellow(DWORD dwColour)
+{
+    return Red(dwColour) >= 240 && Green(dwColour) >= 240 && Blue(dwColour) <= 80;
+}
+inline bool IsOverlayPaleYellow(DWORD dwColour)
+{
+    return Red(dwColour) >= 240 && Green(dwColour) >= 240 && Blue(dwColour) >= 130 && Blue(dwColour) <= 190;
+}
+
+typedef std::function<bool(DWORD)> PixelTest;
+
+// Pixels of rc (clipped to the image) that pass the test.
+int CountPixels(const CScreenImage& image, const RECT& rc, const PixelTest& test);
+double FractionOfPixels(const CScreenImage& image, const RECT& rc, const PixelTest& test);
+// Pixels of rc that differ between two images of the same size.
+int CountDifferences(const CScreenImage& first, const CScreenImage& second, const RECT& rc);
+bool SameInRect(const CScreenImage& first, const CScreenImage& second, const RECT& rc);
+// Mean of each channel over rc.
+void MeanColour(const CScreenImage& image, const RECT& rc, double* pRed, double* pGreen, double* pBlue);
+
+// One running instance of the program. Every instance is ended by its
+// destructor at the latest: WM_CLOSE first, then TerminateProcess.
+class CProgramUnderTest
+{
+public:
+    CProgramUnderTest() = default;
+    ~CProgramUnderTest();
+    CProgramUnderTest(const CProgramUnderTest&) = delete;
+    CProgramUnderTest& operator=(const CProgramUnderTest&) = delete;
+
+    // Starts the program and waits for its visible main window.
+    testing::AssertionResult Start(const char* strProgram = E2E_BUILT_PROGRAM);
+    // Start, then wait until the first frame shows the overlay.
+    testing::AssertionResult StartAndWaitForFirstFrame(const char* strProgram = E2E_BUILT_PROGRAM);
+
+    HWND Window() const { return mainWindow; }
+    DWORD ProcessId() const { return processInfo.dwProcessId; }
+    bool IsRunning() const;
+
+    // A key press as the program's loop receives it from the queue:
+    // WM_KEYDOWN then WM_KEYUP, both posted, through its accelerators.
+    void PostKey(UINT vk) const;
+    void PostCommand(UINT uCommand) const;
+    void PostToWindow(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    // A chord as real keyboard input (the accelerator table sees the Alt key
+    // only in the keyboard state, which posted messages do not change). The
+    // main window is brought to the foreground first.
+    bool PressChord(UINT vkModifier, UINT vk) const;
+    // A real click of the right mouse button at a client position.
+    bool RightClick(int xClient, int yClient) const;
+
+    // Returns once the program's thread has gone through its message queue a
+    // few times, so every message posted before has been handled.
+    bool Sync() const;
+
+    // WM_CLOSE to the main window, then wait for the process to end.
+    bool Close(DWORD* pdwExitCode);
+    bool WaitForExit(DWORD dwTimeoutMs, DWORD* pdwExitCode);
+    // Seconds of processor time the program's main thread has used so far.
+    double MainThreadCpuSeconds() const;
+
+    // A visible top-level window of the program with this class (and caption
+    // when strTitle is not NULL), or NULL.
+    HWND FindOwnWindow(const char* strClass, const char* strTitle) const;
+    HWND WaitForOwnWindow(const char* strClass, const char* strTitle, DWORD dwTimeoutMs) const;
+    // Caption and text of every message box the program shows, for failure
+    // messages.
+    std::string DescribeMessageBoxes() const;
+
+    // The client area as it is now.
+    CScreenImage Capture() const;
+    // Captures until the test passes or the time is up; returns the last one.
+    CScreenImage WaitForPicture(const std::function<bool(const CScreenImage&)>& test,
+                                DWORD dwTimeoutMs = kPictureTimeoutMs) const;
+    // Captures until rc differs from baseline and two captures in a row agree
+    // in rc (the new picture has settled); returns the last capture.
+    CScreenImage WaitForChange(const CScreenImage& baseline, const RECT& rc,
+                               DWORD dwTimeoutMs = kPictureTimeoutMs) const;
+    // Captures until rc equals that of target; returns the last capture.
+    CScreenImage WaitForSame(const CScreenImage& target, const RECT& rc,
+                             DWORD dwTimeoutMs = kPictureTimeoutMs) const;
+    // Captures until two captures in a row agree in rc.
+    CScreenImage WaitForStable(const RECT& rc, DWORD dwTimeoutMs = kPictureTimeoutMs) const;
+
+    // Ends the program if it still runs and forgets it.
+    void End();
+
+private:
+    PROCESS_INFORMATION processInfo = {};
+    HWND mainWindow = NULL;
+};
+
+// The Windows path of a program given by its Unix path (under Wine) or its
+// Windows path.
+std::string WindowsPath(const char* strPath);
+// Text of a window, read through WM_GETTEXT (works across processes).
+std::string WindowText(HWND hWnd);
+// Entries of a combo box of another process.
+std::vector<std::string> ComboEntries(HWND hCombo);
+int ComboSelection(HWND hCombo);
+// A synchronous message with a timeout, so a hung program fails the test
+// instead of hanging it.
+LRESULT SendWithTimeout(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+// Saves the last picture of a failing test next to the test program, named
+// after the test, so the failure can be looked at.
+void SaveOnFailure(const CScreenImage& image);
+
+} // namespace e2e
