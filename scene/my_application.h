@@ -33,10 +33,15 @@ public:
     void DrawNoiseOctaves();
     void CopyNoiseToTexture();
 
-    // Camera, fixed device state and the overlay.
+    // Camera and fixed device state (scene_drawing.cpp); the overlay
+    // (scene_controls.cpp).
     void SetUpCamera();
     void SetFixedDeviceState();
     void DrawOverlay();
+
+    // The scene's keys and Texture commands (scene_controls.cpp).
+    void ApplySceneKey(WPARAM wKey);
+    void ChooseTextureLook(HWND hWnd, DWORD dwCommand);
 
     // Fields, in declaration order.
     CTextureFont* overlayFont;

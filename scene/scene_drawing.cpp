@@ -1,0 +1,209 @@
+// The scene's camera and fixed device state, set after every device creation
+// or reset, and the frame: the height field from straight above, the
+// overlay, and the light that follows the cursor.
+#include "scene/scene_drawing.h"
+
+#include <float.h>
+#include <math.h>
+
+#include "scene/my_application.h"
+#include "scene/noise_tables.h"
+#include "scene/vertex_programs.h"
+
+namespace
+{
+
+const D3DCOLORVALUE WHITE = {1.0f, 1.0f, 1.0f, 1.0f};
+const D3DCOLORVALUE BLACK = {0.0f, 0.0f, 0.0f, 0.0f};
+
+// Red, green and blue of the scene's lights; their alpha is never used.
+void SetLightColours(D3DLIGHT9* pLight)
+{
+    pLight->Diffuse.r = pLight->Diffuse.g = pLight->Diffuse.b = 1.0f;
+    pLight->Specular.r = pLight->Specular.g = pLight->Specular.b = 1.0f;
+    pLight->Ambient.r = pLight->Ambient.g = pLight->Ambient.b = 0.5f;
+}
+
+// Without a vertex program the grid goes through the fixed-function
+// pipeline: transformed by the same camera and lit by light 0 along the
+// vertex normals, with the look's colour as the diffuse material. The
+// material ambient is black, so the light's own ambient part cannot wash
+// the colours out; only where the light no longer reaches the grid do the
+// colours take the scene's ambient light, so the picture never goes dark.
+void UseFixedFunctionPipeline(IDirect3DDevice9* pDevice, const D3DXMATRIX& viewMatrix,
+                              const D3DXMATRIX& projectionMatrix)
+{
+    D3DXMATRIX world;
+    D3DXMatrixIdentity(&world);
+    pDevice->SetVertexShader(NULL);
+    pDevice->SetFVF(SCENE_VERTEX_FVF);
+    pDevice->SetTransform(D3DTS_WORLD, &world);
+    pDevice->SetTransform(D3DTS_VIEW, &viewMatrix);
+    pDevice->SetTransform(D3DTS_PROJECTION, &projectionMatrix);
+
+    D3DMATERIAL9 material;
+    material.Diffuse = WHITE;
+    material.Ambient = BLACK;
+    material.Specular = BLACK;
+    material.Emissive = BLACK;
+    material.Power = 0.0f;
+    pDevice->SetMaterial(&material);
+
+    POINT ptCursor = {CURSOR_LIGHT_ORIGIN_X, CURSOR_LIGHT_ORIGIN_Y};
+    GetCursorPos(&ptCursor);
+    const bool bLightReaches = LightReachesGrid(MakeCursorLight(ptCursor));
+
+    pDevice->SetRenderState(D3DRS_COLORVERTEX, TRUE);
+    pDevice->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+    pDevice->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, bLightReaches ? D3DMCS_MATERIAL : D3DMCS_COLOR1);
+    pDevice->SetRenderState(D3DRS_SPECULARMATERIALSOURCE, D3DMCS_MATERIAL);
+    pDevice->SetRenderState(D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL);
+}
+
+} // namespace
+
+D3DLIGHT9 MakeRebuildLight()
+{
+    D3DLIGHT9 light;
+    ZeroMemory(&light, sizeof(light));
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    SetLightColours(&light);
+    D3DXVECTOR3 direction(0.0f, 0.0f, -1.0f);
+    D3DXVec3Normalize(reinterpret_cast<D3DXVECTOR3*>(&light.Direction), &direction);
+    light.Range = sqrtf(FLT_MAX);
+    light.Falloff = 1.0f;
+    light.Attenuation0 = 1.0f;
+    light.Attenuation1 = 1.0f;
+    light.Attenuation2 = 1.0f;
+    return light;
+}
+
+D3DLIGHT9 MakeCursorLight(POINT ptCursor)
+{
+    D3DLIGHT9 light;
+    ZeroMemory(&light, sizeof(light));
+    light.Type = D3DLIGHT_POINT;
+    SetLightColours(&light);
+    light.Position.x = static_cast<float>(ptCursor.x - CURSOR_LIGHT_ORIGIN_X);
+    light.Position.y = static_cast<float>(ptCursor.y - CURSOR_LIGHT_ORIGIN_Y);
+    light.Position.z = CURSOR_LIGHT_HEIGHT;
+    light.Range = CURSOR_LIGHT_RANGE;
+    light.Falloff = 0.0f;
+    light.Attenuation0 = 1.0f;
+    light.Attenuation1 = 0.0f;
+    light.Attenuation2 = 0.0f;
+    return light;
+}
+
+bool LightReachesGrid(const D3DLIGHT9& light)
+{
+    if (light.Type == D3DLIGHT_DIRECTIONAL)
+    {
+        return true;
+    }
+    const D3DXVECTOR3 position(light.Position.x, light.Position.y, light.Position.z);
+    return D3DXVec3Length(&position) <= light.Range;
+}
+
+void CMyD3DApplication::SetUpCamera()
+{
+    // A back buffer without height cannot be shown; keep the matrix finite.
+    const float width = static_cast<float>(backBufferDesc.Width);
+    const float height = static_cast<float>(backBufferDesc.Height);
+    const float aspect = height > 0.0f ? width / height : 1.0f;
+
+    D3DXMatrixPerspectiveFovLH(&projectionMatrix, CAMERA_FIELD_OF_VIEW, aspect, CAMERA_NEAR_PLANE,
+                               CAMERA_FAR_PLANE);
+    device->SetTransform(D3DTS_PROJECTION, &projectionMatrix);
+
+    const D3DXVECTOR3 eye(0.0f, 1.0f, 0.0f);
+    const D3DXVECTOR3 target(0.0f, 0.0f, 0.0f);
+    const D3DXVECTOR3 up(0.0f, 0.0f, 1.0f);
+    D3DXMatrixLookAtLH(&viewMatrix, &eye, &target, &up);
+    device->SetTransform(D3DTS_VIEW, &viewMatrix);
+
+    D3DXMATRIX viewProjection;
+    D3DXMatrixMultiply(&viewProjection, &viewMatrix, &projectionMatrix);
+    SetTransposedMatrixConstants(device, VIEW_PROJECTION_REGISTER, &viewProjection);
+}
+
+void CMyD3DApplication::SetFixedDeviceState()
+{
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_ADD);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_LERP);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+    device->SetRenderState(D3DRS_DITHERENABLE, TRUE);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_AMBIENT, SCENE_AMBIENT);
+    const D3DLIGHT9 light = MakeRebuildLight();
+    device->SetLight(0, &light);
+    device->LightEnable(0, TRUE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+}
+
+HRESULT CMyD3DApplication::DrawScene()
+{
+    if (!device)
+    {
+        return S_OK;
+    }
+
+    if (SUCCEEDED(device->BeginScene()))
+    {
+        // Clearing a depth buffer the device does not have would fail the
+        // whole Clear and leave the last frame's colours in place.
+        DWORD dwClearFlags = D3DCLEAR_TARGET;
+        if (presentParams.EnableAutoDepthStencil)
+        {
+            dwClearFlags |= D3DCLEAR_ZBUFFER;
+        }
+        device->Clear(0, NULL, dwClearFlags, SCENE_CLEAR_COLOUR, 1.0f, 0);
+
+        device->SetRenderState(D3DRS_LIGHTING, TRUE);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, blendScene ? TRUE : FALSE);
+
+        if (useVertexProgram)
+        {
+            device->SetVertexShader(colourShader);
+            device->SetStreamSource(0, sceneGridBuffer, 0, sizeof(SceneVertex));
+            device->SetVertexDeclaration(sceneDeclaration);
+        }
+        else
+        {
+            device->SetStreamSource(0, sceneGridBuffer, 0, sizeof(SceneVertex));
+            UseFixedFunctionPipeline(device, viewMatrix, projectionMatrix);
+        }
+
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+        device->SetTexture(0, noiseTexture);
+
+        // Strip h pairs grid rows h and h + 1; the buffer's last strip would
+        // reach below the grid and is left out.
+        const UINT stripVertices = 2 * static_cast<UINT>(gridSize);
+        for (INT h = 0; h + 1 < gridSize; ++h)
+        {
+            device->DrawPrimitive(D3DPT_TRIANGLESTRIP, stripVertices * static_cast<UINT>(h),
+                                  stripVertices - 2);
+        }
+
+        DrawOverlay();
+        device->EndScene();
+    }
+
+    POINT ptCursor = {CURSOR_LIGHT_ORIGIN_X, CURSOR_LIGHT_ORIGIN_Y};
+    GetCursorPos(&ptCursor);
+    const D3DLIGHT9 light = MakeCursorLight(ptCursor);
+    device->SetLight(0, &light);
+    return S_OK;
+}

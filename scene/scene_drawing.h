@@ -1,0 +1,35 @@
+// The scene's camera constants, its two lights and the fixed-function way of
+// drawing the height field.
+#pragma once
+
+#include <d3dx9.h>
+
+// Camera: straight down the -y axis from a height of 1, screen up along +z.
+const float CAMERA_FIELD_OF_VIEW = 1.5707964f; // pi / 2
+const float CAMERA_NEAR_PLANE = 0.01f;
+const float CAMERA_FAR_PLANE = 100.0f;
+
+// The screen point under which the cursor light stands straight above the
+// grid's side; chosen for a 1024 x 768 desktop.
+const LONG CURSOR_LIGHT_ORIGIN_X = 512;
+const LONG CURSOR_LIGHT_ORIGIN_Y = 384;
+const float CURSOR_LIGHT_HEIGHT = 100.0f;
+const float CURSOR_LIGHT_RANGE = 1000.0f;
+
+const D3DCOLOR SCENE_CLEAR_COLOUR = 0xFF000000;
+const D3DCOLOR SCENE_AMBIENT = 0xFF8C8C8C;
+
+// The fixed-function format that matches SceneVertex field for field:
+// position, normal, diffuse colour, one pair of texture coordinates.
+const DWORD SCENE_VERTEX_FVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+// Light 0 as every rebuild sets it: white, shining along -z.
+D3DLIGHT9 MakeRebuildLight();
+
+// Light 0 as every frame leaves it: a white point light that follows the
+// cursor (screen coordinates).
+D3DLIGHT9 MakeCursorLight(POINT ptCursor);
+
+// Whether the light still reaches the middle of the grid; a point light
+// farther away than its range lights nothing.
+bool LightReachesGrid(const D3DLIGHT9& light);
