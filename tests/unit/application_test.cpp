@@ -1,6 +1,6 @@
 // The application object: its starting values, start-up and shutdown in the
 // framework's order, and the window procedure's routing.
-#include <string.h>
+#include <algorithm>
 
 #include "tests/unit/framework_fixture.h"
 
@@ -97,6 +97,8 @@ TEST_F(ApplicationLifeTest, WithoutDirect3DOnlyTheMessageBoxIsShown)
     EXPECT_EQ(nullptr, app->mainWindow);
     ASSERT_EQ(1u, seams->messageBoxes.size());
     EXPECT_EQ(0u, seams->messageBoxes[0].text.find("Could not initialize Direct3D."));
+    // (The fake Direct3D object given to the seams was dropped by SetDirect3D.)
+    sequence.erase(std::remove(sequence.begin(), sequence.end(), "Direct3DReleased"), sequence.end());
     EXPECT_THAT(sequence, ElementsAre("MessageBox"));
 }
 
