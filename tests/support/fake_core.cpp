@@ -50,12 +50,13 @@ FakeCallLog& FakeLog()
     return log;
 }
 
-void FakeCallLog::Add(FakeCall call)
+void FakeCallLog::Add(const FakeCall& call)
 {
-    calls.push_back(std::move(call));
+    calls.push_back(call);
     if (onCall)
     {
-        onCall(calls.back());
+        // A copy: the handler may call fakes, which grows the log.
+        onCall(call);
     }
 }
 
@@ -228,12 +229,26 @@ ULONG FakeObject::ReleaseImpl()
         FakeRegistry::AddError("Release past zero on " + Label());
         return 0;
     }
-    if (--refs == 0)
+    --refs;
+    LogRelease();
+    if (refs == 0)
     {
         // Kept as a zombie until ResetFakes, so tests can still inspect it.
         OnFinalRelease();
     }
     return static_cast<ULONG>(refs);
+}
+
+void FakeObject::LogRelease()
+{
+    FakeCall call;
+    call.kind = kind;
+    call.name = "Release";
+    call.target = iface;
+    call.args = {double(refs)};
+    // Logged for reading afterwards, but not passed to onCall: handlers
+    // that watch counts would otherwise run in the middle of a release.
+    FakeLog().calls.push_back(call);
 }
 
 std::string FakeObject::Label() const
@@ -255,7 +270,7 @@ HRESULT FakeObject::Note(const char* name, std::vector<double> args, std::vector
     call.objects = std::move(objects);
     call.result = InjectedResult(name, iface);
     HRESULT hrResult = call.result;
-    FakeLog().Add(std::move(call));
+    FakeLog().Add(call);
     return hrResult;
 }
 
@@ -335,7 +350,7 @@ void FakeRegistry::Reset()
     std::vector<FakeObject*> zombies;
     for (FakeObject* pObject : state.objects)
     {
-        if (pObject->counted && pObject->refs <= 0)
+        if (pObject->counted && pObject->IsReleased())
         {
             zombies.push_back(pObject);
         }

@@ -26,11 +26,12 @@ class FakeCallLog
 {
 public:
     std::vector<FakeCall> calls;
-    // Runs for every call as it is recorded, before the fake acts on it.
+    // Runs for every call as it is recorded, before the fake acts on it;
+    // not for "Release" entries.
     std::function<void(const FakeCall&)> onCall;
 
     void Clear() { calls.clear(); }
-    void Add(FakeCall call);
+    void Add(const FakeCall& call);
 
     // Names in call order; only those of one kind when kind is given.
     std::vector<std::string> Names(const char* kind = nullptr) const;
@@ -79,7 +80,9 @@ public:
     bool counted;
 
     ULONG AddRefImpl();
+    // Logs "Release" with the count that remains (AddRef is not logged).
     ULONG ReleaseImpl();
+    void LogRelease();
     virtual bool IsReleased() const { return refs <= 0; }
     std::string Label() const; // "Texture#7"
 

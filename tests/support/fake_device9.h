@@ -69,9 +69,10 @@ public:
     IDirect3DSurface9* renderTargets[4] = {};
     IDirect3DSurface9* depthStencil = nullptr;
     bool inScene = false;
-    FakeStateBlock9* recording = nullptr; // between BeginStateBlock and EndStateBlock
-    bool resetPending = false;            // a Reset failed; the next must succeed first
-    int resetCount = 0;                   // successful resets
+    FakeStateBlock9* recording = nullptr;          // between BeginStateBlock and EndStateBlock
+    bool resetPending = false;                     // a Reset failed; the next must succeed first
+    std::vector<D3DPRESENT_PARAMETERS> resetCalls; // what every Reset was given
+    int resetCount = 0;                            // successful resets
     int presentCount = 0;
     struct CursorState
     {

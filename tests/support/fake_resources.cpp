@@ -125,17 +125,56 @@ void FakeSurface9::Resize(UINT width, UINT height, D3DFORMAT format)
 
 ULONG FakeSurface9::AddRef()
 {
-    return container ? container->AddRef() : AddRefImpl();
+    if (container)
+    {
+        return container->AddRef();
+    }
+    if (!implicit)
+    {
+        return AddRefImpl();
+    }
+    if (IsReleased())
+    {
+        FakeRegistry::AddError("AddRef on " + Label() + " of a released device");
+    }
+    if (++refs == 1)
+    {
+        device->AddRef();
+    }
+    return static_cast<ULONG>(refs);
 }
 
 ULONG FakeSurface9::Release()
 {
-    return container ? container->Release() : ReleaseImpl();
+    if (container)
+    {
+        return container->Release();
+    }
+    if (!implicit)
+    {
+        return ReleaseImpl();
+    }
+    if (refs <= 0)
+    {
+        FakeRegistry::AddError("Release past zero on " + Label());
+        return 0;
+    }
+    --refs;
+    LogRelease();
+    if (refs == 0)
+    {
+        device->Release();
+    }
+    return static_cast<ULONG>(refs);
 }
 
 bool FakeSurface9::IsReleased() const
 {
-    return container ? container->IsReleased() : FakeObject::IsReleased();
+    if (container)
+    {
+        return container->IsReleased();
+    }
+    return implicit ? device->IsReleased() : FakeObject::IsReleased();
 }
 
 bool FakeSurface9::Implements(REFIID riid) const

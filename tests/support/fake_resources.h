@@ -59,6 +59,10 @@ public:
     FakeTexture9* container; // NULL for a stand-alone surface
     UINT level;
     bool lockable = true; // FALSE for a render target created not lockable
+    // A swap-chain surface (back buffer, automatic depth buffer): owned by
+    // the device, its count starts at 0, and while any reference to it is
+    // out it holds the device, as in Direct3D.
+    bool implicit = false;
     bool locked = false;
     DWORD lastLockFlags = 0;
     int lockCount = 0;

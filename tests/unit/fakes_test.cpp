@@ -7,6 +7,7 @@
 #include "framework/application_clock.h"
 #include "framework/platform_seams.h"
 #include "tests/support/fake_d3d9.h"
+#include "tests/support/recording_application.h"
 #include "tests/support/scoped_platform_seams.h"
 
 namespace
@@ -54,16 +55,24 @@ TEST_F(FakesTest, CountsReferencesAndReportsLeaksAndMisuse)
     EXPECT_EQ(static_cast<IDirect3DDevice9*>(device), pDevice);
     IDirect3DVertexBuffer9* pBuffer = nullptr;
     ASSERT_EQ(pDevice->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &pBuffer, NULL), D3D_OK);
+    IDirect3DSurface9* pBackBuffer = nullptr;
+    ASSERT_EQ(pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &pBackBuffer), D3D_OK);
 
-    // The device holds the Direct3D object, the buffer holds the device.
+    // The device holds the Direct3D object; the buffer and the back buffer
+    // reference that is out hold the device.
     EXPECT_EQ(direct3D->Release(), 1u);
-    EXPECT_EQ(pDevice->Release(), 1u);
-    EXPECT_EQ(FakeRegistry::LiveCount(), 5); // with the back buffer and the depth buffer
+    EXPECT_EQ(pDevice->Release(), 2u);
+    EXPECT_EQ(FakeRegistry::LiveCount(), 4);
     EXPECT_EQ(pBuffer->Release(), 0u);
+    // Its last release let go of the device, whose release is logged last.
+    EXPECT_EQ(FakeLog().Last("Release")->target, static_cast<const void*>(pDevice));
+    EXPECT_EQ(FakeLog().Last("Release")->args, std::vector<double>{1});
+    EXPECT_EQ(pBackBuffer->Release(), 0u);
+    EXPECT_EQ(device->refs, 0);
+    EXPECT_EQ(direct3D->refs, 0);
     EXPECT_TRUE(FakeRegistry::Leaks().empty()) << ::testing::PrintToString(FakeRegistry::Leaks());
 
     // Zombies stay readable; using or over-releasing one is reported.
-    EXPECT_EQ(device->refs, 0);
     EXPECT_TRUE(FakeRegistry::Errors().empty());
     pDevice->Clear(0, NULL, D3DCLEAR_TARGET, 0, 1.0f, 0);
     EXPECT_EQ(pDevice->Release(), 0u);
@@ -254,6 +263,27 @@ TEST_F(FakesTest, TheRealRenderToSurfaceRunsOnTheFakeDevice)
     EXPECT_EQ(pTarget->Release(), 0u);
     EXPECT_EQ(pDevice->Release(), 0u);
     EXPECT_TRUE(FakeRegistry::Errors().empty()) << ::testing::PrintToString(FakeRegistry::Errors());
+}
+
+TEST(RecordingApplicationTest, LogsHooksAmongDeviceCallsAndTakesInjectedResults)
+{
+    ResetFakes();
+    RecordingApplication app;
+    FailCall("BuildVolatileResources", E_OUTOFMEMORY);
+    int nBodies = 0;
+    app.onHook = [&nBodies](const char*) {
+        ++nBodies;
+        return S_OK;
+    };
+    EXPECT_EQ(app.PrepareApp(), S_OK);
+    EXPECT_EQ(app.BuildVolatileResources(), E_OUTOFMEMORY);
+    app.onHook = nullptr;
+    EXPECT_EQ(app.FinishApp(), S_OK); // the base class's default
+    EXPECT_EQ(nBodies, 1);
+    EXPECT_EQ(RecordingApplication::HookNames(),
+              (std::vector<std::string>{"PrepareApp", "BuildVolatileResources", "FinishApp"}));
+    EXPECT_EQ(FakeLog().Last("BuildVolatileResources")->result, E_OUTOFMEMORY);
+    ResetFakes();
 }
 
 TEST(PlatformSeamsTest, HandOutTheFakeRecordBoxesAndDriveTheClock)
