@@ -1,0 +1,283 @@
+// The noise pass on the real Direct3D 9: the image read back from the noise
+// target equals a processor model of the vertex program and of the blending,
+// texel for texel, and the texture receives the same image.
+#include <d3dx9.h>
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include "scene/my_application.h"
+#include "scene/noise_tables.h"
+#include "tests/device/noise_program_model.h"
+#include "tests/support/real_device.h"
+
+namespace
+{
+
+struct NoiseCase
+{
+    const char* name;
+    noise_model::Settings settings;
+};
+
+noise_model::Settings With(void (*change)(noise_model::Settings*))
+{
+    noise_model::Settings settings = noise_model::DefaultSettings();
+    change(&settings);
+    return settings;
+}
+
+class NoisePassTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(real.Create());
+        app.device = real.device;
+        app.direct3D = real.direct3D;
+        app.backBufferDesc.Width = 256;
+        app.backBufferDesc.Height = 256;
+        ASSERT_EQ(S_OK, app.PrepareApp());
+        ASSERT_EQ(S_OK, app.BuildDeviceResources());
+        ASSERT_EQ(S_OK, app.BuildVolatileResources());
+        ASSERT_NE(nullptr, app.noiseShader);
+        ASSERT_NE(nullptr, app.noiseTarget);
+        ASSERT_NE(nullptr, app.noiseTexture);
+    }
+
+    void TearDown() override
+    {
+        app.FreeVolatileResources();
+        app.FreeDeviceResources();
+        app.FinishApp();
+        app.device = NULL;
+        app.direct3D = NULL;
+    }
+
+    void Apply(const noise_model::Settings& settings)
+    {
+        for (int k = 0; k < 9; k++)
+        {
+            app.octaveEnabled[k] = settings.octaveEnabled[k];
+        }
+        for (int axis = 0; axis < 3; axis++)
+        {
+            app.noiseOffset[axis] = settings.offset[axis];
+        }
+        app.noiseScale = settings.scale;
+        app.lacunarity = settings.lacunarity;
+        app.regenerateTexture = true;
+    }
+
+    std::vector<DWORD> ReadTarget()
+    {
+        std::vector<DWORD> texels;
+        UINT width = 0, height = 0;
+        EXPECT_TRUE(ReadBackSurface(app.device, app.noiseTarget, &texels, &width, &height));
+        EXPECT_EQ(128u, width);
+        EXPECT_EQ(128u, height);
+        return texels;
+    }
+
+    std::vector<DWORD> Model(const noise_model::Settings& settings, const std::vector<DWORD>& previous)
+    {
+        return noise_model::NoiseImage(settings, permutationTable, gradientTable, NOISE_TABLE_ENTRIES, 128,
+                                       previous);
+    }
+
+    RealDevice real;
+    CMyD3DApplication app;
+};
+
+// The largest per-channel difference and the number of texels that differ.
+::testing::AssertionResult ImagesEqual(const std::vector<DWORD>& expected, const std::vector<DWORD>& actual)
+{
+    if (expected.size() != actual.size())
+    {
+        return ::testing::AssertionFailure() << "sizes " << expected.size() << " and " << actual.size();
+    }
+    int largest = 0;
+    size_t differing = 0;
+    size_t first = expected.size();
+    for (size_t i = 0; i < expected.size(); i++)
+    {
+        if (expected[i] != actual[i])
+        {
+            ++differing;
+            if (first == expected.size())
+            {
+                first = i;
+            }
+            for (int shift = 0; shift < 32; shift += 8)
+            {
+                const int difference = abs(static_cast<int>((expected[i] >> shift) & 0xFF) -
+                                           static_cast<int>((actual[i] >> shift) & 0xFF));
+                largest = difference > largest ? difference : largest;
+            }
+        }
+    }
+    printf("    largest difference %d of 255, %u texels differ\n", largest, static_cast<unsigned>(differing));
+    if (differing == 0)
+    {
+        return ::testing::AssertionSuccess();
+    }
+    char strFirst[96];
+    snprintf(strFirst, sizeof(strFirst), "first at row %u column %u: expected 0x%08lX, read 0x%08lX",
+             static_cast<unsigned>(first / 128), static_cast<unsigned>(first % 128), expected[first],
+             actual[first]);
+    return ::testing::AssertionFailure()
+           << differing << " texels differ, by up to " << largest << "; " << strFirst;
+}
+
+TEST_F(NoisePassTest, ImageEqualsTheModelTexelForTexel)
+{
+    const NoiseCase cases[] = {
+        {"defaults", noise_model::DefaultSettings()},
+        {"offset", With([](noise_model::Settings* p) {
+             p->offset[0] = 0.40625f;
+             p->offset[1] = -1.25f;
+             p->offset[2] = 0.09375f;
+         })},
+        {"scale 2.5", With([](noise_model::Settings* p) { p->scale = 2.5f; })},
+        {"scale 0.15", With([](noise_model::Settings* p) { p->scale = 0.15f; })},
+        {"switch 1 off", With([](noise_model::Settings* p) { p->octaveEnabled[0] = false; })},
+        {"lacunarity 2.05", With([](noise_model::Settings* p) { p->lacunarity = 2.05f; })},
+        {"all nine, lacunarity 1.05", With([](noise_model::Settings* p) {
+             p->octaveEnabled[8] = true;
+             p->lacunarity = 1.05f;
+         })},
+        // Ten presses of H from 1.5: 1.0000004768, nine turns with L about 1.
+        {"lacunarity just above 1", With([](noise_model::Settings* p) {
+             for (int press = 0; press < 10; press++)
+             {
+                 p->lacunarity -= 0.05f;
+             }
+             p->octaveEnabled[8] = true;
+         })},
+        // L exceeds the grid after the first turn: only that turn is drawn.
+        {"lacunarity 130", With([](noise_model::Settings* p) { p->lacunarity = 130.0f; })},
+        {"only switch 5, scale 0.5, offset", With([](noise_model::Settings* p) {
+             for (bool& bOn : p->octaveEnabled)
+             {
+                 bOn = false;
+             }
+             p->octaveEnabled[4] = true;
+             p->scale = 0.5f;
+             p->offset[2] = -3.0f;
+         })},
+    };
+    for (const NoiseCase& noiseCase : cases)
+    {
+        SCOPED_TRACE(noiseCase.name);
+        printf("  %s\n", noiseCase.name);
+        Apply(noiseCase.settings);
+        ASSERT_EQ(S_OK, app.AdvanceScene());
+        EXPECT_FALSE(app.regenerateTexture);
+        EXPECT_TRUE(ImagesEqual(Model(noiseCase.settings, {}), ReadTarget()));
+    }
+}
+
+// Draws the texture texel for texel onto a render target of its size and
+// reads that back: a default-pool texture cannot be locked.
+std::vector<DWORD> ReadTexture(IDirect3DDevice9* pDevice, IDirect3DTexture9* pTexture)
+{
+    struct QuadVertex
+    {
+        float x, y, z, rhw;
+        float u, v;
+    };
+    std::vector<DWORD> texels;
+    IDirect3DSurface9* pCanvas = NULL;
+    if (FAILED(pDevice->CreateRenderTarget(128, 128, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &pCanvas,
+                                           NULL)))
+    {
+        ADD_FAILURE() << "no canvas";
+        return texels;
+    }
+    IDirect3DSurface9* pBackBuffer = NULL;
+    pDevice->GetRenderTarget(0, &pBackBuffer);
+    pDevice->SetRenderTarget(0, pCanvas);
+    pDevice->SetDepthStencilSurface(NULL);
+
+    // Pixel centres sit at integer coordinates: the quad's edges at -0.5 put
+    // texel (c, r) exactly on pixel (c, r).
+    const QuadVertex quad[4] = {
+        {-0.5f, -0.5f, 0.5f, 1.0f, 0.0f, 0.0f},
+        {127.5f, -0.5f, 0.5f, 1.0f, 1.0f, 0.0f},
+        {-0.5f, 127.5f, 0.5f, 1.0f, 0.0f, 1.0f},
+        {127.5f, 127.5f, 0.5f, 1.0f, 1.0f, 1.0f},
+    };
+    pDevice->BeginScene();
+    pDevice->SetVertexShader(NULL);
+    pDevice->SetPixelShader(NULL);
+    pDevice->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+    pDevice->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    pDevice->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+    pDevice->SetTexture(0, pTexture);
+    pDevice->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    pDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    pDevice->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+    pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    pDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    pDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    pDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    pDevice->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
+    pDevice->EndScene();
+    pDevice->SetTexture(0, NULL);
+
+    UINT width = 0, height = 0;
+    EXPECT_TRUE(ReadBackSurface(pDevice, pCanvas, &texels, &width, &height));
+    pDevice->SetRenderTarget(0, pBackBuffer);
+    if (pBackBuffer)
+    {
+        pBackBuffer->Release();
+    }
+    pCanvas->Release();
+    return texels;
+}
+
+TEST_F(NoisePassTest, TextureReceivesTheTargetsImage)
+{
+    noise_model::Settings settings = noise_model::DefaultSettings();
+    settings.offset[0] = -0.75f;
+    settings.scale = 1.5f;
+    Apply(settings);
+    ASSERT_EQ(S_OK, app.AdvanceScene());
+    const std::vector<DWORD> target = ReadTarget();
+    EXPECT_TRUE(ImagesEqual(target, ReadTexture(app.device, app.noiseTexture)));
+}
+
+// With every switch off the pass draws nothing: the target keeps the image of
+// the previous regeneration, which is still read back and copied.
+TEST_F(NoisePassTest, AllSwitchesOffKeepThePreviousImage)
+{
+    ASSERT_EQ(S_OK, app.AdvanceScene());
+    const std::vector<DWORD> previous = ReadTarget();
+
+    noise_model::Settings settings = noise_model::DefaultSettings();
+    for (bool& bOn : settings.octaveEnabled)
+    {
+        bOn = false;
+    }
+    settings.offset[1] = 2.0f;
+    Apply(settings);
+    ASSERT_EQ(S_OK, app.AdvanceScene());
+    EXPECT_FALSE(app.regenerateTexture);
+    const std::vector<DWORD> kept = ReadTarget();
+    EXPECT_TRUE(ImagesEqual(previous, kept));
+    EXPECT_TRUE(ImagesEqual(Model(settings, previous), kept));
+    EXPECT_TRUE(ImagesEqual(kept, ReadTexture(app.device, app.noiseTexture)));
+}
+
+// Nothing due: no pass, and the image stays as it is.
+TEST_F(NoisePassTest, NothingDueDoesNoWork)
+{
+    ASSERT_EQ(S_OK, app.AdvanceScene());
+    EXPECT_EQ(S_FALSE, app.AdvanceScene());
+}
+
+} // namespace
