@@ -8,6 +8,8 @@
 #include "scene/scene_grid.h"
 #include "scene/vertex_programs.h"
 
+CreateRenderToSurfaceFunction createRenderToSurface = D3DXCreateRenderToSurface;
+
 int PlanNoiseTurns(const bool* pOctaveEnabled, float lacunarity, int gridSize, NoiseTurn* pTurns)
 {
     // The last turn that can be drawn; with none, the first turn is still
@@ -41,7 +43,7 @@ HRESULT CMyD3DApplication::CreateNoiseObjects()
 {
     const UINT size = static_cast<UINT>(gridSize);
     HRESULT hr =
-        D3DXCreateRenderToSurface(device, size, size, D3DFMT_A8R8G8B8, FALSE, D3DFMT_UNKNOWN, &noiseRenderer);
+        createRenderToSurface(device, size, size, D3DFMT_A8R8G8B8, FALSE, D3DFMT_UNKNOWN, &noiseRenderer);
     if (FAILED(hr))
     {
         noiseRenderer = NULL;

@@ -1,6 +1,8 @@
 // Which turns of the octave loop the noise pass makes and draws.
 #pragma once
 
+#include <d3dx9.h>
+
 // Turns with a switch (keys 1 to 9); no later turn is ever drawn.
 const int OCTAVE_SWITCHES = 9;
 
@@ -15,3 +17,11 @@ struct NoiseTurn
 // later turn has its switch on, so it never makes more than nine turns
 // whatever the lacunarity.
 int PlanNoiseTurns(const bool* pOctaveEnabled, float lacunarity, int gridSize, NoiseTurn* pTurns);
+
+// Makes the render-to-surface object of the noise pass: D3DX's own, unless a
+// test puts another in its place.
+typedef HRESULT(WINAPI* CreateRenderToSurfaceFunction)(IDirect3DDevice9* pDevice, UINT width, UINT height,
+                                                       D3DFORMAT format, BOOL bDepthStencil,
+                                                       D3DFORMAT depthStencilFormat,
+                                                       ID3DXRenderToSurface** ppRenderToSurface);
+extern CreateRenderToSurfaceFunction createRenderToSurface;

@@ -1,0 +1,95 @@
+// A scene object on a fake device, for the noise scene's unit tests: the
+// device is made directly, the scene's hooks are called by the test, and at
+// the end every fake must be released with no misuse reported.
+#pragma once
+
+#include <d3dx9.h>
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "scene/my_application.h"
+#include "scene/noise_pass.h"
+#include "tests/support/fake_d3d9.h"
+
+class NoiseSceneTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetFakes();
+        createRenderToSurface = FakeCreateRenderToSurface;
+        pDirect3D = new FakeDirect3D9();
+        D3DPRESENT_PARAMETERS params = {};
+        params.Windowed = TRUE;
+        params.BackBufferWidth = 800;
+        params.BackBufferHeight = 600;
+        params.BackBufferFormat = D3DFMT_X8R8G8B8;
+        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        // The fake, like Direct3D, wants a window; it never draws into it.
+        params.hDeviceWindow = GetDesktopWindow();
+        params.EnableAutoDepthStencil = TRUE;
+        params.AutoDepthStencilFormat = D3DFMT_D16;
+        IDirect3DDevice9* pNewDevice = NULL;
+        ASSERT_EQ(D3D_OK, pDirect3D->CreateDevice(0, D3DDEVTYPE_HAL, NULL,
+                                                  D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &pNewDevice));
+        pDevice = pDirect3D->LastDevice();
+        app.device = pNewDevice;
+        app.direct3D = pDirect3D;
+        app.presentParams = params;
+        app.backBufferDesc.Width = 800;
+        app.backBufferDesc.Height = 600;
+        FakeLog().Clear();
+    }
+
+    void TearDown() override
+    {
+        FakeLog().onCall = nullptr;
+        ClearFailures();
+        app.FreeVolatileResources();
+        app.FreeDeviceResources();
+        app.FinishApp();
+        createRenderToSurface = D3DXCreateRenderToSurface;
+        if (pDevice)
+        {
+            EXPECT_EQ(0u, pDevice->Release());
+        }
+        EXPECT_EQ(0u, pDirect3D->Release());
+        EXPECT_EQ(std::vector<std::string>{}, FakeRegistry::Leaks());
+        EXPECT_EQ(std::vector<std::string>{}, FakeRegistry::Errors());
+    }
+
+    // Preparation and both build hooks, as a device creation runs them.
+    void BringUp()
+    {
+        ASSERT_EQ(S_OK, app.PrepareApp());
+        ASSERT_EQ(S_OK, app.BuildDeviceResources());
+        ASSERT_EQ(S_OK, app.BuildVolatileResources());
+    }
+
+    FakeRenderToSurface* Renderer() const { return AsFake<FakeRenderToSurface>(app.noiseRenderer); }
+    FakeSurface9* Target() const { return AsFake<FakeSurface9>(app.noiseTarget); }
+    FakeTexture9* Texture() const { return AsFake<FakeTexture9>(app.noiseTexture); }
+    FakeVertexBuffer9* SceneGrid() const { return AsFake<FakeVertexBuffer9>(app.sceneGridBuffer); }
+    FakeVertexBuffer9* NoiseGrid() const { return AsFake<FakeVertexBuffer9>(app.noiseGridBuffer); }
+
+    // Makes the fake pass leave this picture in the target, as the real
+    // device would have drawn it: texel (column, row) = texel(column, row).
+    template <class F> void PaintTargetAtEndScene(F texel)
+    {
+        Renderer()->onEndScene = [texel](FakeSurface9* pSurface) {
+            for (UINT row = 0; row < pSurface->desc.Height; row++)
+            {
+                for (UINT column = 0; column < pSurface->desc.Width; column++)
+                {
+                    pSurface->Texel32(column, row) = texel(column, row);
+                }
+            }
+        };
+    }
+
+    CMyD3DApplication app;
+    FakeDirect3D9* pDirect3D = NULL;
+    FakeDevice9* pDevice = NULL;
+};

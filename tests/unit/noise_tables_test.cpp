@@ -1,0 +1,166 @@
+// The noise tables: the fixed random sequence, the gradients and the
+// permutation drawn from it, the extension and the upload into c3..c88.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <set>
+#include <vector>
+
+#include "scene/noise_tables.h"
+#include "tests/unit/noise_scene_fixture.h"
+
+namespace
+{
+
+TEST(NoiseTables, TheSequenceStartsWithTheKnownValues)
+{
+    NoiseRandom random;
+    const int expected[6] = {41, 18467, 6334, 26500, 19169, 15724};
+    for (int value : expected)
+    {
+        EXPECT_EQ(value, random.Next());
+    }
+    EXPECT_EQ(6u, random.drawCount);
+}
+
+// Replays the sequence with the rejection rule written out here: 85
+// candidates, 43 of them outside the unit sphere, then 42 shuffle draws.
+TEST(NoiseTables, GradientsTake255DrawsAndTheShuffle42)
+{
+    NoiseRandom replay;
+    int accepted = 0;
+    int rejected = 0;
+    while (accepted < NOISE_PERIOD)
+    {
+        float v[3];
+        for (float& component : v)
+        {
+            component = static_cast<float>(replay.Next() % 512 - 256) / 256.0f;
+        }
+        const double length = sqrt(static_cast<double>(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
+        EXPECT_GT(length, 0.0) << "a zero candidate would divide by zero";
+        (length > 1.0 ? rejected : accepted)++;
+    }
+    EXPECT_EQ(43, rejected);
+    EXPECT_EQ(255u, replay.drawCount);
+
+    NoiseRandom random;
+    GenerateNoiseGradients(&random);
+    EXPECT_EQ(255u, random.drawCount);
+    EXPECT_EQ(replay.state, random.state);
+    ShufflePermutation(&random);
+    EXPECT_EQ(255u + 42u, random.drawCount);
+}
+
+TEST(NoiseTables, PermutationIsTheKnownOne)
+{
+    GenerateNoiseTables();
+    const int expected[NOISE_PERIOD] = {16, 22, 20, 1,  39, 7,  24, 30, 5,  18, 10, 9,  17, 25,
+                                        29, 34, 8,  41, 15, 35, 19, 38, 11, 12, 31, 32, 0,  21,
+                                        27, 4,  28, 3,  33, 26, 37, 40, 36, 2,  23, 6,  14, 13};
+    std::set<int> values;
+    for (int i = 0; i < NOISE_PERIOD; i++)
+    {
+        EXPECT_EQ(expected[i], permutationTable[i]) << "entry " << i;
+        values.insert(permutationTable[i]);
+    }
+    EXPECT_EQ(42u, values.size());
+    EXPECT_EQ(0, *values.begin());
+    EXPECT_EQ(41, *values.rbegin());
+    EXPECT_EQ(16, permutationTable[84]);
+    EXPECT_EQ(22, permutationTable[85]);
+}
+
+TEST(NoiseTables, GradientsAreTheKnownUnitVectors)
+{
+    GenerateNoiseTables();
+    EXPECT_NEAR(0.761481, gradientTable[0][0], 5e-7);
+    EXPECT_NEAR(-0.178833, gradientTable[0][1], 5e-7);
+    EXPECT_NEAR(0.623030, gradientTable[0][2], 5e-7);
+    EXPECT_NEAR(-0.235111, gradientTable[41][0], 5e-7);
+    EXPECT_NEAR(-0.827785, gradientTable[41][1], 5e-7);
+    EXPECT_NEAR(0.509406, gradientTable[41][2], 5e-7);
+    for (int i = 0; i < NOISE_PERIOD; i++)
+    {
+        const float* g = gradientTable[i];
+        EXPECT_NEAR(1.0, sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]), 1e-6) << "entry " << i;
+    }
+}
+
+TEST(NoiseTables, ExtensionRepeatsTheFirst44Entries)
+{
+    GenerateNoiseTables();
+    for (int i = 0; i < NOISE_PERIOD + 2; i++)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(permutationTable[i], permutationTable[NOISE_PERIOD + i]);
+        for (int axis = 0; axis < 3; axis++)
+        {
+            EXPECT_EQ(gradientTable[i][axis], gradientTable[NOISE_PERIOD + i][axis]);
+        }
+    }
+}
+
+TEST(NoiseTables, GenerationIsTheSameEveryTime)
+{
+    GenerateNoiseTables();
+    const std::vector<int> firstPermutation(permutationTable, permutationTable + NOISE_TABLE_ENTRIES);
+    const float firstGradient = gradientTable[17][1];
+    GenerateNoiseTables();
+    EXPECT_EQ(firstPermutation, std::vector<int>(permutationTable, permutationTable + NOISE_TABLE_ENTRIES));
+    EXPECT_EQ(firstGradient, gradientTable[17][1]);
+}
+
+TEST(NoiseTables, LengthSumsInSingleAndRootsInDouble)
+{
+    EXPECT_EQ(1.0f, VectorLength(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(5.0f, VectorLength(3.0f, 0.0f, -4.0f));
+    EXPECT_EQ(static_cast<float>(sqrt(3.0)), VectorLength(1.0f, 1.0f, 1.0f));
+    // 1 + 2^-24 rounds to 1 in a single-precision sum.
+    EXPECT_EQ(1.0f, VectorLength(1.0f, 0.000244140625f, 0.0f));
+
+    float x = 3.0f, y = 0.0f, z = -4.0f;
+    NormalizeVector(x, y, z);
+    EXPECT_EQ(0.6f, x);
+    EXPECT_EQ(0.0f, y);
+    EXPECT_EQ(-0.8f, z);
+}
+
+class NoiseTableUploadTest : public NoiseSceneTest
+{
+};
+
+TEST_F(NoiseTableUploadTest, UploadWritesOneRegisterPerEntryFromC3)
+{
+    GenerateNoiseTables();
+    UploadNoiseTables(app.device);
+
+    const std::vector<FakeCall> calls = FakeLog().Calls("SetVertexShaderConstantF");
+    ASSERT_EQ(86u, calls.size());
+    for (int a = 0; a < NOISE_TABLE_ENTRIES; a++)
+    {
+        SCOPED_TRACE(a);
+        const std::vector<double> expected = {3.0 + a,
+                                              1.0,
+                                              gradientTable[a][0],
+                                              gradientTable[a][1],
+                                              gradientTable[a][2],
+                                              static_cast<double>(permutationTable[a])};
+        EXPECT_EQ(expected, calls[a].args);
+    }
+    EXPECT_EQ(16.0f, pDevice->VertexConstant(3)[3]);
+    EXPECT_EQ(22.0f, pDevice->VertexConstant(88)[3]);
+    EXPECT_EQ(gradientTable[85][2], pDevice->VertexConstant(88)[2]);
+}
+
+// 1/42 travels as this exact single-precision value.
+TEST(NoiseTables, PeriodReciprocalHasItsBitPattern)
+{
+    union {
+        float value;
+        UINT32 bits;
+    } reciprocal;
+    reciprocal.value = NOISE_PERIOD_RECIPROCAL;
+    EXPECT_EQ(0x3CC30C31u, reciprocal.bits);
+}
+
+} // namespace
