@@ -389,16 +389,25 @@ std::string WindowText(HWND hWnd)
 
 std::vector<std::string> ComboEntries(HWND hCombo)
 {
+    // Asked in wide characters: Wine hands another process's entries back
+    // unconverted when they are asked for in ANSI, which cuts them after
+    // their first letter.
     std::vector<std::string> entries;
     LRESULT nCount = SendWithTimeout(hCombo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < nCount; ++i)
     {
+        WCHAR strWide[256] = L"";
         char strEntry[256] = "";
-        LRESULT nLength = SendWithTimeout(hCombo, CB_GETLBTEXTLEN, i, 0);
-        if (nLength >= 0 && nLength < static_cast<LRESULT>(sizeof(strEntry)))
+        DWORD_PTR dwLength = 0;
+        if (SendMessageTimeoutW(hCombo, CB_GETLBTEXTLEN, i, 0, SMTO_NORMAL, kSendTimeoutMs, &dwLength) &&
+            dwLength < sizeof(strWide) / sizeof(strWide[0]))
         {
-            SendWithTimeout(hCombo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(strEntry));
+            DWORD_PTR dwResult = 0;
+            SendMessageTimeoutW(hCombo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(strWide), SMTO_NORMAL,
+                                kSendTimeoutMs, &dwResult);
         }
+        strWide[sizeof(strWide) / sizeof(strWide[0]) - 1] = L'\0';
+        WideCharToMultiByte(CP_ACP, 0, strWide, -1, strEntry, sizeof(strEntry), NULL, NULL);
         strEntry[sizeof(strEntry) - 1] = '\0';
         entries.push_back(strEntry);
     }

@@ -1,0 +1,399 @@
+// The "Select Device" dialog, opened with F2 and worked through its controls
+// as the user works them.
+#include <d3d9.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/scene_fixture.h"
+
+namespace
+{
+
+using namespace e2e;
+
+const int kAdapterList = 1002;
+const int kDeviceList = 1000;
+const int kModeList = 1003;
+const int kMultiSampleList = 1005;
+const int kWindowedRadio = 1016;
+const int kFullscreenRadio = 1018;
+
+const DWORD kDialogTimeoutMs = 15000;
+// The framework's windowed style, and the full-screen one without caption
+// and frame; the platform adds WS_CLIPSIBLINGS to both.
+const DWORD kWindowedStyle = 0x90CE0000;
+const DWORD kFullscreenStyle = 0x90080000;
+
+DWORD StyleOf(HWND hWnd)
+{
+    return static_cast<DWORD>(GetWindowLongA(hWnd, GWL_STYLE)) & ~static_cast<DWORD>(WS_CLIPSIBLINGS);
+}
+
+BOOL CALLBACK CollectText(HWND hWnd, LPARAM lParam)
+{
+    reinterpret_cast<std::vector<std::string>*>(lParam)->push_back(WindowText(hWnd));
+    return TRUE;
+}
+
+std::vector<std::string> ChildTexts(HWND hDialog)
+{
+    std::vector<std::string> texts;
+    EnumChildWindows(hDialog, CollectText, reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
+std::string ClassOf(HWND hWnd)
+{
+    char strClass[64] = "";
+    GetClassNameA(hWnd, strClass, sizeof(strClass));
+    return strClass;
+}
+
+bool IsChecked(HWND hButton)
+{
+    return SendWithTimeout(hButton, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+// The multisample entries the dialog must offer for this choice, asked of the
+// platform directly: "none" for type 0, "N samples" for every other supported
+// type from 2 to 16.
+std::vector<std::string> SupportedMultiSampleEntries(D3DDEVTYPE deviceType, D3DFORMAT format, BOOL bWindowed)
+{
+    std::vector<std::string> entries;
+    IDirect3D9* pDirect3D = Direct3DCreate9(D3D_SDK_VERSION);
+    if (!pDirect3D)
+    {
+        return entries;
+    }
+    for (int nType = 0; nType <= 16; ++nType)
+    {
+        if (nType == 1)
+        {
+            continue;
+        }
+        if (SUCCEEDED(pDirect3D->CheckDeviceMultiSampleType(0, deviceType, format, bWindowed,
+                                                            static_cast<D3DMULTISAMPLE_TYPE>(nType), NULL)))
+        {
+            char strEntry[32] = "none";
+            if (nType != 0)
+            {
+                snprintf(strEntry, sizeof(strEntry), "%d samples", nType);
+            }
+            entries.push_back(strEntry);
+        }
+    }
+    pDirect3D->Release();
+    return entries;
+}
+
+std::vector<std::string> AdapterDescriptions()
+{
+    std::vector<std::string> descriptions;
+    IDirect3D9* pDirect3D = Direct3DCreate9(D3D_SDK_VERSION);
+    if (!pDirect3D)
+    {
+        return descriptions;
+    }
+    for (UINT uAdapter = 0; uAdapter < pDirect3D->GetAdapterCount(); ++uAdapter)
+    {
+        D3DADAPTER_IDENTIFIER9 identifier = {};
+        pDirect3D->GetAdapterIdentifier(uAdapter, 0, &identifier);
+        descriptions.push_back(identifier.Description);
+    }
+    pDirect3D->Release();
+    return descriptions;
+}
+
+D3DFORMAT DesktopFormat()
+{
+    D3DFORMAT format = D3DFMT_X8R8G8B8;
+    IDirect3D9* pDirect3D = Direct3DCreate9(D3D_SDK_VERSION);
+    if (pDirect3D)
+    {
+        D3DDISPLAYMODE mode = {};
+        if (SUCCEEDED(pDirect3D->GetAdapterDisplayMode(0, &mode)))
+        {
+            format = mode.Format;
+        }
+        pDirect3D->Release();
+    }
+    return format;
+}
+
+class DeviceDialog : public SceneTest
+{
+protected:
+    HWND OpenDialog()
+    {
+        program.PostKey(VK_F2);
+        return program.WaitForOwnWindow(kDialogClass, "Select Device", kDialogTimeoutMs);
+    }
+
+    // Presses a button of the dialog and waits until the dialog is gone.
+    bool Press(HWND hDialog, int nButton)
+    {
+        PostMessageA(hDialog, WM_COMMAND, MAKEWPARAM(nButton, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(hDialog, nButton)));
+        DWORD dwStart = GetTickCount();
+        while (IsWindow(hDialog) && IsWindowVisible(hDialog) && GetTickCount() - dwStart < kDialogTimeoutMs)
+        {
+            Sleep(20);
+        }
+        return !IsWindow(hDialog) || !IsWindowVisible(hDialog);
+    }
+
+    // Selects an entry of a list as a choice with the mouse does: the
+    // selection, then the notification that it was made.
+    void Choose(HWND hDialog, int nList, int nEntry)
+    {
+        HWND hList = GetDlgItem(hDialog, nList);
+        SendWithTimeout(hList, CB_SETCURSEL, nEntry, 0);
+        SendWithTimeout(hDialog, WM_COMMAND, MAKEWPARAM(nList, CBN_SELENDOK),
+                        reinterpret_cast<LPARAM>(hList));
+    }
+
+    void ChooseRadio(HWND hDialog, int nRadio)
+    {
+        HWND hWindowed = GetDlgItem(hDialog, kWindowedRadio);
+        HWND hFullscreen = GetDlgItem(hDialog, kFullscreenRadio);
+        SendWithTimeout(hWindowed, BM_SETCHECK, nRadio == kWindowedRadio ? BST_CHECKED : BST_UNCHECKED, 0);
+        SendWithTimeout(hFullscreen, BM_SETCHECK, nRadio == kFullscreenRadio ? BST_CHECKED : BST_UNCHECKED,
+                        0);
+        SendWithTimeout(hDialog, WM_COMMAND, MAKEWPARAM(nRadio, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(hDialog, nRadio)));
+    }
+
+    // Stops the scene and presses a key whose new image then waits for the
+    // next step: a rebuilt device makes that step, a dialog that rebuilt
+    // nothing does not, so the picture tells whether the device was rebuilt.
+    void StopWithAChangePending()
+    {
+        program.PostKey(VK_RETURN);
+        program.PostKey('9');
+        stopped = SettledPicture();
+    }
+
+    bool RebuiltSinceStopped()
+    {
+        CScreenImage now = SettledPicture();
+        return !SameInRect(stopped, now, PictureCentre(kStartWidth, kStartHeight));
+    }
+
+    CScreenImage stopped;
+};
+
+TEST_F(DeviceDialog, ShowsItsControlsAndListsAndSuspendsRendering)
+{
+    HWND hDialog = OpenDialog();
+    ASSERT_NE(nullptr, hDialog) << "F2 opens \"Select Device\";" << program.DescribeMessageBoxes();
+
+    struct Control
+    {
+        int nId;
+        const char* strClass;
+        const char* strText; // NULL: not compared
+    };
+    const Control controls[] = {
+        {kAdapterList, "ComboBox", NULL},
+        {kDeviceList, "ComboBox", NULL},
+        {kModeList, "ComboBox", NULL},
+        {kMultiSampleList, "ComboBox", NULL},
+        {kWindowedRadio, "Button", "Use desktop &window"},
+        {kFullscreenRadio, "Button", "&Fullscreen mode:"},
+        {IDOK, "Button", "OK"},
+        {IDCANCEL, "Button", "Cancel"},
+    };
+    for (const Control& control : controls)
+    {
+        SCOPED_TRACE(control.nId);
+        HWND hControl = GetDlgItem(hDialog, control.nId);
+        ASSERT_NE(nullptr, hControl);
+        EXPECT_STRCASEEQ(control.strClass, ClassOf(hControl).c_str());
+        if (control.strText)
+        {
+            EXPECT_EQ(control.strText, WindowText(hControl));
+        }
+    }
+    std::vector<std::string> texts = ChildTexts(hDialog);
+    for (const char* strLabel :
+         {"Rendering device", "&Adapter:", "&Device:", "Rendering mode", "Multisample", "&Multisample Type:"})
+    {
+        EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), strLabel)) << strLabel;
+    }
+
+    // The adapters in the platform's order, the one in use selected.
+    std::vector<std::string> adapters = ComboEntries(GetDlgItem(hDialog, kAdapterList));
+    std::vector<std::string> expectedAdapters = AdapterDescriptions();
+    ASSERT_FALSE(adapters.empty());
+    ASSERT_FALSE(expectedAdapters.empty());
+    EXPECT_EQ(expectedAdapters[0], adapters[0]);
+    EXPECT_EQ(0, ComboSelection(GetDlgItem(hDialog, kAdapterList)));
+
+    // Device types by their names, the hardware one in use.
+    HWND hDeviceList = GetDlgItem(hDialog, kDeviceList);
+    std::vector<std::string> devices = ComboEntries(hDeviceList);
+    ASSERT_FALSE(devices.empty());
+    for (const std::string& strDevice : devices)
+    {
+        EXPECT_TRUE(strDevice == "HAL" || strDevice == "REF") << strDevice;
+    }
+    int nDevice = ComboSelection(hDeviceList);
+    ASSERT_GE(nDevice, 0);
+    EXPECT_EQ("HAL", devices[nDevice]);
+
+    // Full-screen modes as "width x height x depth", the desktop's among
+    // them; the list is disabled while the desktop window is chosen.
+    HWND hModeList = GetDlgItem(hDialog, kModeList);
+    std::vector<std::string> modes = ComboEntries(hModeList);
+    ASSERT_FALSE(modes.empty());
+    for (const std::string& strMode : modes)
+    {
+        long nWidth = 0, nHeight = 0, nDepth = 0;
+        char strRest[8] = "";
+        EXPECT_EQ(3, sscanf(strMode.c_str(), "%ld x %ld x %ld%7s", &nWidth, &nHeight, &nDepth, strRest))
+            << strMode;
+        EXPECT_TRUE(nDepth == 16 || nDepth == 32) << strMode;
+    }
+    char strDesktop[80] = "";
+    snprintf(strDesktop, sizeof(strDesktop), "%d x %d x 32", GetSystemMetrics(SM_CXSCREEN),
+             GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_NE(modes.end(), std::find(modes.begin(), modes.end(), strDesktop)) << strDesktop;
+    EXPECT_FALSE(IsWindowEnabled(hModeList));
+    EXPECT_TRUE(IsChecked(GetDlgItem(hDialog, kWindowedRadio)));
+    EXPECT_FALSE(IsChecked(GetDlgItem(hDialog, kFullscreenRadio)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hDialog, kWindowedRadio)));
+
+    // Multisample types that the platform supports for the desktop window,
+    // "none" selected; the list is enabled only with a choice to make.
+    HWND hMultiSampleList = GetDlgItem(hDialog, kMultiSampleList);
+    std::vector<std::string> expectedTypes = SupportedMultiSampleEntries(
+        devices[nDevice] == "HAL" ? D3DDEVTYPE_HAL : D3DDEVTYPE_REF, DesktopFormat(), TRUE);
+    EXPECT_EQ(expectedTypes, ComboEntries(hMultiSampleList));
+    EXPECT_EQ(0, ComboSelection(hMultiSampleList));
+    EXPECT_EQ(expectedTypes.size() > 1, IsWindowEnabled(hMultiSampleList) != FALSE);
+
+    // No frames while the dialog is open: the statistics line, refreshed
+    // every second while frames run, stays as it is.
+    Sleep(300);
+    CScreenImage early = program.Capture();
+    Sleep(1600);
+    CScreenImage late = program.Capture();
+    EXPECT_TRUE(SameInRect(early, late, kStatisticsLine))
+        << "rendering is suspended while the dialog is open";
+
+    ASSERT_TRUE(Press(hDialog, IDCANCEL));
+    CScreenImage resumed = program.WaitForChange(late, kStatisticsLine);
+    EXPECT_FALSE(SameInRect(late, resumed, kStatisticsLine)) << "frames run again after the dialog";
+}
+
+TEST_F(DeviceDialog, CancelAndAnUnchangedOkRebuildNothingAnotherMultisampleTypeRebuilds)
+{
+    StopWithAChangePending();
+
+    HWND hDialog = OpenDialog();
+    ASSERT_NE(nullptr, hDialog);
+    ASSERT_TRUE(Press(hDialog, IDCANCEL));
+    EXPECT_FALSE(RebuiltSinceStopped()) << "Cancel rebuilds nothing";
+
+    hDialog = OpenDialog();
+    ASSERT_NE(nullptr, hDialog);
+    ASSERT_TRUE(Press(hDialog, IDOK));
+    EXPECT_FALSE(RebuiltSinceStopped()) << "OK without a change ends as cancelled";
+
+    // Another multisample type, when the platform offers one.
+    hDialog = OpenDialog();
+    ASSERT_NE(nullptr, hDialog);
+    std::vector<std::string> types = ComboEntries(GetDlgItem(hDialog, kMultiSampleList));
+    if (types.size() < 2)
+    {
+        Press(hDialog, IDCANCEL);
+        GTEST_SKIP() << "the platform offers a single multisample type";
+    }
+    Choose(hDialog, kMultiSampleList, static_cast<int>(types.size()) - 1);
+    EXPECT_EQ(static_cast<int>(types.size()) - 1, ComboSelection(GetDlgItem(hDialog, kMultiSampleList)));
+    ASSERT_TRUE(Press(hDialog, IDOK));
+    EXPECT_TRUE(RebuiltSinceStopped()) << "the device was rebuilt and the scene stepped once";
+    ASSERT_TRUE(program.IsRunning());
+    EXPECT_EQ(kWindowedStyle, StyleOf(program.Window())) << "still in the desktop window";
+
+    // The program goes on, and the dialog shows the new choice.
+    program.PostKey(VK_RETURN);
+    CScreenImage running = program.WaitForChange(shown, kStatisticsLine);
+    EXPECT_FALSE(SameInRect(shown, running, kStatisticsLine)) << "frames run on the new device";
+    EXPECT_GE(FractionOfPixels(running, PictureCentre(kStartWidth, kStartHeight), IsNotBlack), 0.98);
+    hDialog = OpenDialog();
+    ASSERT_NE(nullptr, hDialog);
+    EXPECT_EQ(types.back(),
+              ComboEntries(GetDlgItem(
+                  hDialog, kMultiSampleList))[ComboSelection(GetDlgItem(hDialog, kMultiSampleList))]);
+    ASSERT_TRUE(Press(hDialog, IDCANCEL));
+}
+
+TEST_F(DeviceDialog, AFullScreenModeRebuildsFullScreenAndTheDialogReturnsToTheWindowFirst)
+{
+    CScreenImage start = shown;
+    HWND hWnd = program.Window();
+    RECT rcWindowed;
+    GetWindowRect(hWnd, &rcWindowed);
+
+    HWND hDialog = OpenDialog();
+    ASSERT_NE(nullptr, hDialog);
+    ChooseRadio(hDialog, kFullscreenRadio);
+    HWND hModeList = GetDlgItem(hDialog, kModeList);
+    EXPECT_TRUE(IsWindowEnabled(hModeList)) << "the mode list is enabled for full screen";
+    std::vector<std::string> modes = ComboEntries(hModeList);
+    int nMode = ComboSelection(hModeList);
+    ASSERT_GE(nMode, 0);
+    long nWidth = 0, nHeight = 0, nDepth = 0;
+    ASSERT_EQ(3, sscanf(modes[nMode].c_str(), "%ld x %ld x %ld", &nWidth, &nHeight, &nDepth));
+    ASSERT_TRUE(Press(hDialog, IDOK));
+
+    // Full screen: no caption, no frame, the window covers the mode.
+    DWORD dwStart = GetTickCount();
+    while (StyleOf(hWnd) != kFullscreenStyle && GetTickCount() - dwStart < kDialogTimeoutMs)
+    {
+        Sleep(20);
+    }
+    // The rebuild is complete once the command has been handled.
+    ASSERT_TRUE(program.Sync());
+    EXPECT_EQ(kFullscreenStyle, StyleOf(hWnd)) << std::hex << StyleOf(hWnd);
+    RECT rcFullscreen;
+    GetWindowRect(hWnd, &rcFullscreen);
+    EXPECT_EQ(0, rcFullscreen.left);
+    EXPECT_EQ(0, rcFullscreen.top);
+    EXPECT_EQ(nWidth, rcFullscreen.right);
+    EXPECT_EQ(nHeight, rcFullscreen.bottom);
+    CScreenImage fullscreen = program.WaitForPicture([](const CScreenImage& image) {
+        return FractionOfPixels(image, PictureCentre(image.Width(), image.Height()), IsNotBlack) >= 0.98;
+    });
+    EXPECT_GE(
+        FractionOfPixels(fullscreen, PictureCentre(fullscreen.Width(), fullscreen.Height()), IsNotBlack),
+        0.98)
+        << "the program goes on drawing in full screen";
+
+    // F2 in full screen returns to the desktop window before the dialog, and
+    // Cancel leaves it there.
+    hDialog = OpenDialog();
+    ASSERT_NE(nullptr, hDialog);
+    // The modal dialog disables its owner while it is open.
+    EXPECT_EQ(kWindowedStyle, StyleOf(hWnd) & ~static_cast<DWORD>(WS_DISABLED)) << std::hex << StyleOf(hWnd);
+    EXPECT_TRUE(IsChecked(GetDlgItem(hDialog, kWindowedRadio)));
+    ASSERT_TRUE(Press(hDialog, IDCANCEL));
+    ASSERT_TRUE(program.Sync());
+    EXPECT_EQ(kWindowedStyle, StyleOf(hWnd)) << std::hex << StyleOf(hWnd);
+    RECT rcAfter;
+    GetWindowRect(hWnd, &rcAfter);
+    EXPECT_TRUE(EqualRect(&rcWindowed, &rcAfter)) << "back in the window's earlier rectangle";
+    RECT rcClient;
+    GetClientRect(hWnd, &rcClient);
+    EXPECT_EQ(kStartWidth, rcClient.right);
+    EXPECT_EQ(kStartHeight, rcClient.bottom);
+    shown = program.WaitForSame(start, BelowStatistics(start));
+    EXPECT_TRUE(SameInRect(start, shown, BelowStatistics(start))) << "the same picture as before";
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+// Full screen and back, resizing and moving the window, minimising and
+// restoring it.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/scene_fixture.h"
+
+namespace
+{
+
+using namespace e2e;
+
+const DWORD kModeTimeoutMs = 15000;
+const DWORD kWindowedStyle = 0x90CE0000;
+const DWORD kFullscreenStyle = 0x90080000;
+
+DWORD StyleOf(HWND hWnd)
+{
+    return static_cast<DWORD>(GetWindowLongA(hWnd, GWL_STYLE)) & ~static_cast<DWORD>(WS_CLIPSIBLINGS);
+}
+
+bool WaitForStyle(HWND hWnd, DWORD dwStyle)
+{
+    DWORD dwStart = GetTickCount();
+    while (StyleOf(hWnd) != dwStyle && GetTickCount() - dwStart < kModeTimeoutMs)
+    {
+        Sleep(20);
+    }
+    return StyleOf(hWnd) == dwStyle;
+}
+
+class WindowModes : public SceneTest
+{
+protected:
+    // Sizes or moves the window as a drag of its frame ends: the platform's
+    // modal loop announces its start and end around the change of the
+    // window's rectangle.
+    void DragFrameTo(int x, int y, int nClientWidth, int nClientHeight, UINT uFlags)
+    {
+        HWND hWnd = program.Window();
+        RECT rcWindow, rcClient;
+        GetWindowRect(hWnd, &rcWindow);
+        GetClientRect(hWnd, &rcClient);
+        int nFrameWidth = (rcWindow.right - rcWindow.left) - rcClient.right;
+        int nFrameHeight = (rcWindow.bottom - rcWindow.top) - rcClient.bottom;
+        program.PostToWindow(WM_ENTERSIZEMOVE);
+        program.Sync();
+        SetWindowPos(hWnd, NULL, x, y, nClientWidth + nFrameWidth, nClientHeight + nFrameHeight,
+                     uFlags | SWP_NOZORDER | SWP_NOACTIVATE);
+        program.PostToWindow(WM_EXITSIZEMOVE);
+        program.Sync();
+    }
+
+    // The flat grid fills the client area's height as a square in its middle.
+    static bool ShowsTheSquareFor(const CScreenImage& image, int nWidth, int nHeight)
+    {
+        if (image.Width() != nWidth || image.Height() != nHeight)
+        {
+            return false;
+        }
+        RECT rcSquare = GridSquare(nWidth, nHeight);
+        RECT rcLeft = MakeRect(0, kOverlayBottom, rcSquare.left - 3, nHeight);
+        RECT rcRight = MakeRect(rcSquare.right + 3, 0, nWidth, nHeight);
+        return FractionOfPixels(image, GridInterior(nWidth, nHeight), IsNotBlack) >= 0.99 &&
+               FractionOfPixels(image, rcLeft, IsBlack) == 1.0 &&
+               FractionOfPixels(image, rcRight, IsBlack) == 1.0;
+    }
+};
+
+TEST_F(WindowModes, AltEnterGoesFullScreenAndBackToTheSameWindowRectangle)
+{
+    CScreenImage start = shown;
+    HWND hWnd = program.Window();
+    RECT rcWindowed;
+    GetWindowRect(hWnd, &rcWindowed);
+
+    ASSERT_TRUE(program.PressChord(VK_MENU, VK_RETURN));
+    ASSERT_TRUE(WaitForStyle(hWnd, kFullscreenStyle))
+        << "no caption and no frame: " << std::hex << StyleOf(hWnd);
+    // The style changes first; the switch is complete once the command has
+    // been handled.
+    ASSERT_TRUE(program.Sync());
+    RECT rcFullscreen;
+    GetWindowRect(hWnd, &rcFullscreen);
+    EXPECT_EQ(0, rcFullscreen.left);
+    EXPECT_EQ(0, rcFullscreen.top);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), rcFullscreen.right) << "the window covers the screen";
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), rcFullscreen.bottom);
+    CScreenImage fullscreen = program.WaitForPicture([](const CScreenImage& image) {
+        return FractionOfPixels(image, PictureCentre(image.Width(), image.Height()), IsNotBlack) >= 0.98;
+    });
+    EXPECT_GE(
+        FractionOfPixels(fullscreen, PictureCentre(fullscreen.Width(), fullscreen.Height()), IsNotBlack),
+        0.98)
+        << "the scene is drawn in full screen";
+
+    ASSERT_TRUE(program.PressChord(VK_MENU, VK_RETURN));
+    ASSERT_TRUE(WaitForStyle(hWnd, kWindowedStyle)) << std::hex << StyleOf(hWnd);
+    ASSERT_TRUE(program.Sync());
+    RECT rcBack;
+    GetWindowRect(hWnd, &rcBack);
+    EXPECT_TRUE(EqualRect(&rcWindowed, &rcBack))
+        << "back at " << rcBack.left << "," << rcBack.top << " " << rcBack.right << "," << rcBack.bottom;
+    RECT rcClient;
+    GetClientRect(hWnd, &rcClient);
+    EXPECT_EQ(kStartWidth, rcClient.right);
+    EXPECT_EQ(kStartHeight, rcClient.bottom);
+    shown = program.WaitForSame(start, BelowStatistics(start));
+    EXPECT_TRUE(SameInRect(start, shown, BelowStatistics(start))) << "the same picture as before";
+}
+
+TEST_F(WindowModes, ResizingResetsToTheNewSizeAndTheGridFillsItsHeight)
+{
+    PressAndWaitForChange('F', BelowStatistics(shown));
+    ASSERT_TRUE(ShowsTheSquareFor(shown, kStartWidth, kStartHeight));
+
+    // A wider window than the start's: without a reset the 800 x 600 picture
+    // would be stretched into it and the grid would no longer be square.
+    const int nWidth = 900, nHeight = 500;
+    DragFrameTo(0, 0, nWidth, nHeight, SWP_NOMOVE);
+    RECT rcClient;
+    GetClientRect(program.Window(), &rcClient);
+    ASSERT_EQ(nWidth, rcClient.right);
+    ASSERT_EQ(nHeight, rcClient.bottom);
+    shown = program.WaitForPicture(
+        [&](const CScreenImage& image) { return ShowsTheSquareFor(image, nWidth, nHeight); });
+    EXPECT_TRUE(ShowsTheSquareFor(shown, nWidth, nHeight)) << "the grid fills the new height as a square";
+
+    // Smaller again, and the program goes on drawing.
+    DragFrameTo(0, 0, 500, 400, SWP_NOMOVE);
+    shown =
+        program.WaitForPicture([&](const CScreenImage& image) { return ShowsTheSquareFor(image, 500, 400); });
+    EXPECT_TRUE(ShowsTheSquareFor(shown, 500, 400));
+}
+
+TEST_F(WindowModes, MovingTheWindowDoesNotReset)
+{
+    // Stopped with a new image pending: a reset would make the scene step
+    // once and show it, a plain move must not.
+    program.PostKey(VK_RETURN);
+    program.PostKey('9');
+    CScreenImage stopped = SettledPicture();
+    RECT rcBefore;
+    GetWindowRect(program.Window(), &rcBefore);
+    DragFrameTo(rcBefore.left + 40, rcBefore.top + 30, kStartWidth, kStartHeight, SWP_NOSIZE);
+    RECT rcAfter;
+    GetWindowRect(program.Window(), &rcAfter);
+    EXPECT_EQ(rcBefore.left + 40, rcAfter.left);
+    CScreenImage moved = SettledPicture();
+    EXPECT_TRUE(SameInRect(stopped, moved, MakeRect(0, kOverlayBottom, kStartWidth, kStartHeight)))
+        << "the move did not reset the device";
+
+    // A size change does reset; the scene steps once and goes on drawing.
+    DragFrameTo(0, 0, kStartWidth - 100, kStartHeight - 100, SWP_NOMOVE);
+    CScreenImage resized = SettledPicture();
+    EXPECT_EQ(kStartWidth - 100, resized.Width());
+    EXPECT_GE(FractionOfPixels(resized, PictureCentre(resized.Width(), resized.Height()), IsNotBlack), 0.98);
+}
+
+TEST_F(WindowModes, MinimisingStopsRenderingAndRestoringResumesIt)
+{
+    CScreenImage start = shown;
+    HWND hWnd = program.Window();
+    double fBusyStart = program.MainThreadCpuSeconds();
+    Sleep(1000);
+    double fBusy = program.MainThreadCpuSeconds() - fBusyStart;
+
+    ShowWindow(hWnd, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(hWnd));
+    program.Sync();
+    Sleep(300);
+    // Blocked in GetMessage, the loop uses no processor time.
+    double fIdleStart = program.MainThreadCpuSeconds();
+    Sleep(1500);
+    double fIdle = program.MainThreadCpuSeconds() - fIdleStart;
+    EXPECT_LT(fIdle, 0.05) << "the main thread used " << fIdle << " s in 1.5 s while minimised (" << fBusy
+                           << " s in 1 s while rendering)";
+
+    // A key while minimised is taken, its image made once frames run again.
+    program.PostKey('9');
+    program.Sync();
+    ShowWindow(hWnd, SW_RESTORE);
+    ASSERT_FALSE(IsIconic(hWnd));
+    shown = program.WaitForChange(start, PictureCentre(kStartWidth, kStartHeight));
+    EXPECT_FALSE(SameInRect(start, shown, PictureCentre(kStartWidth, kStartHeight))) << "rendering resumed";
+    RECT rcClient;
+    GetClientRect(hWnd, &rcClient);
+    EXPECT_EQ(kStartWidth, rcClient.right);
+    EXPECT_EQ(kStartHeight, rcClient.bottom);
+}
+
+} // namespace
