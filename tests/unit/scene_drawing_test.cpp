@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "scene/my_application.h"
+#include "scene/noise_pass.h"
 #include "scene/scene_drawing.h"
 #include "scene/vertex_programs.h"
 #include "tests/support/fake_d3d9.h"
@@ -286,6 +287,39 @@ TEST_F(SceneDrawingTest, ResetRebuildsCameraAndFixedStateForTheNewBackBuffer)
     EXPECT_EQ(1.0f, light.Attenuation1);
     EXPECT_EQ(1.0f, light.Attenuation2);
     EXPECT_TRUE(pDevice->lightEnabled.at(0));
+}
+
+TEST_F(SceneDrawingTest, TheSceneHooksRebuildCameraAndStateAcrossADeviceReset)
+{
+    struct FakeFactoryScope
+    {
+        CreateRenderToSurfaceFunction platformFactory = createRenderToSurface;
+        FakeFactoryScope() { createRenderToSurface = FakeCreateRenderToSurface; }
+        ~FakeFactoryScope() { createRenderToSurface = platformFactory; }
+    } factoryScope;
+    app.PrepareApp();
+    ASSERT_EQ(S_OK, app.BuildDeviceResources());
+    ASSERT_EQ(S_OK, app.BuildVolatileResources());
+
+    // The framework's reset: volatile objects out, Reset, rebuild.
+    app.FreeVolatileResources();
+    D3DPRESENT_PARAMETERS params = PresentParams(1024, 768, TRUE);
+    ASSERT_EQ(D3D_OK, pDevice->Reset(&params));
+    app.backBufferDesc.Width = 1024;
+    app.backBufferDesc.Height = 768;
+    ASSERT_EQ(S_OK, app.BuildVolatileResources());
+
+    EXPECT_NEAR(0.75, pDevice->transforms.at(D3DTS_PROJECTION)._11, 1e-6);
+    float px, py;
+    ToPixels(ProjectThroughConstants(*pDevice, -1.0f, 0.0f, -1.0f), 1024, 768, &px, &py);
+    EXPECT_NEAR(128.0f, px, 1e-3);
+    EXPECT_NEAR(768.0f, py, 1e-3);
+    EXPECT_EQ(DWORD(D3DTOP_LERP), pDevice->TextureStageState(0, D3DTSS_COLOROP));
+    EXPECT_EQ(DWORD(D3DCULL_NONE), pDevice->RenderState(D3DRS_CULLMODE));
+    EXPECT_EQ(0xFF8C8C8Cu, pDevice->RenderState(D3DRS_AMBIENT));
+    EXPECT_EQ(D3DLIGHT_DIRECTIONAL, pDevice->lights.at(0).Type);
+    EXPECT_TRUE(pDevice->lightEnabled.at(0));
+    EXPECT_TRUE(app.regenerateTexture);
 }
 
 TEST_F(SceneDrawingTest, FixedStateIsSetInItsOrder)
