@@ -57,6 +57,18 @@ LookColumn MakeLookColumn(int column, int gridSize, float noiseScale)
     return lookColumn;
 }
 
+void MarbleColour(int m, D3DCOLOR* pColour, int* pDiffuse)
+{
+    *pColour = OpaqueColour(3 * m / 5, m / 2 + 64, m / 2 + 64);
+    *pDiffuse = (m < 60) ? 10 : m / 6;
+}
+
+void WoodColour(int m, D3DCOLOR* pColour, int* pDiffuse)
+{
+    *pColour = OpaqueColour(m / 2 + (255 - m) / 4, m / 3 + (255 - m) / 8, 0);
+    *pDiffuse = (m < 60) ? m / 3 + (m & 3) : (m & 3) + 20;
+}
+
 void ComputeLook(DWORD textureLook, int b, int g, const LookColumn& column, D3DCOLOR* pColour, int* pDiffuse)
 {
     switch (textureLook)
@@ -73,16 +85,12 @@ void ComputeLook(DWORD textureLook, int b, int g, const LookColumn& column, D3DC
         // Where the noise is weak the bands follow the column alone.
         const double t = (c <= 10) ? cos(column.marbleCalm + c * 6.283 / 24.0)
                                    : sin(w / 4.0 + column.marbleBands + 8.0 * c / 255.0);
-        const int m = static_cast<int>(t * 127.0 + 128.0);
-        *pColour = OpaqueColour(3 * m / 5, m / 2 + 64, m / 2 + 64);
-        *pDiffuse = (m < 60) ? 10 : m / 6;
+        MarbleColour(static_cast<int>(t * 127.0 + 128.0), pColour, pDiffuse);
         break;
     }
     case LOOK_WOOD: {
         const double t = sin(column.woodRings + (b / 255.0 + g / 255.0 + (b | g) * 0.013) * 19.0);
-        const int m = static_cast<int>(t * 127.0) + 128;
-        *pColour = OpaqueColour(m / 2 + (255 - m) / 4, m / 3 + (255 - m) / 8, 0);
-        *pDiffuse = (m < 60) ? m / 3 + (m & 3) : (m & 3) + 20;
+        WoodColour(static_cast<int>(t * 127.0) + 128, pColour, pDiffuse);
         break;
     }
     case LOOK_STONE:

@@ -30,6 +30,10 @@ struct LookColumn
 
 LookColumn MakeLookColumn(int column, int gridSize, float noiseScale);
 
+// Marble and Wood from their intermediate value m (1 to 255).
+void MarbleColour(int m, D3DCOLOR* pColour, int* pDiffuse);
+void WoodColour(int m, D3DCOLOR* pColour, int* pDiffuse);
+
 // Colour and diffuse value of the look for a texel with blue b and green g.
 // The diffuse value is returned whole; the map keeps its low 8 bits.
 void ComputeLook(DWORD textureLook, int b, int g, const LookColumn& column, D3DCOLOR* pColour, int* pDiffuse);
