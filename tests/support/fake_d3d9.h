@@ -19,10 +19,14 @@
 // tests can still read it and calls on it are reported in Errors. As in
 // Direct3D, every resource holds its device and every device its Direct3D
 // object, so a device with a leaked resource releases to a count above 0.
+// The back buffer and the automatic depth buffer belong to the device: their
+// count starts at 0 and they hold the device while a reference is out.
+// A texture's level surfaces share the texture's count.
 //
 // The log (FakeLog) holds every call of every fake in order: kind ("Device",
 // "Texture", "App", "Platform", ...), method name, numeric arguments
-// (matrices and constants spelled out), interface arguments, result.
+// (matrices and constants spelled out), interface arguments, result; each
+// Release is logged too, with the count that remains.
 // FailCall(name, hr, occurrence, target) makes a call fail by name, on any
 // fake, in RecordingApplication's hooks and in FakeCreateRenderToSurface.
 #pragma once

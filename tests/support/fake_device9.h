@@ -40,8 +40,8 @@ public:
     D3DDEVICE_CREATION_PARAMETERS creation;
     D3DPRESENT_PARAMETERS presentParams; // from CreateDevice, then from each successful Reset
     D3DCAPS9 caps;
-    FakeSurface9* backBuffer;
-    FakeSurface9* autoDepthStencil; // NULL without EnableAutoDepthStencil
+    FakeSurface9* backBuffer;       // owned; see FakeSurface9::implicit
+    FakeSurface9* autoDepthStencil; // owned; NULL without EnableAutoDepthStencil
 
     // --- Current state ("the value now") ----------------------------------
     std::map<DWORD, DWORD> renderStates;
