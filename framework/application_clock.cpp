@@ -7,20 +7,15 @@
 namespace
 {
 
-// Each source keeps its own reference points; only the chosen source's set
-// is ever read. A freezeTime of zero means "not frozen" for the reading rule.
-struct CounterTimes
+// Each source keeps its own reference points: counter values for the
+// performance counter, seconds for the millisecond clock. Only the chosen
+// source's set is ever read. A freezeTime of zero means "not frozen" for the
+// reading rule.
+template <class TTime> struct SourceTimes
 {
-    LONGLONG baseTime;
-    LONGLONG freezeTime;
-    LONGLONG lastDeltaTime;
-};
-
-struct MillisecondTimes
-{
-    double baseTime;
-    double freezeTime;
-    double lastDeltaTime;
+    TTime baseTime;
+    TTime freezeTime;
+    TTime lastDeltaTime;
 };
 
 struct ClockState
@@ -28,8 +23,8 @@ struct ClockState
     BOOL clockInitialised;
     BOOL counterAvailable;
     LONGLONG ticksPerSecond;
-    CounterTimes counter;
-    MillisecondTimes millis;
+    SourceTimes<LONGLONG> counter;
+    SourceTimes<double> millis;
     BOOL frozen;
 };
 
@@ -37,120 +32,72 @@ const ClockState kClockAtProcessStart = {FALSE, FALSE, 0, {0, 0, 0}, {0.0, 0.0, 
 
 ClockState g_clock = kClockAtProcessStart;
 
-// The single-precision 0.1 widened, so both sources step by the same value.
-const double kMillisecondStep = static_cast<double>(0.1f);
-
-bool ReadsFrozenTime(ClockCommand command)
+LONGLONG ReadCounter()
 {
-    return command != ClockResume && command != ClockAbsolute;
+    LARGE_INTEGER liCounter = {};
+    g_platform.queryPerformanceCounter(&liCounter);
+    return liCounter.QuadPart;
 }
 
-float RunCounterCommand(ClockCommand command)
+double ReadMilliseconds()
 {
-    CounterTimes& times = g_clock.counter;
-    LONGLONG qwNow;
-    if (times.freezeTime != 0 && ReadsFrozenTime(command))
-    {
-        qwNow = times.freezeTime;
-    }
-    else
-    {
-        LARGE_INTEGER liCounter = {};
-        g_platform.queryPerformanceCounter(&liCounter);
-        qwNow = liCounter.QuadPart;
-    }
+    const DWORD dwMilliseconds = g_platform.timeGetTime();
+    return static_cast<double>(dwMilliseconds) * 0.001;
+}
 
-    const double fTicksPerSec = static_cast<double>(g_clock.ticksPerSecond);
+// Counter differences stay 64-bit integers until the division.
+double ToSeconds(LONGLONG qwTicks)
+{
+    return static_cast<double>(qwTicks) / static_cast<double>(g_clock.ticksPerSecond);
+}
+
+double ToSeconds(double fSeconds)
+{
+    return fSeconds;
+}
+
+// One command on one source; step is the source's tenth of a second.
+template <class TTime>
+float RunCommand(SourceTimes<TTime>& times, ClockCommand command, TTime (*readNow)(), TTime step)
+{
+    const bool bReadsFrozenTime = command != ClockResume && command != ClockAbsolute;
+    const TTime now = (times.freezeTime != 0 && bReadsFrozenTime) ? times.freezeTime : readNow();
+
     switch (command)
     {
     case ClockReset:
-        times.baseTime = qwNow;
-        times.lastDeltaTime = qwNow;
+        times.baseTime = now;
+        times.lastDeltaTime = now;
         times.freezeTime = 0;
         g_clock.frozen = FALSE;
         return 0.0f;
     case ClockResume:
         if (g_clock.frozen)
         {
-            times.baseTime += qwNow - times.freezeTime;
+            times.baseTime += now - times.freezeTime;
         }
         times.freezeTime = 0;
-        times.lastDeltaTime = qwNow;
+        times.lastDeltaTime = now;
         g_clock.frozen = FALSE;
         return 0.0f;
     case ClockFreeze:
         if (!g_clock.frozen)
         {
-            times.freezeTime = qwNow;
-            times.lastDeltaTime = qwNow;
+            times.freezeTime = now;
+            times.lastDeltaTime = now;
             g_clock.frozen = TRUE;
         }
         return 0.0f;
     case ClockStep:
-        times.freezeTime += g_clock.ticksPerSecond / 10;
+        times.freezeTime += step;
         return 0.0f;
     case ClockAbsolute:
-        return static_cast<float>(static_cast<double>(qwNow) / fTicksPerSec);
+        return static_cast<float>(ToSeconds(now));
     case ClockAppTime:
-        return static_cast<float>(static_cast<double>(qwNow - times.baseTime) / fTicksPerSec);
+        return static_cast<float>(ToSeconds(now - times.baseTime));
     case ClockDelta: {
-        const double fElapsed = static_cast<double>(qwNow - times.lastDeltaTime) / fTicksPerSec;
-        times.lastDeltaTime = qwNow;
-        return static_cast<float>(fElapsed);
-    }
-    }
-    return -1.0f;
-}
-
-float RunMillisecondCommand(ClockCommand command)
-{
-    MillisecondTimes& times = g_clock.millis;
-    double fNow;
-    if (times.freezeTime != 0.0 && ReadsFrozenTime(command))
-    {
-        fNow = times.freezeTime;
-    }
-    else
-    {
-        const DWORD dwMilliseconds = g_platform.timeGetTime();
-        fNow = static_cast<double>(dwMilliseconds) * 0.001;
-    }
-
-    switch (command)
-    {
-    case ClockReset:
-        times.baseTime = fNow;
-        times.lastDeltaTime = fNow;
-        times.freezeTime = 0.0;
-        g_clock.frozen = FALSE;
-        return 0.0f;
-    case ClockResume:
-        if (g_clock.frozen)
-        {
-            times.baseTime += fNow - times.freezeTime;
-        }
-        times.freezeTime = 0.0;
-        times.lastDeltaTime = fNow;
-        g_clock.frozen = FALSE;
-        return 0.0f;
-    case ClockFreeze:
-        if (!g_clock.frozen)
-        {
-            times.freezeTime = fNow;
-            times.lastDeltaTime = fNow;
-            g_clock.frozen = TRUE;
-        }
-        return 0.0f;
-    case ClockStep:
-        times.freezeTime += kMillisecondStep;
-        return 0.0f;
-    case ClockAbsolute:
-        return static_cast<float>(fNow);
-    case ClockAppTime:
-        return static_cast<float>(fNow - times.baseTime);
-    case ClockDelta: {
-        const double fElapsed = fNow - times.lastDeltaTime;
-        times.lastDeltaTime = fNow;
+        const double fElapsed = ToSeconds(now - times.lastDeltaTime);
+        times.lastDeltaTime = now;
         return static_cast<float>(fElapsed);
     }
     }
@@ -176,7 +123,13 @@ float ApplicationClock(ClockCommand command)
     {
         return -1.0f;
     }
-    return g_clock.counterAvailable ? RunCounterCommand(command) : RunMillisecondCommand(command);
+    if (g_clock.counterAvailable)
+    {
+        // The tenth of a second in ticks truncates.
+        return RunCommand<LONGLONG>(g_clock.counter, command, ReadCounter, g_clock.ticksPerSecond / 10);
+    }
+    // The single-precision 0.1 widened, as the clock has always stepped.
+    return RunCommand<double>(g_clock.millis, command, ReadMilliseconds, static_cast<double>(0.1f));
 }
 
 void RestartApplicationClock()
