@@ -111,10 +111,13 @@ LRESULT CD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
 
     case WM_PAINT:
         // While frames are suspended the window keeps its picture by showing
-        // the last frame again.
+        // the last frame again. The frame covers the whole client area, so
+        // the area is validated at once: the default processing would
+        // otherwise erase it with the class brush after the frame was shown.
         if (device && !unpaused && windowed)
         {
             device->Present(NULL, NULL, NULL, NULL);
+            ValidateRect(hWnd, NULL);
         }
         break;
 

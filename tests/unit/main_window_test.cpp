@@ -719,13 +719,14 @@ TEST_F(MainWindowTest, AFailedWayBackThatAlreadyEndedTheProgramIsNotReportedTwic
     ClearFailures();
 }
 
-// --- The context menu ------------------------------------------------------------
+// --- Watching the platform's side ----------------------------------------------
 
 namespace
 {
 
-// The framework's own handler, watching the menus the platform tracks.
-class ContextMenuApplication : public RecordingApplication
+// The framework's own handler, watching the menus the platform tracks and
+// the erasing of the background.
+class WatchingApplication : public RecordingApplication
 {
 public:
     LRESULT HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override
@@ -737,6 +738,13 @@ public:
             // Let go of the menu at once.
             EndMenu();
         }
+        if (uMsg == WM_ERASEBKGND)
+        {
+            FakeCall call;
+            call.kind = "Window";
+            call.name = "EraseBackground";
+            FakeLog().Add(call);
+        }
         return CD3DApplication::HandleMessage(hWnd, uMsg, wParam, lParam);
     }
 
@@ -746,45 +754,58 @@ public:
 
 } // namespace
 
-class ContextMenuTest : public FrameworkFixture
+class WatchedWindowTest : public FrameworkFixture
 {
 protected:
     void SetUp() override
     {
         FrameworkFixture::SetUp();
-        menuApp = new ContextMenuApplication();
-        menuApp->logApproveDevice = false;
-        menuApp->startWidth = 800;
-        menuApp->startHeight = 600;
-        app.reset(menuApp);
+        watchingApp = new WatchingApplication();
+        watchingApp->logApproveDevice = false;
+        watchingApp->startWidth = 800;
+        watchingApp->startHeight = 600;
+        app.reset(watchingApp);
     }
 
-    ContextMenuApplication* menuApp = nullptr;
+    WatchingApplication* watchingApp = nullptr;
 };
 
-TEST_F(ContextMenuTest, ABaseApplicationShowsTheContextMenuInAWindowOnly)
+TEST_F(WatchedWindowTest, ABaseApplicationShowsTheContextMenuInAWindowOnly)
 {
     StartUpOrFail();
-    EndMenu();
     HWND hWnd = app->mainWindow;
     SetForegroundWindow(hWnd);
 
     SendMessageA(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(200, 150));
-    ASSERT_EQ(menuApp->popups.size(), 1u);
-    EXPECT_EQ(menuApp->popups[0], "40004 &Go/stop\n"
-                                  "40005 &Single step\n"
-                                  "----\n"
-                                  "40002 &Change device...\n"
-                                  "----\n"
-                                  "40006 E&xit\n");
-    EXPECT_TRUE(menuApp->suspendedWhileOpen);
+    ASSERT_EQ(watchingApp->popups.size(), 1u);
+    EXPECT_EQ(watchingApp->popups[0], "40004 &Go/stop\n"
+                                      "40005 &Single step\n"
+                                      "----\n"
+                                      "40002 &Change device...\n"
+                                      "----\n"
+                                      "40006 E&xit\n");
+    EXPECT_TRUE(watchingApp->suspendedWhileOpen);
     EXPECT_TRUE(app->unpaused);
     EXPECT_EQ(RenderingSuspensionDepth(), 0u);
 
     app->windowed = FALSE;
     SendMessageA(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(200, 150));
-    EXPECT_EQ(menuApp->popups.size(), 1u);
+    EXPECT_EQ(watchingApp->popups.size(), 1u);
     app->windowed = TRUE;
+}
+
+TEST_F(WatchedWindowTest, TheLastFrameShownWhileSuspendedIsNotErasedAfterwards)
+{
+    StartUpOrFail();
+    app->unpaused = FALSE;
+    FakeLog().Clear();
+    InvalidateRect(app->mainWindow, NULL, TRUE);
+    UpdateWindow(app->mainWindow);
+    app->unpaused = TRUE;
+
+    std::vector<std::string> order = FakeLog().NamesAmong({"Present", "EraseBackground"});
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.back(), "Present") << FakeLog().Dump();
 }
 
 // --- Closing ---------------------------------------------------------------------
