@@ -177,10 +177,21 @@ protected:
         stopped = SettledPicture();
     }
 
-    bool RebuiltSinceStopped()
+    // The picture once everything handed to the program has been handled:
+    // still the stopped one when nothing was rebuilt.
+    bool StillAsStopped()
     {
         CScreenImage now = SettledPicture();
-        return !SameInRect(stopped, now, PictureCentre(kStartWidth, kStartHeight));
+        return SameInRect(stopped, now, PictureCentre(kStartWidth, kStartHeight));
+    }
+
+    // Waits for the step that a rebuild makes; false when it never comes.
+    bool SteppedSinceStopped()
+    {
+        RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
+        program.WaitForChange(stopped, rcCentre);
+        CScreenImage now = SettledPicture();
+        return now.Width() == kStartWidth && !SameInRect(stopped, now, rcCentre);
     }
 
     CScreenImage stopped;
@@ -297,12 +308,12 @@ TEST_F(DeviceDialog, CancelAndAnUnchangedOkRebuildNothingAnotherMultisampleTypeR
     HWND hDialog = OpenDialog();
     ASSERT_NE(nullptr, hDialog);
     ASSERT_TRUE(Press(hDialog, IDCANCEL));
-    EXPECT_FALSE(RebuiltSinceStopped()) << "Cancel rebuilds nothing";
+    EXPECT_TRUE(StillAsStopped()) << "Cancel rebuilds nothing";
 
     hDialog = OpenDialog();
     ASSERT_NE(nullptr, hDialog);
     ASSERT_TRUE(Press(hDialog, IDOK));
-    EXPECT_FALSE(RebuiltSinceStopped()) << "OK without a change ends as cancelled";
+    EXPECT_TRUE(StillAsStopped()) << "OK without a change ends as cancelled";
 
     // Another multisample type, when the platform offers one.
     hDialog = OpenDialog();
@@ -316,7 +327,7 @@ TEST_F(DeviceDialog, CancelAndAnUnchangedOkRebuildNothingAnotherMultisampleTypeR
     Choose(hDialog, kMultiSampleList, static_cast<int>(types.size()) - 1);
     EXPECT_EQ(static_cast<int>(types.size()) - 1, ComboSelection(GetDlgItem(hDialog, kMultiSampleList)));
     ASSERT_TRUE(Press(hDialog, IDOK));
-    EXPECT_TRUE(RebuiltSinceStopped()) << "the device was rebuilt and the scene stepped once";
+    EXPECT_TRUE(SteppedSinceStopped()) << "the device was rebuilt and the scene stepped once";
     ASSERT_TRUE(program.IsRunning());
     EXPECT_EQ(kWindowedStyle, StyleOf(program.Window())) << "still in the desktop window";
 

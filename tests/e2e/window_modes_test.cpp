@@ -149,11 +149,17 @@ TEST_F(WindowModes, MovingTheWindowDoesNotReset)
     EXPECT_TRUE(SameInRect(stopped, moved, MakeRect(0, kOverlayBottom, kStartWidth, kStartHeight)))
         << "the move did not reset the device";
 
-    // A size change does reset; the scene steps once and goes on drawing.
+    // A size change does reset, and the scene steps once: back at the
+    // starting size the pending image shows.
     DragFrameTo(0, 0, kStartWidth - 100, kStartHeight - 100, SWP_NOMOVE);
     CScreenImage resized = SettledPicture();
     EXPECT_EQ(kStartWidth - 100, resized.Width());
-    EXPECT_GE(FractionOfPixels(resized, PictureCentre(resized.Width(), resized.Height()), IsNotBlack), 0.98);
+    DragFrameTo(0, 0, kStartWidth, kStartHeight, SWP_NOMOVE);
+    program.WaitForChange(stopped, PictureCentre(kStartWidth, kStartHeight));
+    SettledPicture();
+    ASSERT_EQ(kStartWidth, shown.Width());
+    EXPECT_FALSE(SameInRect(stopped, shown, PictureCentre(kStartWidth, kStartHeight)))
+        << "a reset makes the stopped scene step once";
 }
 
 TEST_F(WindowModes, MinimisingStopsRenderingAndRestoringResumesIt)
