@@ -87,6 +87,37 @@ TEST_F(SceneKeys, BlendingAddsTheFoldsOfTheReliefAndOffRestoresThePicture)
     EXPECT_TRUE(SameInRect(unblended, back, BelowStatistics(unblended)));
 }
 
+TEST_F(SceneKeys, VertexPipelineKeyLightsTheFieldByTheCursorAndNeverLosesIt)
+{
+    // V draws through the fixed-function pipeline, lit by the scene's point
+    // light, which follows the cursor; a second V returns to the vertex
+    // program, which the lights do not touch.
+    const POINT ptRest = {512, 384};
+    SetCursorPos(ptRest.x, ptRest.y);
+    shown = SettledPicture();
+    CScreenImage start = shown;
+    RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
+
+    CScreenImage lit = PressAndWaitForChange('V', rcCentre);
+    ASSERT_FALSE(SameInRect(start, lit, rcCentre)) << "the lights and normals show";
+    EXPECT_GE(FractionOfPixels(lit, rcCentre, IsNotBlack), 0.98) << "the height field stays in view";
+
+    SetCursorPos(ptRest.x - 400, ptRest.y - 300);
+    CScreenImage moved = program.WaitForChange(lit, rcCentre);
+    EXPECT_FALSE(SameInRect(lit, moved, rcCentre)) << "the light follows the cursor";
+    // Faces turned away from the light go dark; the field stays in view.
+    EXPECT_GE(FractionOfPixels(moved, rcCentre, IsNotBlack), 0.5);
+    SetCursorPos(ptRest.x, ptRest.y);
+    shown = program.WaitForSame(lit, BelowStatistics(lit));
+    EXPECT_TRUE(SameInRect(lit, shown, BelowStatistics(lit))) << "the cursor back, the light back";
+
+    CScreenImage back = PressAndWaitForSame('V', start, BelowStatistics(start));
+    EXPECT_TRUE(SameInRect(start, back, BelowStatistics(start))) << "the vertex program's picture again";
+    SetCursorPos(ptRest.x - 400, ptRest.y - 300);
+    CScreenImage unlit = SettledPicture();
+    EXPECT_TRUE(SameInRect(start, unlit, BelowStatistics(start))) << "the vertex program ignores the light";
+}
+
 // A key that changes the noise, and the key that undoes it exactly: the steps
 // of 0.03125 and 0.05 cancel in single precision from the starting values.
 struct NoiseKeyPair
