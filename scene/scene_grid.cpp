@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <vector>
 
+#include "scene/banded_trig.h"
+
 namespace
 {
 
@@ -12,6 +14,20 @@ const D3DCOLOR GREY_STEP = 0x00010101;
 
 // The normal of strips whose neighbours the map does not hold: a level map's.
 const float LEVEL_NORMAL[3] = {0.0f, 0.0f, 1.0f};
+
+// k / 255 for every channel value k, exactly as the division gives it.
+struct ChannelFractions
+{
+    double value[256];
+    ChannelFractions()
+    {
+        for (int k = 0; k < 256; k++)
+        {
+            value[k] = k / 255.0;
+        }
+    }
+};
+const ChannelFractions CHANNEL = ChannelFractions();
 
 D3DCOLOR OpaqueColour(int red, int green, int blue)
 {
@@ -83,21 +99,22 @@ void ComputeLook(DWORD textureLook, int b, int g, const LookColumn& column, D3DC
         const int c = abs(b - g);
         const int w = b & g;
         // Where the noise is weak the bands follow the column alone.
-        const double t = (c <= 10) ? cos(column.marbleCalm + c * 6.283 / 24.0)
-                                   : sin(w / 4.0 + column.marbleBands + 8.0 * c / 255.0);
-        MarbleColour(static_cast<int>(t * 127.0 + 128.0), pColour, pDiffuse);
+        const int m = (c <= 10) ? TruncatedCosine(column.marbleCalm + c * 6.283 / 24.0, 127.0, 128.0)
+                                : TruncatedSine(w / 4.0 + column.marbleBands + 8.0 * c / 255.0, 127.0, 128.0);
+        MarbleColour(m, pColour, pDiffuse);
         break;
     }
     case LOOK_WOOD: {
-        const double t = sin(column.woodRings + (b / 255.0 + g / 255.0 + (b | g) * 0.013) * 19.0);
-        WoodColour(static_cast<int>(t * 127.0) + 128, pColour, pDiffuse);
+        const double angle =
+            column.woodRings + (CHANNEL.value[b] + CHANNEL.value[g] + (b | g) * 0.013) * 19.0;
+        WoodColour(TruncatedSine(angle, 127.0, 0.0) + 128, pColour, pDiffuse);
         break;
     }
     case LOOK_STONE:
     default: {
         // 0 to 256: the top value wraps the colour to 0x00010100 and the
         // diffuse byte to 0.
-        const int s = static_cast<int>((b / 255.0 - g / 255.0 + 1.0) * 128.0);
+        const int s = static_cast<int>((CHANNEL.value[b] - CHANNEL.value[g] + 1.0) * 128.0);
         *pColour = OPAQUE_BLACK + static_cast<DWORD>(s) * GREY_STEP;
         *pDiffuse = s;
         break;
@@ -152,7 +169,8 @@ void BuildSceneGrid(const DWORD* pTexels, int pitchTexels, const SceneGridSettin
             int diffuse = 0;
             ComputeLook(settings.textureLook, b, g, lookColumns[i], &colours[index], &diffuse);
             diffuseMap[index] = static_cast<BYTE>(diffuse & 0xFF);
-            heights[index] = settings.reliefMode ? static_cast<float>(b / 255.0 - g / 255.0) : 0.0f;
+            heights[index] =
+                settings.reliefMode ? static_cast<float>(CHANNEL.value[b] - CHANNEL.value[g]) : 0.0f;
         }
     }
     // The map wraps from its last byte to its first, as its rows wrap below.
