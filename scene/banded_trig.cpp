@@ -56,21 +56,13 @@ bool FastSine(double angle, int quarterShift, double* pValue)
     }
     const double k = WholeBelow(angle * TWO_OVER_PI + 0.5);
     const double r = (angle - k * PI_OVER_2_HIGH) - k * PI_OVER_2_LOW;
-    switch ((static_cast<long long>(k) + quarterShift) & 3)
-    {
-    case 0:
-        *pValue = SineKernel(r);
-        break;
-    case 1:
-        *pValue = CosineKernel(r);
-        break;
-    case 2:
-        *pValue = -SineKernel(r);
-        break;
-    default:
-        *pValue = -CosineKernel(r);
-        break;
-    }
+    // Both kernels, then a choice without branches: the quarter the angle
+    // falls in is as good as random from one texel to the next.
+    const double sine = SineKernel(r);
+    const double cosine = CosineKernel(r);
+    const int quarter = static_cast<int>((static_cast<long long>(k) + quarterShift) & 3);
+    const double magnitude = (quarter & 1) ? cosine : sine;
+    *pValue = (quarter & 2) ? -magnitude : magnitude;
     return true;
 }
 
