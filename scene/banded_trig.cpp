@@ -21,7 +21,7 @@ const double PI_OVER_2_LOW = 6.07710050650619224932e-11;
 double WholeBelow(double x)
 {
     const double truncated = static_cast<double>(static_cast<long long>(x));
-    return truncated > x ? truncated - 1.0 : truncated;
+    return truncated - static_cast<double>(truncated > x);
 }
 
 // Minimax polynomials on [-pi/4, pi/4].
@@ -72,10 +72,11 @@ int Truncated(double angle, int quarterShift, double scale, double offset)
     if (FastSine(angle, quarterShift, &value))
     {
         const double level = value * scale + offset;
-        const double fraction = level - WholeBelow(level);
-        if (fraction > DECISION_MARGIN && fraction < 1.0 - DECISION_MARGIN)
+        const int truncated = static_cast<int>(level);
+        const double distance = fabs(level - truncated);
+        if ((distance > DECISION_MARGIN) & (distance < 1.0 - DECISION_MARGIN))
         {
-            return static_cast<int>(level);
+            return truncated;
         }
     }
     const double exact = quarterShift == 0 ? sin(angle) : cos(angle);
