@@ -78,13 +78,19 @@ HRESULT CMyD3DApplication::PrepareApp()
 
 HRESULT CMyD3DApplication::BuildDeviceResources()
 {
-    overlayFont->BuildDeviceResources(device);
+    if (overlayFont)
+    {
+        overlayFont->BuildDeviceResources(device);
+    }
     return S_OK;
 }
 
 HRESULT CMyD3DApplication::BuildVolatileResources()
 {
-    overlayFont->BuildVolatileResources();
+    if (overlayFont)
+    {
+        overlayFont->BuildVolatileResources();
+    }
     // A reset discards the noise image and the scene grid with the device
     // objects; the next AdvanceScene makes them again.
     regenerateTexture = true;
