@@ -462,13 +462,24 @@ testing::AssertionResult CProgramUnderTest::Start(const char* strProgram)
     commandLine.push_back('\0');
     STARTUPINFOA startupInfo = {};
     startupInfo.cb = sizeof(startupInfo);
-    if (!CreateProcessA(NULL, commandLine.data(), NULL, NULL, FALSE, 0, NULL, strFolder.c_str(), &startupInfo,
-                        &processInfo))
+    if (!CreateProcessA(NULL, commandLine.data(), NULL, NULL, FALSE, CREATE_SUSPENDED, NULL,
+                        strFolder.c_str(), &startupInfo, &processInfo))
     {
         processInfo = PROCESS_INFORMATION();
         return testing::AssertionFailure()
                << "cannot start " << strPath << " (error " << GetLastError() << ")";
     }
+    // In a job that ends with the test program, so that not even a test that
+    // crashes or is stopped by its time limit leaves the program running.
+    endWithTest = CreateJobObjectA(NULL, NULL);
+    if (endWithTest)
+    {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        SetInformationJobObject(endWithTest, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+        AssignProcessToJobObject(endWithTest, processInfo.hProcess);
+    }
+    ResumeThread(processInfo.hThread);
     DWORD dwStart = GetTickCount();
     while (GetTickCount() - dwStart < kStartTimeoutMs)
     {
@@ -727,6 +738,11 @@ void CProgramUnderTest::End()
     if (processInfo.hThread)
     {
         CloseHandle(processInfo.hThread);
+    }
+    if (endWithTest)
+    {
+        CloseHandle(endWithTest);
+        endWithTest = NULL;
     }
     processInfo = PROCESS_INFORMATION();
     mainWindow = NULL;

@@ -167,6 +167,7 @@ public:
 
 private:
     PROCESS_INFORMATION processInfo = {};
+    HANDLE endWithTest = NULL; // job object that ends the program with the test program
     HWND mainWindow = NULL;
 };
 
