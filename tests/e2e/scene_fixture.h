@@ -147,11 +147,16 @@ protected:
     void TearDown() override
     {
         SaveOnFailure(shown);
-        if (program.IsRunning() && endedByTest == false)
+        DWORD dwExitCode = 0xDEAD;
+        if (program.IsRunning())
         {
-            DWORD dwExitCode = 0xDEAD;
             EXPECT_TRUE(program.Close(&dwExitCode)) << "the program did not end after WM_CLOSE";
             EXPECT_EQ(0u, dwExitCode);
+        }
+        else if (program.WaitForExit(0, &dwExitCode))
+        {
+            ADD_FAILURE() << "the program ended by itself during the test, with code " << dwExitCode << ";"
+                          << program.DescribeMessageBoxes();
         }
     }
 
@@ -191,7 +196,7 @@ protected:
         program.Sync();
         Sleep(kSettleMs);
         program.Sync();
-        shown = program.WaitForStable(BelowStatistics(shown));
+        shown = program.WaitForStable(BelowStatistics(program.Capture()));
         return shown;
     }
 
@@ -199,7 +204,6 @@ protected:
 
     CProgramUnderTest program;
     CScreenImage shown;
-    bool endedByTest = false;
 };
 
 } // namespace e2e
