@@ -463,7 +463,8 @@ int main()
             printf("  %-60s %8.1f ms\n", "to the return of that frame's Present", Median(toPresent));
             printf("  %-60s %8.1f ms (%.1f to %.1f)\n", "to the device having carried that frame out",
                    Median(toFinished), *range.first, *range.second);
-            printf("  %-60s %8.0f\n", "frames run after the key, that one included", Median(frames));
+            printf("  %-60s %8.0f (at most %.0f)\n", "frames run after the key, that one included",
+                   Median(frames), *std::max_element(frames.begin(), frames.end()));
         }
         if (nChanged > 0)
         {
