@@ -65,7 +65,11 @@ configure_and_build() {
     cmake -S "$repo" -B "$build" "${args[@]}" "$@" >"$build.configure.log" 2>&1 ||
       { cat "$build.configure.log" >&2; echo "error: cmake configuration failed" >&2; exit 1; }
   fi
-  cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)" -- "${build_targets[@]}" >"$build/build.log" 2>&1 ||
+  # The machine's share of processors can be smaller than nproc says.
+  local jobs
+  jobs=$(nproc 2>/dev/null || echo 2)
+  [ "$jobs" -gt 4 ] && jobs=4
+  cmake --build "$build" -j"$jobs" -- "${build_targets[@]}" >"$build/build.log" 2>&1 ||
     { grep -E -A3 'error|Error' "$build/build.log" | head -n 60 >&2; echo "error: build failed (full log: $build/build.log)" >&2; exit 1; }
 }
 
