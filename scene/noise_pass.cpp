@@ -88,8 +88,8 @@ void CMyD3DApplication::DrawNoiseOctaves()
     for (int turn = 0; turn < turnCount; turn++)
     {
         const float octaveLength = turns[turn].octaveLength;
-        const float octave[4] = {NOISE_PERIOD_RECIPROCAL, static_cast<float>(NOISE_PERIOD),
-                                 1.0f / octaveLength, octaveLength * noiseScale};
+        const float octave[4] = {NOISE_PERIOD_RECIPROCAL, NOISE_INDEX_SCALE, 1.0f / octaveLength,
+                                 octaveLength * noiseScale};
         const float offset[4] = {noiseOffset[0], noiseOffset[1], noiseOffset[2], 0.25f};
         device->SetVertexShaderConstantF(OCTAVE_REGISTER, octave, 1);
         device->SetVertexShaderConstantF(OFFSET_REGISTER, offset, 1);

@@ -12,13 +12,16 @@ const int NOISE_TABLE_ENTRIES = 2 * NOISE_PERIOD + 2;
 
 // Constant registers (four floats each).
 const UINT NUMBERS_REGISTER = 0;          // (0, 1, 2, 3)
-const UINT OCTAVE_REGISTER = 1;           // (1/42, 42, 1/L, L * noiseScale)
+const UINT OCTAVE_REGISTER = 1;           // (1/42, NOISE_INDEX_SCALE, 1/L, L * noiseScale)
 const UINT OFFSET_REGISTER = 2;           // (noiseOffset x, y, z, 0.25)
 const UINT NOISE_TABLE_REGISTER = 3;      // c3..c88: gradient xyz, permutation in w
 const UINT VIEW_PROJECTION_REGISTER = 90; // c90..c93: transpose of view x projection
 
 // 1/42 in single precision (bit pattern 0x3CC30C31).
 const float NOISE_PERIOD_RECIPROCAL = 1.0f / 42.0f;
+// c1.y, 42 * (1 + 1/1024) exactly: vs.1.1 loads a0 with the floor, so index k
+// must land above k (at k + k/1024), never at k - 0.000001 as 42 alone allows.
+const float NOISE_INDEX_SCALE = NOISE_PERIOD * (1.0f + 1.0f / 1024.0f);
 
 extern int permutationTable[NOISE_TABLE_ENTRIES];
 extern float gradientTable[NOISE_TABLE_ENTRIES][3];

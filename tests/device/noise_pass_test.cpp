@@ -4,6 +4,7 @@
 #include <d3dx9.h>
 
 #include <gtest/gtest.h>
+#include <math.h>
 #include <stdio.h>
 
 #include "scene/my_application.h"
@@ -18,6 +19,8 @@ struct NoiseCase
 {
     const char* name;
     noise_model::Settings settings;
+    // With c1.y = 42 some index here floored one low and put specks into the image.
+    bool bHadSpecks = false;
 };
 
 noise_model::Settings With(void (*change)(noise_model::Settings*))
@@ -82,7 +85,7 @@ protected:
     std::vector<DWORD> Model(const noise_model::Settings& settings, const std::vector<DWORD>& previous)
     {
         return noise_model::NoiseImage(settings, permutationTable, gradientTable, NOISE_TABLE_ENTRIES, 128,
-                                       previous);
+                                       previous, NOISE_INDEX_SCALE);
     }
 
     RealDevice real;
@@ -137,11 +140,12 @@ TEST_F(NoisePassTest, ImageEqualsTheModelTexelForTexel)
              p->offset[0] = 0.40625f;
              p->offset[1] = -1.25f;
              p->offset[2] = 0.09375f;
-         })},
-        {"scale 2.5", With([](noise_model::Settings* p) { p->scale = 2.5f; })},
+         }),
+         true},
+        {"scale 2.5", With([](noise_model::Settings* p) { p->scale = 2.5f; }), true},
         {"scale 0.15", With([](noise_model::Settings* p) { p->scale = 0.15f; })},
         {"switch 1 off", With([](noise_model::Settings* p) { p->octaveEnabled[0] = false; })},
-        {"lacunarity 2.05", With([](noise_model::Settings* p) { p->lacunarity = 2.05f; })},
+        {"lacunarity 2.05", With([](noise_model::Settings* p) { p->lacunarity = 2.05f; }), true},
         {"all nine, lacunarity 1.05", With([](noise_model::Settings* p) {
              p->octaveEnabled[8] = true;
              p->lacunarity = 1.05f;
@@ -165,6 +169,13 @@ TEST_F(NoisePassTest, ImageEqualsTheModelTexelForTexel)
              p->scale = 0.5f;
              p->offset[2] = -3.0f;
          })},
+        {"Right five times", With([](noise_model::Settings* p) { p->offset[0] = -5 * 0.03125f; }), true},
+        {"Left three times, scale 2.5", With([](noise_model::Settings* p) {
+             p->offset[0] = 3 * 0.03125f;
+             p->scale = 2.5f;
+         }),
+         true},
+        {"switch 9 on", With([](noise_model::Settings* p) { p->octaveEnabled[8] = true; }), true},
     };
     for (const NoiseCase& noiseCase : cases)
     {
@@ -173,8 +184,116 @@ TEST_F(NoisePassTest, ImageEqualsTheModelTexelForTexel)
         Apply(noiseCase.settings);
         ASSERT_EQ(S_OK, app.AdvanceScene());
         EXPECT_FALSE(app.regenerateTexture);
-        EXPECT_TRUE(ImagesEqual(Model(noiseCase.settings, {}), ReadTarget()));
+        const std::vector<DWORD> expected = Model(noiseCase.settings, {});
+        EXPECT_TRUE(ImagesEqual(expected, ReadTarget()));
+        const std::vector<DWORD> unbiased = noise_model::NoiseImage(
+            noiseCase.settings, permutationTable, gradientTable, NOISE_TABLE_ENTRIES, 128, {}, 42.0f);
+        printf("  with c1.y = 42:\n");
+        EXPECT_EQ(!noiseCase.bHadSpecks, ImagesEqual(expected, unbiased));
     }
+}
+
+// The indices the noise program should load for the noise point q, in the
+// order of its a0 loads (near and far x, the four y sums, the eight z sums):
+// the cell is the floor of the point as the program forms it in single
+// precision, reduced modulo 42 and walked through the permutation exactly.
+void IntendedIndices(const noise_model::Vec4& q, const float offset[3], float frequency, int* pIndex)
+{
+    const float point[3] = {(q.x + offset[0]) * frequency, (q.y + offset[1]) * frequency,
+                            (q.z + offset[2]) * frequency};
+    int nearCorner[3];
+    int farCorner[3];
+    for (int axis = 0; axis < 3; axis++)
+    {
+        const long long cell = static_cast<long long>(floor(static_cast<double>(point[axis])));
+        nearCorner[axis] = static_cast<int>((cell % NOISE_PERIOD + NOISE_PERIOD) % NOISE_PERIOD);
+        farCorner[axis] = static_cast<int>(((cell + 1) % NOISE_PERIOD + NOISE_PERIOD) % NOISE_PERIOD);
+    }
+    const int h0 = permutationTable[nearCorner[0]];
+    const int h1 = permutationTable[farCorner[0]];
+    const int rows[4] = {h0 + nearCorner[1], h1 + nearCorner[1], h0 + farCorner[1], h1 + farCorner[1]};
+    pIndex[0] = nearCorner[0];
+    pIndex[1] = farCorner[0];
+    for (int i = 0; i < 4; i++)
+    {
+        pIndex[2 + i] = rows[i];
+        pIndex[6 + i] = permutationTable[rows[i]] + nearCorner[2];
+        pIndex[10 + i] = permutationTable[rows[i]] + farCorner[2];
+    }
+}
+
+// The a0 loads of the model that miss the intended index, over the whole
+// grid and the nine turns the switches can draw.
+int CountWrongIndexLoads(const noise_model::Settings& settings, float indexScale)
+{
+    noise_model::Constants k =
+        noise_model::PassConstants(settings, permutationTable, gradientTable, NOISE_TABLE_ENTRIES);
+    int wrong = 0;
+    float octaveLength = 1.0f;
+    for (int turn = 0; turn < 9; turn++)
+    {
+        k.c[1] = noise_model::OctaveConstant(octaveLength, settings.scale, indexScale);
+        for (int j = 0; j < 128; j++)
+        {
+            for (int col = 0; col < 128; col++)
+            {
+                const noise_model::Vec4 q = noise_model::NoisePoint(col, j, 128);
+                noise_model::AddressTrace trace = {};
+                noise_model::RunNoiseProgram(k, q, &trace);
+                int intended[noise_model::AddressTrace::LOADS];
+                IntendedIndices(q, settings.offset, k.c[1].w, intended);
+                EXPECT_EQ(noise_model::AddressTrace::LOADS, trace.count);
+                for (int load = 0; load < noise_model::AddressTrace::LOADS; load++)
+                {
+                    wrong += trace.index[load] != intended[load] ? 1 : 0;
+                }
+            }
+        }
+        octaveLength = octaveLength * settings.lacunarity;
+    }
+    return wrong;
+}
+
+// On the processor, with the device's floor for a0: offsets reached by the
+// arrow keys and A/Z on each axis, at the scales of the looks and D/C's 2.5.
+// With the pass's c1.y every load is the intended index; 42 alone misses.
+TEST(NoiseIndexTest, EveryAddressLoadIsTheIntendedLatticeIndex)
+{
+    GenerateNoiseTables();
+    const float keyStep = 0.03125f;
+    const float scales[] = {1.0f, 2.5f, 0.15f, 0.5f};
+    const int presses[] = {0, 1, 2, 3, 5, 16, 64, -1, -2, -3, -5, -16, -64};
+    int settingsCount = 0;
+    int wrongUnbiased = 0;
+    int wrongNow = 0;
+    for (float scale : scales)
+    {
+        for (int axis = 0; axis < 3; axis++)
+        {
+            for (int press : presses)
+            {
+                if (press == 0 && axis > 0)
+                {
+                    continue;
+                }
+                noise_model::Settings settings = noise_model::DefaultSettings();
+                settings.scale = scale;
+                settings.offset[axis] = static_cast<float>(press) * keyStep;
+                char strCase[64];
+                snprintf(strCase, sizeof(strCase), "scale %g, offset %c %g", scale, "xyz"[axis],
+                         settings.offset[axis]);
+                SCOPED_TRACE(strCase);
+                const int wrong = CountWrongIndexLoads(settings, NOISE_INDEX_SCALE);
+                EXPECT_EQ(0, wrong);
+                wrongNow += wrong;
+                wrongUnbiased += CountWrongIndexLoads(settings, 42.0f);
+                ++settingsCount;
+            }
+        }
+    }
+    printf("  %d settings: %d wrong index loads with c1.y = 42, %d with %.9g\n", settingsCount, wrongUnbiased,
+           wrongNow, NOISE_INDEX_SCALE);
+    EXPECT_GT(wrongUnbiased, 0) << "the check no longer sees the fault of an unbiased scale";
 }
 
 // Draws the texture texel for texel onto a render target of its size and

@@ -28,11 +28,24 @@ inline float Frc(float value)
     return value - floorf(value);
 }
 
+// The table indices the program loads into a0, in the order it loads them.
+struct AddressTrace
+{
+    static constexpr int LOADS = 14;
+    int index[LOADS];
+    int count;
+};
+
 // A vs.1.1 load of the address register (mov a0.x) takes the floor of the
 // value: an index computed as 13.999999 reads register 13, not 14.
-inline int AddressOf(float value)
+inline int AddressOf(float value, AddressTrace* pTrace)
 {
-    return static_cast<int>(floorf(value));
+    const int index = static_cast<int>(floorf(value));
+    if (pTrace && pTrace->count < AddressTrace::LOADS)
+    {
+        pTrace->index[pTrace->count++] = index;
+    }
+    return index;
 }
 
 inline float Dp3(const Vec4& a, const Vec4& b)
@@ -41,8 +54,9 @@ inline float Dp3(const Vec4& a, const Vec4& b)
 }
 
 // One execution of NoiseVertexShader for the noise point q (input v3); returns
-// the output colour (oD0) before the output clamp.
-inline Vec4 RunNoiseProgram(const Constants& k, const Vec4& v3)
+// the output colour (oD0) before the output clamp. pTrace, if given, receives
+// every a0 load.
+inline Vec4 RunNoiseProgram(const Constants& k, const Vec4& v3, AddressTrace* pTrace = nullptr)
 {
     const Vec4* c = k.c;
     Vec4 r0, r1 = {}, r2 = {}, r3 = {}, r4 = {}, r5, r6 = {}, r7 = {}, r8 = {}, r9 = {}, r10 = {}, r11 = {};
@@ -73,43 +87,43 @@ inline Vec4 RunNoiseProgram(const Constants& k, const Vec4& v3)
     r4.z = r2.x;                                                      // mov r4.z, r2.x
     r8.x = r4.x * c[1].y, r8.y = r4.y * c[1].y, r8.z = r4.z * c[1].y; // mul r8.xyz, r4.xyz, c[1].yyy
     r1.x = r0.x - c[0].y, r1.y = r0.y - c[0].y, r1.z = r0.z - c[0].y; // add r1.xyz, r0.xyz, -c[0].yyy
-    a0 = AddressOf(r8.x);                                             // mov a0.x, r8.x
+    a0 = AddressOf(r8.x, pTrace);                                     // mov a0.x, r8.x
     r10.x = c[a0 + 3].w;                                              // mov r10.x, c[a0.x+3].w
-    a0 = AddressOf(r9.x);                                             // mov a0.x, r9.x
+    a0 = AddressOf(r9.x, pTrace);                                     // mov a0.x, r9.x
     r10.y = c[a0 + 3].w;                                              // mov r10.y, c[a0.x+3].w
     r5.x = r10.x + r8.y, r5.y = r10.y + r8.y;                         // add r5.xy, r10.xy, r8.yy
     r6.x = r10.x + r9.y, r6.y = r10.y + r9.y;                         // add r6.xy, r10.xy, r9.yy
-    a0 = AddressOf(r5.x);                                             // mov a0.x, r5.x
+    a0 = AddressOf(r5.x, pTrace);                                     // mov a0.x, r5.x
     r11.x = c[a0 + 3].w;                                              // mov r11.x, c[a0.x+3].w
-    a0 = AddressOf(r5.y);                                             // mov a0.x, r5.y
+    a0 = AddressOf(r5.y, pTrace);                                     // mov a0.x, r5.y
     r11.y = c[a0 + 3].w;                                              // mov r11.y, c[a0.x+3].w
-    a0 = AddressOf(r6.x);                                             // mov a0.x, r6.x
+    a0 = AddressOf(r6.x, pTrace);                                     // mov a0.x, r6.x
     r11.z = c[a0 + 3].w;                                              // mov r11.z, c[a0.x+3].w
-    a0 = AddressOf(r6.y);                                             // mov a0.x, r6.y
+    a0 = AddressOf(r6.y, pTrace);                                     // mov a0.x, r6.y
     r11.w = c[a0 + 3].w;                                              // mov r11.w, c[a0.x+3].w
     r5 = {r11.x + r8.z, r11.y + r8.z, r11.z + r8.z, r11.w + r8.z};    // add r5.xyzw, r11.xyzw, r8.zzzz
     r6 = {r11.x + r9.z, r11.y + r9.z, r11.z + r9.z, r11.w + r9.z};    // add r6.xyzw, r11.xyzw, r9.zzzz
-    a0 = AddressOf(r5.x);                                             // mov a0.x, r5.x
+    a0 = AddressOf(r5.x, pTrace);                                     // mov a0.x, r5.x
     r2.x = Dp3(r0, c[a0 + 3]);                                        // dp3 r2.x, r0.xyz, c[a0.x+3].xyz
-    a0 = AddressOf(r5.y);                                             // mov a0.x, r5.y
+    a0 = AddressOf(r5.y, pTrace);                                     // mov a0.x, r5.y
     r0.w = r1.x;                                                      // mov r0.w, r1.x
     r3.x = Dp3({r0.w, r0.y, r0.z, 0}, c[a0 + 3]);                     // dp3 r3.x, r0.wyz, c[a0.x+3].xyz
-    a0 = AddressOf(r5.z);                                             // mov a0.x, r5.z
+    a0 = AddressOf(r5.z, pTrace);                                     // mov a0.x, r5.z
     r0.w = r1.y;                                                      // mov r0.w, r1.y
     r2.z = Dp3({r0.x, r0.w, r0.z, 0}, c[a0 + 3]);                     // dp3 r2.z, r0.xwz, c[a0.x+3].xyz
-    a0 = AddressOf(r5.w);                                             // mov a0.x, r5.w
+    a0 = AddressOf(r5.w, pTrace);                                     // mov a0.x, r5.w
     r1.w = r0.z;                                                      // mov r1.w, r0.z
     r3.z = Dp3({r1.x, r1.y, r1.w, 0}, c[a0 + 3]);                     // dp3 r3.z, r1.xyw, c[a0.x+3].xyz
-    a0 = AddressOf(r6.x);                                             // mov a0.x, r6.x
+    a0 = AddressOf(r6.x, pTrace);                                     // mov a0.x, r6.x
     r0.w = r1.z;                                                      // mov r0.w, r1.z
     r2.y = Dp3({r0.x, r0.y, r0.w, 0}, c[a0 + 3]);                     // dp3 r2.y, r0.xyw, c[a0.x+3].xyz
-    a0 = AddressOf(r6.y);                                             // mov a0.x, r6.y
+    a0 = AddressOf(r6.y, pTrace);                                     // mov a0.x, r6.y
     r1.w = r0.y;                                                      // mov r1.w, r0.y
     r3.y = Dp3({r1.x, r1.w, r1.z, 0}, c[a0 + 3]);                     // dp3 r3.y, r1.xwz, c[a0.x+3].xyz
-    a0 = AddressOf(r6.z);                                             // mov a0.x, r6.z
+    a0 = AddressOf(r6.z, pTrace);                                     // mov a0.x, r6.z
     r1.w = r0.x;                                                      // mov r1.w, r0.x
     r2.w = Dp3({r1.w, r1.y, r1.z, 0}, c[a0 + 3]);                     // dp3 r2.w, r1.wyz, c[a0.x+3].xyz
-    a0 = AddressOf(r6.w);                                             // mov a0.x, r6.w
+    a0 = AddressOf(r6.w, pTrace);                                     // mov a0.x, r6.w
     r3.w = Dp3(r1, c[a0 + 3]);                                        // dp3 r3.w, r1.xyz, c[a0.x+3].xyz
     r7.x = r0.x * -c[0].z + c[0].w; // mad r7.xyz, r0.xyz, -c[0].zzz, c[0].www
     r7.y = r0.y * -c[0].z + c[0].w;
@@ -177,12 +191,9 @@ inline Vec4 NoisePoint(int k, int j, int n)
     return {static_cast<float>((k - third) / half), static_cast<float>((j - third) / half), 0.0f, 1.0f};
 }
 
-// The image the noise pass leaves in its n x n target, row 0 at the top, as
-// 0xAARRGGBB texels. previous is the image before the pass (kept where no
-// octave is drawn).
-inline std::vector<DWORD> NoiseImage(const Settings& settings, const int* pPermutation,
-                                     const float (*pGradients)[3], int entries, int n,
-                                     const std::vector<DWORD>& previous)
+// c0, the tables from c3 and c2 as the program finds them; c1 is per octave.
+inline Constants PassConstants(const Settings& settings, const int* pPermutation,
+                               const float (*pGradients)[3], int entries)
 {
     Constants k = {};
     k.c[0] = {0.0f, 1.0f, 2.0f, 3.0f};
@@ -192,6 +203,23 @@ inline std::vector<DWORD> NoiseImage(const Settings& settings, const int* pPermu
                       static_cast<float>(pPermutation[a])};
     }
     k.c[2] = {settings.offset[0], settings.offset[1], settings.offset[2], 0.25f};
+    return k;
+}
+
+// c1 of the octave of length L; indexScale is c1.y as the noise pass writes it.
+inline Vec4 OctaveConstant(float octaveLength, float scale, float indexScale)
+{
+    return {1.0f / 42.0f, indexScale, 1.0f / octaveLength, octaveLength * scale};
+}
+
+// The image the noise pass leaves in its n x n target, row 0 at the top, as
+// 0xAARRGGBB texels. previous is the image before the pass (kept where no
+// octave is drawn); indexScale is the c1.y the program receives.
+inline std::vector<DWORD> NoiseImage(const Settings& settings, const int* pPermutation,
+                                     const float (*pGradients)[3], int entries, int n,
+                                     const std::vector<DWORD>& previous, float indexScale)
+{
+    Constants k = PassConstants(settings, pPermutation, pGradients, entries);
 
     std::vector<DWORD> image = previous;
     image.resize(static_cast<size_t>(n) * n, 0);
@@ -201,7 +229,7 @@ inline std::vector<DWORD> NoiseImage(const Settings& settings, const int* pPermu
     {
         if (settings.octaveEnabled[turn])
         {
-            k.c[1] = {1.0f / 42.0f, 42.0f, 1.0f / octaveLength, octaveLength * settings.scale};
+            k.c[1] = OctaveConstant(octaveLength, settings.scale, indexScale);
             for (int j = 0; j < n; j++)
             {
                 for (int col = 0; col < n; col++)

@@ -172,7 +172,8 @@ TEST_F(NoisePassTest, DefaultPassDrawsEightOctavesIntoTheTarget)
     for (int turn = 0; turn < 8; turn++)
     {
         SCOPED_TRACE(turn);
-        EXPECT_EQ((std::vector<double>{1, 1, NOISE_PERIOD_RECIPROCAL, 42, 1.0f / octaveLength, octaveLength}),
+        EXPECT_EQ((std::vector<double>{1, 1, NOISE_PERIOD_RECIPROCAL, NOISE_INDEX_SCALE, 1.0f / octaveLength,
+                                       octaveLength}),
                   constants[2 * turn].args);
         EXPECT_EQ((std::vector<double>{2, 1, 0, 0, 0, 0.25}), constants[2 * turn + 1].args);
         octaveLength *= 1.5f;
@@ -206,8 +207,9 @@ TEST_F(NoisePassTest, ConstantsCarryOffsetScaleAndLacunarity)
     ASSERT_EQ(S_OK, app.AdvanceScene());
     const std::vector<FakeCall> constants = FakeLog().Calls("SetVertexShaderConstantF");
     ASSERT_EQ(16u, constants.size());
-    EXPECT_EQ((std::vector<double>{1, 1, NOISE_PERIOD_RECIPROCAL, 42, 1.0 / 8.0, 8.0f * 0.15f}),
-              constants[6].args);
+    EXPECT_EQ(
+        (std::vector<double>{1, 1, NOISE_PERIOD_RECIPROCAL, NOISE_INDEX_SCALE, 1.0 / 8.0, 8.0f * 0.15f}),
+        constants[6].args);
     EXPECT_EQ((std::vector<double>{2, 1, 0.5, -0.25, 3.0, 0.25}), constants[7].args);
 }
 

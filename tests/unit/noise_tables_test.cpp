@@ -163,4 +163,47 @@ TEST(NoiseTables, PeriodReciprocalHasItsBitPattern)
     EXPECT_EQ(0x3CC30C31u, reciprocal.bits);
 }
 
+// The index of a lattice cell as the noise program forms it, frc(cell / 42)
+// times c1.y in single precision, and the address register's floor of it.
+int LatticeIndex(float cell, float indexScale, float tableValue)
+{
+    const float scaled = cell * NOISE_PERIOD_RECIPROCAL;
+    const float fraction = scaled - floorf(scaled);
+    return static_cast<int>(floorf(tableValue + fraction * indexScale));
+}
+
+// Every cell of magnitude up to 2^16 (beyond which a single-precision point
+// keeps less than 1/128 of a cell) floors to its residue modulo 42, alone and
+// with every permutation value added, as the hash adds them. Index 41 stays
+// far enough below 42 that the sum with 41 cannot round up to 83.
+TEST(NoiseTables, IndexScaleFloorsEveryCellToItsResidue)
+{
+    EXPECT_EQ(42.041015625f, NOISE_INDEX_SCALE);
+    const int reach = 65536;
+    int wrong = 0;
+    for (int cell = -reach; cell <= reach; cell++)
+    {
+        const int residue = ((cell % NOISE_PERIOD) + NOISE_PERIOD) % NOISE_PERIOD;
+        for (int value = 0; value < NOISE_PERIOD; value++)
+        {
+            if (LatticeIndex(static_cast<float>(cell), NOISE_INDEX_SCALE, static_cast<float>(value)) !=
+                value + residue)
+            {
+                ++wrong;
+            }
+        }
+    }
+    EXPECT_EQ(0, wrong);
+}
+
+// With 42 alone, cell -14 (residue 28) reads entry 27 and cell 45 (residue 3)
+// entry 2; the ninth turn reaches cell -14 at the starting position.
+TEST(NoiseTables, UnbiasedScaleFloorsSomeCellsOneLow)
+{
+    EXPECT_EQ(27, LatticeIndex(-14.0f, 42.0f, 0.0f));
+    EXPECT_EQ(2, LatticeIndex(45.0f, 42.0f, 0.0f));
+    EXPECT_EQ(28, LatticeIndex(-14.0f, NOISE_INDEX_SCALE, 0.0f));
+    EXPECT_EQ(3, LatticeIndex(45.0f, NOISE_INDEX_SCALE, 0.0f));
+}
+
 } // namespace
