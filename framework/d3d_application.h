@@ -118,6 +118,13 @@ public:
     DWORD startWidth;
     DWORD startHeight;
     BOOL showCursorFullscreen;
+
+private:
+    // Frees both resource groups, releases the device and brings up a new one
+    // from the table's current choice; a device still referenced elsewhere or
+    // a failed bring-up is reported with ErrorQuit and its code returned.
+    // Shared by FallBackToWindowed and ChangeDevice.
+    HRESULT RecreateDevice();
 };
 
 // Set by the constructor; read by StaticWindowProc.

@@ -280,23 +280,12 @@ HRESULT CD3DApplication::ChangeDevice()
 
     windowed = CurrentDeviceEntry().windowed;
 
-    FreeVolatileResources();
-    FreeDeviceResources();
-
-    if (device)
-    {
-        ULONG ulRemaining = device->Release();
-        device = NULL;
-        if (ulRemaining > 0)
-        {
-            return ShowErrorMessage(FW_E_DEVICE_STILL_REFERENCED, ErrorQuit);
-        }
-    }
-
-    HRESULT hr = BringUpDevice();
+    // Once OK was pressed with a changed choice there is no way back to the
+    // old device: a failure here ends the run.
+    const HRESULT hr = RecreateDevice();
     if (FAILED(hr))
     {
-        return ShowErrorMessage(hr, ErrorQuit);
+        return hr;
     }
 
     // A stopped scene still shows the new device's first picture: one

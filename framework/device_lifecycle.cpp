@@ -332,6 +332,18 @@ HRESULT CD3DApplication::FallBackToWindowed()
     windowed = TRUE;
     unpaused = FALSE;
 
+    const HRESULT hr = RecreateDevice();
+    if (FAILED(hr))
+    {
+        return hr;
+    }
+
+    unpaused = TRUE;
+    return S_OK;
+}
+
+HRESULT CD3DApplication::RecreateDevice()
+{
     FreeVolatileResources();
     FreeDeviceResources();
 
@@ -345,13 +357,11 @@ HRESULT CD3DApplication::FallBackToWindowed()
         }
     }
 
-    HRESULT hr = BringUpDevice();
+    const HRESULT hr = BringUpDevice();
     if (FAILED(hr))
     {
         return ShowErrorMessage(hr, ErrorQuit);
     }
-
-    unpaused = TRUE;
     return S_OK;
 }
 
