@@ -1,5 +1,5 @@
 // Text in render-target pixels and text placed relative to the viewport.
-#include "font/text_batch.h"
+#include "font/text_walk.h"
 #include "font/texture_font.h"
 
 namespace
@@ -60,6 +60,9 @@ HRESULT CTextureFont::DrawScreenText(float x, float y, DWORD dwColor, const char
 
     const float doubleMargin = static_cast<float>(2 * glyphMargin);
     const float lineHeight = LineHeightTexels();
+    const auto cellOf = [this](unsigned char code) {
+        return GlyphCell{CellWidthTexels(code) / textScale, CellHeightTexels(code) / textScale};
+    };
     if (dwFlags & (TEXT_CENTER_X | TEXT_CENTER_Y))
     {
         D3DVIEWPORT9 viewport = {};
@@ -67,15 +70,7 @@ HRESULT CTextureFont::DrawScreenText(float x, float y, DWORD dwColor, const char
         if (dwFlags & TEXT_CENTER_X)
         {
             // Only the first line is centred; later lines start where it starts.
-            float lineWidth = 0.0f;
-            for (const unsigned char* pChar = reinterpret_cast<const unsigned char*>(strText);
-                 *pChar != '\0' && *pChar != '\n'; ++pChar)
-            {
-                if (IsDrawableCode(*pChar))
-                {
-                    lineWidth += CellWidthTexels(*pChar) / textScale - doubleMargin;
-                }
-            }
+            const float lineWidth = FirstLineWidth(strText, doubleMargin, cellOf);
             x = (static_cast<float>(viewport.Width) - lineWidth) / 2.0f;
         }
         if (dwFlags & TEXT_CENTER_Y)
@@ -85,41 +80,13 @@ HRESULT CTextureFont::DrawScreenText(float x, float y, DWORD dwColor, const char
     }
 
     // The cell starts a margin left of the glyph.
-    x = x - static_cast<float>(glyphMargin);
-    const float lineStart = x;
-
-    CTextBatch batch(device, vertexBuffer, sizeof(ScreenTextVertex));
-    batch.Open();
-    for (const unsigned char* pChar = reinterpret_cast<const unsigned char*>(strText); *pChar != '\0';
-         ++pChar)
-    {
-        const unsigned char code = *pChar;
-        if (code == '\n')
-        {
-            x = lineStart;
-            y = y + lineHeight;
-            continue;
-        }
-        if (!IsDrawableCode(code))
-        {
-            continue;
-        }
-        const float w = CellWidthTexels(code) / textScale;
-        const float h = CellHeightTexels(code) / textScale;
-        if (code != ' ')
-        {
-            ScreenTextVertex* pQuad = static_cast<ScreenTextVertex*>(batch.NextGlyph());
-            if (!pQuad)
-            {
-                break;
-            }
-            WriteScreenQuad(pQuad, x, y, w, h, kScreenTextDepth, dwColor,
+    const TextPen pen = {x - static_cast<float>(glyphMargin), y, lineHeight, doubleMargin};
+    const HRESULT hr = DrawTextQuads<ScreenTextVertex>(
+        device, vertexBuffer, strText, pen, cellOf,
+        [&](ScreenTextVertex* pQuad, float penX, float penY, const GlyphCell& cell, unsigned char code) {
+            WriteScreenQuad(pQuad, penX, penY, cell.w, cell.h, kScreenTextDepth, dwColor,
                             glyphRects[code - FIRST_GLYPH_CODE]);
-            batch.GlyphWritten();
-        }
-        x = x + w - doubleMargin;
-    }
-    const HRESULT hr = batch.Close();
+        });
 
     savedState->Apply();
     return hr;
@@ -144,61 +111,29 @@ HRESULT CTextureFont::DrawViewportText(float x, float y, float z, float widthSca
     const float kx = viewportHeight * widthScale / lineHeight;
     const float ky = viewportHeight * heightScale / lineHeight;
     const float doubleMargin = static_cast<float>(2 * glyphMargin) * kx;
+    const auto cellOf = [this, kx, ky](unsigned char code) {
+        return GlyphCell{CellWidthTexels(code) * kx, CellHeightTexels(code) * ky};
+    };
 
     if (dwFlags & TEXT_CENTER_X)
     {
-        float lineWidth = 0.0f;
-        for (const unsigned char* pChar = reinterpret_cast<const unsigned char*>(strText);
-             *pChar != '\0' && *pChar != '\n'; ++pChar)
-        {
-            if (IsDrawableCode(*pChar))
-            {
-                lineWidth += CellWidthTexels(*pChar) * kx - doubleMargin;
-            }
-        }
-        x = -lineWidth / viewportWidth;
+        x = -FirstLineWidth(strText, doubleMargin, cellOf) / viewportWidth;
     }
     if (dwFlags & TEXT_CENTER_Y)
     {
         y = -lineHeight / viewportHeight;
     }
 
-    float px = (x + 1.0f) * viewportWidth / 2.0f;
-    float py = (y + 1.0f) * viewportHeight / 2.0f;
-    px = px - static_cast<float>(glyphMargin) * kx;
-    const float lineStart = px;
-
-    CTextBatch batch(device, vertexBuffer, sizeof(ScreenTextVertex));
-    batch.Open();
-    for (const unsigned char* pChar = reinterpret_cast<const unsigned char*>(strText); *pChar != '\0';
-         ++pChar)
-    {
-        const unsigned char code = *pChar;
-        if (code == '\n')
-        {
-            px = lineStart;
-            py = py + viewportHeight * heightScale;
-            continue;
-        }
-        if (!IsDrawableCode(code))
-        {
-            continue;
-        }
-        const float w = CellWidthTexels(code) * kx;
-        const float h = CellHeightTexels(code) * ky;
-        if (code != ' ')
-        {
-            ScreenTextVertex* pQuad = static_cast<ScreenTextVertex*>(batch.NextGlyph());
-            if (!pQuad)
-            {
-                break;
-            }
-            WriteScreenQuad(pQuad, px, py, w, h, z, dwColor, glyphRects[code - FIRST_GLYPH_CODE]);
-            batch.GlyphWritten();
-        }
-        px = px + w - doubleMargin;
-    }
-    const HRESULT hr = batch.Close();
+    const float px = (x + 1.0f) * viewportWidth / 2.0f;
+    const float py = (y + 1.0f) * viewportHeight / 2.0f;
+    const TextPen pen = {px - static_cast<float>(glyphMargin) * kx, py, viewportHeight * heightScale,
+                         doubleMargin};
+    const HRESULT hr = DrawTextQuads<ScreenTextVertex>(
+        device, vertexBuffer, strText, pen, cellOf,
+        [&](ScreenTextVertex* pQuad, float penX, float penY, const GlyphCell& cell, unsigned char code) {
+            WriteScreenQuad(pQuad, penX, penY, cell.w, cell.h, z, dwColor,
+                            glyphRects[code - FIRST_GLYPH_CODE]);
+        });
 
     savedState->Apply();
     return hr;

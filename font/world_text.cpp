@@ -1,5 +1,5 @@
 // Text as quads in world space, and the extent of a text in atlas texels.
-#include "font/text_batch.h"
+#include "font/text_walk.h"
 #include "font/texture_font.h"
 
 namespace
@@ -64,43 +64,20 @@ HRESULT CTextureFont::DrawWorldText(const char* strText, DWORD dwFlags)
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     }
 
-    x = x - static_cast<float>(glyphMargin) / kTexelsPerWorldUnit;
-    const float lineStart = x;
     const float lineHeight = LineHeightTexels() / kTexelsPerWorldUnit;
     const float doubleMargin = static_cast<float>(2 * glyphMargin) / kTexelsPerWorldUnit;
     const float texelsPerUnit = kTexelsPerWorldUnit * textScale;
-
-    CTextBatch batch(device, vertexBuffer, sizeof(WorldTextVertex));
-    batch.Open();
-    for (const unsigned char* pChar = reinterpret_cast<const unsigned char*>(strText); *pChar != '\0';
-         ++pChar)
-    {
-        const unsigned char code = *pChar;
-        if (code == '\n')
-        {
-            x = lineStart;
-            y = y - lineHeight;
-            continue;
-        }
-        if (!IsDrawableCode(code))
-        {
-            continue;
-        }
-        const float w = CellWidthTexels(code) / texelsPerUnit;
-        const float h = CellHeightTexels(code) / texelsPerUnit;
-        if (code != ' ')
-        {
-            WorldTextVertex* pQuad = static_cast<WorldTextVertex*>(batch.NextGlyph());
-            if (!pQuad)
-            {
-                break;
-            }
-            WriteWorldQuad(pQuad, x, y, w, h, glyphRects[code - FIRST_GLYPH_CODE]);
-            batch.GlyphWritten();
-        }
-        x = x + w - doubleMargin;
-    }
-    const HRESULT hr = batch.Close();
+    // World y grows upward, so a line feed moves the pen down by a line.
+    const TextPen pen = {x - static_cast<float>(glyphMargin) / kTexelsPerWorldUnit, y, -lineHeight,
+                         doubleMargin};
+    const HRESULT hr = DrawTextQuads<WorldTextVertex>(
+        device, vertexBuffer, strText, pen,
+        [this, texelsPerUnit](unsigned char code) {
+            return GlyphCell{CellWidthTexels(code) / texelsPerUnit, CellHeightTexels(code) / texelsPerUnit};
+        },
+        [this](WorldTextVertex* pQuad, float penX, float penY, const GlyphCell& cell, unsigned char code) {
+            WriteWorldQuad(pQuad, penX, penY, cell.w, cell.h, glyphRects[code - FIRST_GLYPH_CODE]);
+        });
 
     // Puts back the cull mode as well.
     savedState->Apply();
@@ -118,26 +95,21 @@ HRESULT CTextureFont::MeasureText(const char* strText, SIZE* pSize)
     float rowWidth = 0.0f;
     float widest = 0.0f;
     float height = lineHeight;
-    for (const unsigned char* pChar = reinterpret_cast<const unsigned char*>(strText); *pChar != '\0';
-         ++pChar)
-    {
-        const unsigned char code = *pChar;
-        if (code == '\n')
-        {
+    WalkText(
+        strText,
+        [&] {
             rowWidth = 0.0f;
             height += lineHeight;
-            continue;
-        }
-        if (!IsDrawableCode(code))
-        {
-            continue;
-        }
-        rowWidth += CellWidthTexels(code) - doubleMargin;
-        if (rowWidth > widest)
-        {
-            widest = rowWidth;
-        }
-    }
+            return true;
+        },
+        [&](unsigned char code) {
+            rowWidth += CellWidthTexels(code) - doubleMargin;
+            if (rowWidth > widest)
+            {
+                widest = rowWidth;
+            }
+            return true;
+        });
     pSize->cx = static_cast<LONG>(widest);
     pSize->cy = static_cast<LONG>(height);
     return S_OK;
