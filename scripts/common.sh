@@ -54,7 +54,7 @@ ensure_packages() {
   fi
   echo "Installing: ${missing[*]}"
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q >/dev/null &&
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null ||
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" >/dev/null ||
     { echo "error: apt-get could not install: ${missing[*]}" >&2; exit 1; }
 }
 
