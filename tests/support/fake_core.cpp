@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -272,6 +273,19 @@ HRESULT FakeObject::Note(const char* name, std::vector<double> args, std::vector
     HRESULT hrResult = call.result;
     FakeLog().Add(call);
     return hrResult;
+}
+
+HRESULT FakeObject::NoteThenZero(const char* name, std::vector<double> args, void* pOut, size_t bytes)
+{
+    if (HRESULT hr = Note(name, std::move(args)); FAILED(hr))
+    {
+        return hr;
+    }
+    if (pOut)
+    {
+        memset(pOut, 0, bytes);
+    }
+    return D3D_OK;
 }
 
 HRESULT FakeObject::Result(HRESULT hr)

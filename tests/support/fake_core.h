@@ -2,6 +2,7 @@
 // live fake objects and the table of injected failures.
 #pragma once
 
+#include <d3d9.h>
 #include <windows.h>
 
 #include <functional>
@@ -91,6 +92,23 @@ public:
     // Stores hr as the result of this object's last logged call and returns it.
     HRESULT Result(HRESULT hr);
 
+    // The shapes most Get methods share. Each logs the call and returns an
+    // injected failure before it reads anything; a NULL out pointer is then
+    // refused with D3DERR_INVALIDCALL.
+    // Copies what read() gives into *pOut.
+    template <class T, class Read>
+    HRESULT NoteThenCopyOut(const char* name, std::vector<double> args, T* pOut, Read read);
+    // Hands out what read() gives, with a reference for the caller; NULL is
+    // handed out as it is.
+    template <class T, class Read>
+    HRESULT NoteThenHandOut(const char* name, std::vector<double> args, T** ppOut, Read read);
+    // GetDevice and GetDirect3D: the owner with a reference for the caller;
+    // without an owner the call is refused too.
+    template <class T, class Owner> HRESULT NoteThenHandOutOwner(const char* name, Owner* pOwner, T** ppOut);
+    // Fills bytes of the caller's buffer with zeros when there is one; a NULL
+    // buffer is accepted.
+    HRESULT NoteThenZero(const char* name, std::vector<double> args, void* pOut, size_t bytes);
+
 protected:
     // Runs when the count reaches zero: release what this object holds.
     virtual void OnFinalRelease() {}
@@ -115,6 +133,56 @@ public:
     static void Add(FakeObject* pObject);
     static void Remove(FakeObject* pObject);
 };
+
+template <class T, class Read>
+HRESULT FakeObject::NoteThenCopyOut(const char* name, std::vector<double> args, T* pOut, Read read)
+{
+    if (HRESULT hr = Note(name, std::move(args)); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!pOut)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    *pOut = read();
+    return D3D_OK;
+}
+
+template <class T, class Read>
+HRESULT FakeObject::NoteThenHandOut(const char* name, std::vector<double> args, T** ppOut, Read read)
+{
+    if (HRESULT hr = Note(name, std::move(args)); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!ppOut)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    *ppOut = read();
+    if (*ppOut)
+    {
+        (*ppOut)->AddRef();
+    }
+    return D3D_OK;
+}
+
+template <class T, class Owner>
+HRESULT FakeObject::NoteThenHandOutOwner(const char* name, Owner* pOwner, T** ppOut)
+{
+    if (HRESULT hr = Note(name); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!ppOut || !pOwner)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    pOwner->AddRef();
+    *ppOut = pOwner;
+    return D3D_OK;
+}
 
 template <class T> T* AsFake(const void* iface)
 {

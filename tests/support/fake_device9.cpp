@@ -171,31 +171,12 @@ HRESULT FakeDevice9::EvictManagedResources()
 
 HRESULT FakeDevice9::GetDirect3D(IDirect3D9** ppD3D9)
 {
-    if (HRESULT hr = Note("GetDirect3D"); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!ppD3D9 || !direct3D)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    direct3D->AddRef();
-    *ppD3D9 = direct3D;
-    return D3D_OK;
+    return NoteThenHandOutOwner("GetDirect3D", direct3D, ppD3D9);
 }
 
 HRESULT FakeDevice9::GetDeviceCaps(D3DCAPS9* pCaps)
 {
-    if (HRESULT hr = Note("GetDeviceCaps"); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!pCaps)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    *pCaps = caps;
-    return D3D_OK;
+    return NoteThenCopyOut("GetDeviceCaps", {}, pCaps, [&] { return caps; });
 }
 
 HRESULT FakeDevice9::GetDisplayMode(UINT iSwapChain, D3DDISPLAYMODE* pMode)
@@ -224,16 +205,7 @@ HRESULT FakeDevice9::GetDisplayMode(UINT iSwapChain, D3DDISPLAYMODE* pMode)
 
 HRESULT FakeDevice9::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* pParameters)
 {
-    if (HRESULT hr = Note("GetCreationParameters"); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!pParameters)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    *pParameters = creation;
-    return D3D_OK;
+    return NoteThenCopyOut("GetCreationParameters", {}, pParameters, [&] { return creation; });
 }
 
 HRESULT FakeDevice9::SetCursorProperties(UINT XHotSpot, UINT YHotSpot, IDirect3DSurface9* pCursorBitmap)
@@ -379,17 +351,9 @@ HRESULT FakeDevice9::GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUF
 
 HRESULT FakeDevice9::GetRasterStatus(UINT iSwapChain, D3DRASTER_STATUS* pRasterStatus)
 {
-    if (HRESULT hr = Note("GetRasterStatus", {double(iSwapChain)}); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!pRasterStatus)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    pRasterStatus->InVBlank = FALSE;
-    pRasterStatus->ScanLine = 0;
-    return D3D_OK;
+    return NoteThenCopyOut("GetRasterStatus", {double(iSwapChain)}, pRasterStatus, [] {
+        return D3DRASTER_STATUS{FALSE, 0};
+    });
 }
 
 HRESULT FakeDevice9::SetDialogBoxMode(WINBOOL bEnableDialogs)

@@ -268,7 +268,41 @@ private:
     void SetState(const FakeStateEntry& entry);
     void TrackResource(FakeObject* pResource) { resources.push_back(pResource); }
     FakeSurface9* NewSurface(UINT width, UINT height, D3DFORMAT format, DWORD dwUsage, D3DPOOL pool,
-                             D3DMULTISAMPLE_TYPE multiSample, DWORD dwQuality);
+                             D3DMULTISAMPLE_TYPE multiSample, DWORD dwQuality, bool bLockable);
     FakeSurface9* NewImplicitSurface(UINT width, UINT height, D3DFORMAT format, DWORD dwUsage);
     void SizeImplicitSurfaces();
+
+    // The shapes most Set and Create methods share; each logs the call and
+    // returns an injected failure before it acts.
+    // Records entry into the open state block, or stores it into the device.
+    HRESULT NoteThenSet(const char* name, std::vector<double> args, std::vector<const void*> objects,
+                        const FakeStateEntry& entry);
+    // Clears *ppOut first; refuses a NULL out pointer or arguments that are
+    // not valid; else hands out the resource make() returns and keeps it in
+    // the device's list.
+    template <class Interface, class Make>
+    HRESULT CreateResource(const char* name, std::vector<double> args, Interface** ppOut, bool bValid,
+                           Make make);
 };
+
+template <class Interface, class Make>
+HRESULT FakeDevice9::CreateResource(const char* name, std::vector<double> args, Interface** ppOut,
+                                    bool bValid, Make make)
+{
+    if (ppOut)
+    {
+        *ppOut = nullptr;
+    }
+    if (HRESULT hr = Note(name, std::move(args)); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!ppOut || !bValid)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    auto* pResource = make();
+    TrackResource(pResource);
+    *ppOut = pResource;
+    return D3D_OK;
+}

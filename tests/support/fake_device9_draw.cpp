@@ -14,6 +14,40 @@
         return Result(D3DERR_INVALIDCALL);                                                                   \
     }
 
+namespace
+{
+
+// The register counts the fake enforces.
+const UINT kVertexFloatRegisters = 256;
+const UINT kPixelFloatRegisters = 224;
+const UINT kIntOrBoolRegisters = 16;
+
+// The first token of shader byte code: 0xFFFEmmnn for a vertex shader,
+// 0xFFFFmmnn for a pixel shader.
+const DWORD kVertexShaderVersion = 0xFFFE0000;
+const DWORD kPixelShaderVersion = 0xFFFF0000;
+
+bool HasVersionToken(const DWORD* pFunction, DWORD dwVersion)
+{
+    return pFunction && (pFunction[0] & 0xFFFF0000) == dwVersion;
+}
+
+// The logged arguments of a Set...ShaderConstant call: the first register,
+// the count, then every value given when the count is within maxCount.
+template <class T>
+std::vector<double> ConstantArgs(UINT startRegister, const T* pData, UINT count, UINT valuesPerRegister,
+                                 UINT maxCount)
+{
+    std::vector<double> args = {double(startRegister), double(count)};
+    if (pData && count <= maxCount)
+    {
+        args.insert(args.end(), pData, pData + valuesPerRegister * count);
+    }
+    return args;
+}
+
+} // namespace
+
 HRESULT FakeDevice9::BeginScene()
 {
     if (HRESULT hr = Note("BeginScene"); FAILED(hr))
@@ -169,144 +203,63 @@ HRESULT FakeDevice9::ProcessVertices(UINT SrcStartIndex, UINT DestIndex, UINT Ve
 HRESULT FakeDevice9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pElements,
                                              IDirect3DVertexDeclaration9** ppDecl)
 {
-    if (ppDecl)
-    {
-        *ppDecl = nullptr;
-    }
-    if (HRESULT hr = Note("CreateVertexDeclaration"); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!pElements || !ppDecl)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    FakeVertexDeclaration9* pDecl = new FakeVertexDeclaration9(this, pElements);
-    TrackResource(pDecl);
-    *ppDecl = pDecl;
-    return D3D_OK;
+    return CreateResource("CreateVertexDeclaration", {}, ppDecl, pElements != nullptr,
+                          [&] { return new FakeVertexDeclaration9(this, pElements); });
 }
 
 HRESULT FakeDevice9::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl)
 {
-    if (HRESULT hr = Note("SetVertexDeclaration", {}, {pDecl}); FAILED(hr))
-    {
-        return hr;
-    }
     FakeStateEntry entry(FakeStateEntry::VertexDeclaration);
     entry.object = pDecl;
-    SetState(entry);
-    return D3D_OK;
+    return NoteThenSet("SetVertexDeclaration", {}, {pDecl}, entry);
 }
 
 HRESULT FakeDevice9::GetVertexDeclaration(IDirect3DVertexDeclaration9** ppDecl)
 {
-    if (HRESULT hr = Note("GetVertexDeclaration"); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!ppDecl)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    *ppDecl = vertexDeclaration;
-    if (*ppDecl)
-    {
-        (*ppDecl)->AddRef();
-    }
-    return D3D_OK;
+    return NoteThenHandOut("GetVertexDeclaration", {}, ppDecl, [&] { return vertexDeclaration; });
 }
 
 HRESULT FakeDevice9::SetFVF(DWORD FVF)
 {
-    if (HRESULT hr = Note("SetFVF", {double(FVF)}); FAILED(hr))
-    {
-        return hr;
-    }
     FakeStateEntry entry(FakeStateEntry::Fvf);
     entry.value = FVF;
-    SetState(entry);
-    return D3D_OK;
+    return NoteThenSet("SetFVF", {double(FVF)}, {}, entry);
 }
 
 HRESULT FakeDevice9::GetFVF(DWORD* pFVF)
 {
-    if (HRESULT hr = Note("GetFVF"); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!pFVF)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    *pFVF = fvf;
-    return D3D_OK;
+    return NoteThenCopyOut("GetFVF", {}, pFVF, [&] { return fvf; });
 }
 
 HRESULT FakeDevice9::CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader9** ppShader)
 {
-    if (ppShader)
-    {
-        *ppShader = nullptr;
-    }
-    if (HRESULT hr = Note("CreateVertexShader"); FAILED(hr))
-    {
-        return hr;
-    }
-    // The first token must be a vertex shader version (0xFFFEmmnn).
-    if (!pFunction || !ppShader || (pFunction[0] & 0xFFFF0000) != 0xFFFE0000)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    FakeVertexShader9* pShader = new FakeVertexShader9(this, pFunction);
-    TrackResource(pShader);
-    *ppShader = pShader;
-    return D3D_OK;
+    return CreateResource("CreateVertexShader", {}, ppShader,
+                          HasVersionToken(pFunction, kVertexShaderVersion),
+                          [&] { return new FakeVertexShader9(this, pFunction); });
 }
 
 HRESULT FakeDevice9::SetVertexShader(IDirect3DVertexShader9* pShader)
 {
-    if (HRESULT hr = Note("SetVertexShader", {}, {pShader}); FAILED(hr))
-    {
-        return hr;
-    }
     FakeStateEntry entry(FakeStateEntry::VertexShader);
     entry.object = pShader;
-    SetState(entry);
-    return D3D_OK;
+    return NoteThenSet("SetVertexShader", {}, {pShader}, entry);
 }
 
 HRESULT FakeDevice9::GetVertexShader(IDirect3DVertexShader9** ppShader)
 {
-    if (HRESULT hr = Note("GetVertexShader"); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!ppShader)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    *ppShader = vertexShader;
-    if (*ppShader)
-    {
-        (*ppShader)->AddRef();
-    }
-    return D3D_OK;
+    return NoteThenHandOut("GetVertexShader", {}, ppShader, [&] { return vertexShader; });
 }
 
 HRESULT FakeDevice9::SetVertexShaderConstantF(UINT StartRegister, const float* pConstantData,
                                               UINT Vector4fCount)
 {
-    std::vector<double> args = {double(StartRegister), double(Vector4fCount)};
-    if (pConstantData && Vector4fCount <= 256)
-    {
-        args.insert(args.end(), pConstantData, pConstantData + 4 * Vector4fCount);
-    }
-    if (HRESULT hr = Note("SetVertexShaderConstantF", args); FAILED(hr))
+    if (HRESULT hr = Note("SetVertexShaderConstantF", ConstantArgs(StartRegister, pConstantData,
+                                                                   Vector4fCount, 4, kVertexFloatRegisters));
+        FAILED(hr))
     {
         return hr;
     }
-    if (!pConstantData || StartRegister + Vector4fCount > 256)
+    if (!pConstantData || StartRegister + Vector4fCount > kVertexFloatRegisters)
     {
         return Result(D3DERR_INVALIDCALL);
     }
@@ -328,7 +281,7 @@ HRESULT FakeDevice9::GetVertexShaderConstantF(UINT StartRegister, float* pConsta
     {
         return hr;
     }
-    if (!pConstantData || StartRegister + Vector4fCount > 256)
+    if (!pConstantData || StartRegister + Vector4fCount > kVertexFloatRegisters)
     {
         return Result(D3DERR_INVALIDCALL);
     }
@@ -339,50 +292,27 @@ HRESULT FakeDevice9::GetVertexShaderConstantF(UINT StartRegister, float* pConsta
 HRESULT FakeDevice9::SetVertexShaderConstantI(UINT StartRegister, const int* pConstantData,
                                               UINT Vector4iCount)
 {
-    std::vector<double> args = {double(StartRegister), double(Vector4iCount)};
-    if (pConstantData && Vector4iCount <= 16)
-    {
-        args.insert(args.end(), pConstantData, pConstantData + 4 * Vector4iCount);
-    }
-    return Note("SetVertexShaderConstantI", args);
+    return Note("SetVertexShaderConstantI",
+                ConstantArgs(StartRegister, pConstantData, Vector4iCount, 4, kIntOrBoolRegisters));
 }
 
 HRESULT FakeDevice9::GetVertexShaderConstantI(UINT StartRegister, int* pConstantData, UINT Vector4iCount)
 {
-    if (HRESULT hr = Note("GetVertexShaderConstantI", {double(StartRegister), double(Vector4iCount)});
-        FAILED(hr))
-    {
-        return hr;
-    }
-    if (pConstantData)
-    {
-        memset(pConstantData, 0, Vector4iCount * 4 * sizeof(int));
-    }
-    return D3D_OK;
+    return NoteThenZero("GetVertexShaderConstantI", {double(StartRegister), double(Vector4iCount)},
+                        pConstantData, Vector4iCount * 4 * sizeof(int));
 }
 
 HRESULT FakeDevice9::SetVertexShaderConstantB(UINT StartRegister, const WINBOOL* pConstantData,
                                               UINT BoolCount)
 {
-    std::vector<double> args = {double(StartRegister), double(BoolCount)};
-    if (pConstantData && BoolCount <= 16)
-    {
-        args.insert(args.end(), pConstantData, pConstantData + BoolCount);
-    }
-    return Note("SetVertexShaderConstantB", args);
+    return Note("SetVertexShaderConstantB",
+                ConstantArgs(StartRegister, pConstantData, BoolCount, 1, kIntOrBoolRegisters));
 }
 
 HRESULT FakeDevice9::GetVertexShaderConstantB(UINT StartRegister, WINBOOL* pConstantData, UINT BoolCount)
 {
-    if (HRESULT hr = Note("GetVertexShaderConstantB", {double(StartRegister), double(BoolCount)}); FAILED(hr))
-    {
-        return hr;
-    }
-    if (pConstantData)
-    {
-        memset(pConstantData, 0, BoolCount * sizeof(WINBOOL));
-    }
-    return D3D_OK;
+    return NoteThenZero("GetVertexShaderConstantB", {double(StartRegister), double(BoolCount)}, pConstantData,
+                        BoolCount * sizeof(WINBOOL));
 }
 
 HRESULT FakeDevice9::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData,
@@ -450,108 +380,45 @@ HRESULT FakeDevice9::GetStreamSourceFreq(UINT StreamNumber, UINT* Divider)
 
 HRESULT FakeDevice9::SetIndices(IDirect3DIndexBuffer9* pIndexData)
 {
-    if (HRESULT hr = Note("SetIndices", {}, {pIndexData}); FAILED(hr))
-    {
-        return hr;
-    }
     FakeStateEntry entry(FakeStateEntry::Indices);
     entry.object = pIndexData;
-    SetState(entry);
-    return D3D_OK;
+    return NoteThenSet("SetIndices", {}, {pIndexData}, entry);
 }
 
 HRESULT FakeDevice9::GetIndices(IDirect3DIndexBuffer9** ppIndexData)
 {
-    if (HRESULT hr = Note("GetIndices"); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!ppIndexData)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    *ppIndexData = indices;
-    if (indices)
-    {
-        indices->AddRef();
-    }
-    return D3D_OK;
+    return NoteThenHandOut("GetIndices", {}, ppIndexData, [&] { return indices; });
 }
 
 HRESULT FakeDevice9::CreatePixelShader(const DWORD* pFunction, IDirect3DPixelShader9** ppShader)
 {
-    if (ppShader)
-    {
-        *ppShader = nullptr;
-    }
-    if (HRESULT hr = Note("CreatePixelShader"); FAILED(hr))
-    {
-        return hr;
-    }
-    // The first token must be a pixel shader version (0xFFFFmmnn).
-    if (!pFunction || !ppShader || (pFunction[0] & 0xFFFF0000) != 0xFFFF0000)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    FakePixelShader9* pShader = new FakePixelShader9(this, pFunction);
-    TrackResource(pShader);
-    *ppShader = pShader;
-    return D3D_OK;
+    return CreateResource("CreatePixelShader", {}, ppShader, HasVersionToken(pFunction, kPixelShaderVersion),
+                          [&] { return new FakePixelShader9(this, pFunction); });
 }
 
 HRESULT FakeDevice9::SetPixelShader(IDirect3DPixelShader9* pShader)
 {
-    if (HRESULT hr = Note("SetPixelShader", {}, {pShader}); FAILED(hr))
-    {
-        return hr;
-    }
     FakeStateEntry entry(FakeStateEntry::PixelShader);
     entry.object = pShader;
-    SetState(entry);
-    return D3D_OK;
+    return NoteThenSet("SetPixelShader", {}, {pShader}, entry);
 }
 
 HRESULT FakeDevice9::GetPixelShader(IDirect3DPixelShader9** ppShader)
 {
-    if (HRESULT hr = Note("GetPixelShader"); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!ppShader)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    *ppShader = pixelShader;
-    if (*ppShader)
-    {
-        (*ppShader)->AddRef();
-    }
-    return D3D_OK;
+    return NoteThenHandOut("GetPixelShader", {}, ppShader, [&] { return pixelShader; });
 }
 
 HRESULT FakeDevice9::SetPixelShaderConstantF(UINT StartRegister, const float* pConstantData,
                                              UINT Vector4fCount)
 {
-    std::vector<double> args = {double(StartRegister), double(Vector4fCount)};
-    if (pConstantData && Vector4fCount <= 224)
-    {
-        args.insert(args.end(), pConstantData, pConstantData + 4 * Vector4fCount);
-    }
-    return Note("SetPixelShaderConstantF", args);
+    return Note("SetPixelShaderConstantF",
+                ConstantArgs(StartRegister, pConstantData, Vector4fCount, 4, kPixelFloatRegisters));
 }
 
 HRESULT FakeDevice9::GetPixelShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount)
 {
-    if (HRESULT hr = Note("GetPixelShaderConstantF", {double(StartRegister), double(Vector4fCount)});
-        FAILED(hr))
-    {
-        return hr;
-    }
-    if (pConstantData)
-    {
-        memset(pConstantData, 0, Vector4fCount * 4 * sizeof(float));
-    }
-    return D3D_OK;
+    return NoteThenZero("GetPixelShaderConstantF", {double(StartRegister), double(Vector4fCount)},
+                        pConstantData, Vector4fCount * 4 * sizeof(float));
 }
 
 HRESULT FakeDevice9::SetPixelShaderConstantI(UINT StartRegister, const int*, UINT Vector4iCount)
@@ -561,16 +428,8 @@ HRESULT FakeDevice9::SetPixelShaderConstantI(UINT StartRegister, const int*, UIN
 
 HRESULT FakeDevice9::GetPixelShaderConstantI(UINT StartRegister, int* pConstantData, UINT Vector4iCount)
 {
-    if (HRESULT hr = Note("GetPixelShaderConstantI", {double(StartRegister), double(Vector4iCount)});
-        FAILED(hr))
-    {
-        return hr;
-    }
-    if (pConstantData)
-    {
-        memset(pConstantData, 0, Vector4iCount * 4 * sizeof(int));
-    }
-    return D3D_OK;
+    return NoteThenZero("GetPixelShaderConstantI", {double(StartRegister), double(Vector4iCount)},
+                        pConstantData, Vector4iCount * 4 * sizeof(int));
 }
 
 HRESULT FakeDevice9::SetPixelShaderConstantB(UINT StartRegister, const WINBOOL*, UINT BoolCount)
@@ -580,15 +439,8 @@ HRESULT FakeDevice9::SetPixelShaderConstantB(UINT StartRegister, const WINBOOL*,
 
 HRESULT FakeDevice9::GetPixelShaderConstantB(UINT StartRegister, WINBOOL* pConstantData, UINT BoolCount)
 {
-    if (HRESULT hr = Note("GetPixelShaderConstantB", {double(StartRegister), double(BoolCount)}); FAILED(hr))
-    {
-        return hr;
-    }
-    if (pConstantData)
-    {
-        memset(pConstantData, 0, BoolCount * sizeof(WINBOOL));
-    }
-    return D3D_OK;
+    return NoteThenZero("GetPixelShaderConstantB", {double(StartRegister), double(BoolCount)}, pConstantData,
+                        BoolCount * sizeof(WINBOOL));
 }
 
 HRESULT FakeDevice9::DrawRectPatch(UINT Handle, const float*, const D3DRECTPATCH_INFO*)

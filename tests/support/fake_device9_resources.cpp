@@ -31,7 +31,7 @@ bool FitsInside(const RECT& rc, const D3DSURFACE_DESC& desc)
 } // namespace
 
 FakeSurface9* FakeDevice9::NewSurface(UINT width, UINT height, D3DFORMAT format, DWORD dwUsage, D3DPOOL pool,
-                                      D3DMULTISAMPLE_TYPE multiSample, DWORD dwQuality)
+                                      D3DMULTISAMPLE_TYPE multiSample, DWORD dwQuality, bool bLockable)
 {
     D3DSURFACE_DESC surfaceDesc = {};
     surfaceDesc.Format = format;
@@ -43,6 +43,7 @@ FakeSurface9* FakeDevice9::NewSurface(UINT width, UINT height, D3DFORMAT format,
     surfaceDesc.Width = width;
     surfaceDesc.Height = height;
     FakeSurface9* pSurface = new FakeSurface9(this, surfaceDesc);
+    pSurface->lockable = bLockable;
     return pSurface;
 }
 
@@ -93,27 +94,15 @@ std::vector<FakeObject*> FakeDevice9::LiveResources(D3DPOOL pool) const
 HRESULT FakeDevice9::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format,
                                    D3DPOOL Pool, IDirect3DTexture9** ppTexture, HANDLE*)
 {
-    if (ppTexture)
-    {
-        *ppTexture = nullptr;
-    }
-    if (HRESULT hr = Note("CreateTexture", {double(Width), double(Height), double(Levels), double(Usage),
-                                            double(Format), double(Pool)});
-        FAILED(hr))
-    {
-        return hr;
-    }
     bool bTargetOutsideDefault =
         (Usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) && Pool != D3DPOOL_DEFAULT;
     bool bDynamicManaged = (Usage & D3DUSAGE_DYNAMIC) && Pool == D3DPOOL_MANAGED;
-    if (!ppTexture || Width == 0 || Height == 0 || bTargetOutsideDefault || bDynamicManaged)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    FakeTexture9* pTexture = new FakeTexture9(this, Width, Height, Levels, Usage, Format, Pool);
-    TrackResource(pTexture);
-    *ppTexture = pTexture;
-    return D3D_OK;
+    const bool bValid = Width != 0 && Height != 0 && !bTargetOutsideDefault && !bDynamicManaged;
+    return CreateResource(
+        "CreateTexture",
+        {double(Width), double(Height), double(Levels), double(Usage), double(Format), double(Pool)},
+        ppTexture, bValid,
+        [&] { return new FakeTexture9(this, Width, Height, Levels, Usage, Format, Pool); });
 }
 
 HRESULT FakeDevice9::CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Levels, DWORD Usage,
@@ -144,19 +133,7 @@ HRESULT FakeDevice9::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage
 HRESULT FakeDevice9::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
                                         IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE*)
 {
-    if (ppVertexBuffer)
-    {
-        *ppVertexBuffer = nullptr;
-    }
-    if (HRESULT hr = Note("CreateVertexBuffer", {double(Length), double(Usage), double(FVF), double(Pool)});
-        FAILED(hr))
-    {
-        return hr;
-    }
-    if (!ppVertexBuffer || Length == 0 || ((Usage & D3DUSAGE_DYNAMIC) && Pool == D3DPOOL_MANAGED))
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
+    const bool bValid = Length != 0 && !((Usage & D3DUSAGE_DYNAMIC) && Pool == D3DPOOL_MANAGED);
     D3DVERTEXBUFFER_DESC bufferDesc = {};
     bufferDesc.Format = D3DFMT_VERTEXDATA;
     bufferDesc.Type = D3DRTYPE_VERTEXBUFFER;
@@ -164,92 +141,50 @@ HRESULT FakeDevice9::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3D
     bufferDesc.Pool = Pool;
     bufferDesc.Size = Length;
     bufferDesc.FVF = FVF;
-    FakeVertexBuffer9* pBuffer = new FakeVertexBuffer9(this, bufferDesc);
-    TrackResource(pBuffer);
-    *ppVertexBuffer = pBuffer;
-    return D3D_OK;
+    return CreateResource("CreateVertexBuffer", {double(Length), double(Usage), double(FVF), double(Pool)},
+                          ppVertexBuffer, bValid, [&] { return new FakeVertexBuffer9(this, bufferDesc); });
 }
 
 HRESULT FakeDevice9::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                        IDirect3DIndexBuffer9** ppIndexBuffer, HANDLE*)
 {
-    if (ppIndexBuffer)
-    {
-        *ppIndexBuffer = nullptr;
-    }
-    if (HRESULT hr = Note("CreateIndexBuffer", {double(Length), double(Usage), double(Format), double(Pool)});
-        FAILED(hr))
-    {
-        return hr;
-    }
-    if (!ppIndexBuffer || Length == 0 || (Format != D3DFMT_INDEX16 && Format != D3DFMT_INDEX32))
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
+    const bool bValid = Length != 0 && (Format == D3DFMT_INDEX16 || Format == D3DFMT_INDEX32);
     D3DINDEXBUFFER_DESC bufferDesc = {};
     bufferDesc.Format = Format;
     bufferDesc.Type = D3DRTYPE_INDEXBUFFER;
     bufferDesc.Usage = Usage;
     bufferDesc.Pool = Pool;
     bufferDesc.Size = Length;
-    FakeIndexBuffer9* pBuffer = new FakeIndexBuffer9(this, bufferDesc);
-    TrackResource(pBuffer);
-    *ppIndexBuffer = pBuffer;
-    return D3D_OK;
+    return CreateResource("CreateIndexBuffer", {double(Length), double(Usage), double(Format), double(Pool)},
+                          ppIndexBuffer, bValid, [&] { return new FakeIndexBuffer9(this, bufferDesc); });
 }
 
 HRESULT FakeDevice9::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format,
                                         D3DMULTISAMPLE_TYPE MultiSample, DWORD MultisampleQuality,
                                         WINBOOL Lockable, IDirect3DSurface9** ppSurface, HANDLE*)
 {
-    if (ppSurface)
-    {
-        *ppSurface = nullptr;
-    }
-    if (HRESULT hr =
-            Note("CreateRenderTarget", {double(Width), double(Height), double(Format), double(MultiSample),
-                                        double(MultisampleQuality), double(Lockable)});
-        FAILED(hr))
-    {
-        return hr;
-    }
-    if (!ppSurface || Width == 0 || Height == 0)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    FakeSurface9* pSurface = NewSurface(Width, Height, Format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
-                                        MultiSample, MultisampleQuality);
-    pSurface->lockable = Lockable != FALSE;
-    TrackResource(pSurface);
-    *ppSurface = pSurface;
-    return D3D_OK;
+    const auto makeSurface = [&] {
+        return NewSurface(Width, Height, Format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, MultiSample,
+                          MultisampleQuality, Lockable != FALSE);
+    };
+    return CreateResource("CreateRenderTarget",
+                          {double(Width), double(Height), double(Format), double(MultiSample),
+                           double(MultisampleQuality), double(Lockable)},
+                          ppSurface, Width != 0 && Height != 0, makeSurface);
 }
 
 HRESULT FakeDevice9::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format,
                                                D3DMULTISAMPLE_TYPE MultiSample, DWORD MultisampleQuality,
                                                WINBOOL Discard, IDirect3DSurface9** ppSurface, HANDLE*)
 {
-    if (ppSurface)
-    {
-        *ppSurface = nullptr;
-    }
-    if (HRESULT hr = Note("CreateDepthStencilSurface",
+    const auto makeSurface = [&] {
+        return NewSurface(Width, Height, Format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, MultiSample,
+                          MultisampleQuality, Format == D3DFMT_D16_LOCKABLE);
+    };
+    return CreateResource("CreateDepthStencilSurface",
                           {double(Width), double(Height), double(Format), double(MultiSample),
-                           double(MultisampleQuality), double(Discard)});
-        FAILED(hr))
-    {
-        return hr;
-    }
-    if (!ppSurface || Width == 0 || Height == 0)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    FakeSurface9* pSurface = NewSurface(Width, Height, Format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
-                                        MultiSample, MultisampleQuality);
-    pSurface->lockable = Format == D3DFMT_D16_LOCKABLE;
-    TrackResource(pSurface);
-    *ppSurface = pSurface;
-    return D3D_OK;
+                           double(MultisampleQuality), double(Discard)},
+                          ppSurface, Width != 0 && Height != 0, makeSurface);
 }
 
 HRESULT FakeDevice9::UpdateSurface(IDirect3DSurface9* pSrc, const RECT* pSrcRect, IDirect3DSurface9* pDst,
@@ -412,24 +347,11 @@ HRESULT FakeDevice9::ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect, D
 HRESULT FakeDevice9::CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
                                                  IDirect3DSurface9** ppSurface, HANDLE*)
 {
-    if (ppSurface)
-    {
-        *ppSurface = nullptr;
-    }
-    if (HRESULT hr = Note("CreateOffscreenPlainSurface",
-                          {double(Width), double(Height), double(Format), double(Pool)});
-        FAILED(hr))
-    {
-        return hr;
-    }
-    if (!ppSurface || Width == 0 || Height == 0 || Pool == D3DPOOL_MANAGED)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    FakeSurface9* pSurface = NewSurface(Width, Height, Format, 0, Pool, D3DMULTISAMPLE_NONE, 0);
-    TrackResource(pSurface);
-    *ppSurface = pSurface;
-    return D3D_OK;
+    const bool bValid = Width != 0 && Height != 0 && Pool != D3DPOOL_MANAGED;
+    return CreateResource(
+        "CreateOffscreenPlainSurface", {double(Width), double(Height), double(Format), double(Pool)},
+        ppSurface, bValid,
+        [&] { return NewSurface(Width, Height, Format, 0, Pool, D3DMULTISAMPLE_NONE, 0, true); });
 }
 
 HRESULT FakeDevice9::SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget)

@@ -290,6 +290,17 @@ void FakeDevice9::SetState(const FakeStateEntry& entry)
     }
 }
 
+HRESULT FakeDevice9::NoteThenSet(const char* name, std::vector<double> args, std::vector<const void*> objects,
+                                 const FakeStateEntry& entry)
+{
+    if (HRESULT hr = Note(name, std::move(args), std::move(objects)); FAILED(hr))
+    {
+        return hr;
+    }
+    SetState(entry);
+    return D3D_OK;
+}
+
 HRESULT FakeDevice9::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix)
 {
     std::vector<double> args = {double(State)};
@@ -389,16 +400,7 @@ HRESULT FakeDevice9::SetViewport(const D3DVIEWPORT9* pViewport)
 
 HRESULT FakeDevice9::GetViewport(D3DVIEWPORT9* pViewport)
 {
-    if (HRESULT hr = Note("GetViewport"); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!pViewport)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    *pViewport = viewport;
-    return D3D_OK;
+    return NoteThenCopyOut("GetViewport", {}, pViewport, [&] { return viewport; });
 }
 
 HRESULT FakeDevice9::SetMaterial(const D3DMATERIAL9* pMaterial)
@@ -419,16 +421,7 @@ HRESULT FakeDevice9::SetMaterial(const D3DMATERIAL9* pMaterial)
 
 HRESULT FakeDevice9::GetMaterial(D3DMATERIAL9* pMaterial)
 {
-    if (HRESULT hr = Note("GetMaterial"); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!pMaterial)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    *pMaterial = material;
-    return D3D_OK;
+    return NoteThenCopyOut("GetMaterial", {}, pMaterial, [&] { return material; });
 }
 
 HRESULT FakeDevice9::SetLight(DWORD Index, const D3DLIGHT9* pLight)
@@ -465,15 +458,10 @@ HRESULT FakeDevice9::GetLight(DWORD Index, D3DLIGHT9* pLight)
 
 HRESULT FakeDevice9::LightEnable(DWORD Index, WINBOOL Enable)
 {
-    if (HRESULT hr = Note("LightEnable", {double(Index), double(Enable)}); FAILED(hr))
-    {
-        return hr;
-    }
     FakeStateEntry entry(FakeStateEntry::LightEnable);
     entry.index = Index;
     entry.value = Enable;
-    SetState(entry);
-    return D3D_OK;
+    return NoteThenSet("LightEnable", {double(Index), double(Enable)}, {}, entry);
 }
 
 HRESULT FakeDevice9::GetLightEnable(DWORD Index, WINBOOL* pEnable)
@@ -503,42 +491,20 @@ HRESULT FakeDevice9::SetClipPlane(DWORD Index, const float* pPlane)
 
 HRESULT FakeDevice9::GetClipPlane(DWORD Index, float* pPlane)
 {
-    if (HRESULT hr = Note("GetClipPlane", {double(Index)}); FAILED(hr))
-    {
-        return hr;
-    }
-    if (pPlane)
-    {
-        memset(pPlane, 0, 4 * sizeof(float));
-    }
-    return D3D_OK;
+    return NoteThenZero("GetClipPlane", {double(Index)}, pPlane, 4 * sizeof(float));
 }
 
 HRESULT FakeDevice9::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value)
 {
-    if (HRESULT hr = Note("SetRenderState", {double(State), double(Value)}); FAILED(hr))
-    {
-        return hr;
-    }
     FakeStateEntry entry(FakeStateEntry::RenderState);
     entry.index = State;
     entry.value = Value;
-    SetState(entry);
-    return D3D_OK;
+    return NoteThenSet("SetRenderState", {double(State), double(Value)}, {}, entry);
 }
 
 HRESULT FakeDevice9::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue)
 {
-    if (HRESULT hr = Note("GetRenderState", {double(State)}); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!pValue)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    *pValue = RenderState(State);
-    return D3D_OK;
+    return NoteThenCopyOut("GetRenderState", {double(State)}, pValue, [&] { return RenderState(State); });
 }
 
 HRESULT FakeDevice9::CreateStateBlock(D3DSTATEBLOCKTYPE Type, IDirect3DStateBlock9** ppSB)
@@ -637,103 +603,53 @@ HRESULT FakeDevice9::SetClipStatus(const D3DCLIPSTATUS9*)
 
 HRESULT FakeDevice9::GetClipStatus(D3DCLIPSTATUS9* pClipStatus)
 {
-    if (HRESULT hr = Note("GetClipStatus"); FAILED(hr))
-    {
-        return hr;
-    }
-    if (pClipStatus)
-    {
-        memset(pClipStatus, 0, sizeof(*pClipStatus));
-    }
-    return D3D_OK;
+    return NoteThenZero("GetClipStatus", {}, pClipStatus, sizeof(*pClipStatus));
 }
 
 HRESULT FakeDevice9::GetTexture(DWORD Stage, IDirect3DBaseTexture9** ppTexture)
 {
-    if (HRESULT hr = Note("GetTexture", {double(Stage)}); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!ppTexture)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    auto it = textures.find(Stage);
-    *ppTexture = it == textures.end() ? nullptr : it->second;
-    if (*ppTexture)
-    {
-        (*ppTexture)->AddRef();
-    }
-    return D3D_OK;
+    return NoteThenHandOut("GetTexture", {double(Stage)}, ppTexture, [&]() -> IDirect3DBaseTexture9* {
+        auto it = textures.find(Stage);
+        return it == textures.end() ? nullptr : it->second;
+    });
 }
 
 HRESULT FakeDevice9::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture)
 {
-    if (HRESULT hr = Note("SetTexture", {double(Stage)}, {pTexture}); FAILED(hr))
-    {
-        return hr;
-    }
     FakeStateEntry entry(FakeStateEntry::Texture);
     entry.index = Stage;
     entry.object = pTexture;
-    SetState(entry);
-    return D3D_OK;
+    return NoteThenSet("SetTexture", {double(Stage)}, {pTexture}, entry);
 }
 
 HRESULT FakeDevice9::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue)
 {
-    if (HRESULT hr = Note("GetTextureStageState", {double(Stage), double(Type)}); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!pValue)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    *pValue = TextureStageState(Stage, Type);
-    return D3D_OK;
+    return NoteThenCopyOut("GetTextureStageState", {double(Stage), double(Type)}, pValue,
+                           [&] { return TextureStageState(Stage, Type); });
 }
 
 HRESULT FakeDevice9::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value)
 {
-    if (HRESULT hr = Note("SetTextureStageState", {double(Stage), double(Type), double(Value)}); FAILED(hr))
-    {
-        return hr;
-    }
     FakeStateEntry entry(FakeStateEntry::TextureStageState);
     entry.index = Stage;
     entry.type = Type;
     entry.value = Value;
-    SetState(entry);
-    return D3D_OK;
+    return NoteThenSet("SetTextureStageState", {double(Stage), double(Type), double(Value)}, {}, entry);
 }
 
 HRESULT FakeDevice9::GetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD* pValue)
 {
-    if (HRESULT hr = Note("GetSamplerState", {double(Sampler), double(Type)}); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!pValue)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    *pValue = SamplerState(Sampler, Type);
-    return D3D_OK;
+    return NoteThenCopyOut("GetSamplerState", {double(Sampler), double(Type)}, pValue,
+                           [&] { return SamplerState(Sampler, Type); });
 }
 
 HRESULT FakeDevice9::SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value)
 {
-    if (HRESULT hr = Note("SetSamplerState", {double(Sampler), double(Type), double(Value)}); FAILED(hr))
-    {
-        return hr;
-    }
     FakeStateEntry entry(FakeStateEntry::SamplerState);
     entry.index = Sampler;
     entry.type = Type;
     entry.value = Value;
-    SetState(entry);
-    return D3D_OK;
+    return NoteThenSet("SetSamplerState", {double(Sampler), double(Type), double(Value)}, {}, entry);
 }
 
 HRESULT FakeDevice9::ValidateDevice(DWORD* pNumPasses)

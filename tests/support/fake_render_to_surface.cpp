@@ -40,31 +40,12 @@ HRESULT FakeRenderToSurface::QueryInterface(REFIID riid, void** ppvObject)
 
 HRESULT FakeRenderToSurface::GetDevice(IDirect3DDevice9** ppDevice)
 {
-    if (HRESULT hr = Note("GetDevice"); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!ppDevice || !device)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    device->AddRef();
-    *ppDevice = device;
-    return D3D_OK;
+    return NoteThenHandOutOwner("GetDevice", device, ppDevice);
 }
 
 HRESULT FakeRenderToSurface::GetDesc(D3DXRTS_DESC* pDesc)
 {
-    if (HRESULT hr = Note("GetDesc"); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!pDesc)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    *pDesc = desc;
-    return D3D_OK;
+    return NoteThenCopyOut("GetDesc", {}, pDesc, [&] { return desc; });
 }
 
 HRESULT FakeRenderToSurface::BeginScene(IDirect3DSurface9* pSurface, const D3DVIEWPORT9* pViewport)

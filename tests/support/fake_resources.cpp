@@ -61,17 +61,7 @@ template <class I> HRESULT FakeResource<I>::QueryInterface(REFIID riid, void** p
 
 template <class I> HRESULT FakeResource<I>::GetDevice(IDirect3DDevice9** ppDevice)
 {
-    if (HRESULT hr = Note("GetDevice"); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!ppDevice || !device)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    device->AddRef();
-    *ppDevice = device;
-    return D3D_OK;
+    return NoteThenHandOutOwner("GetDevice", device, ppDevice);
 }
 
 template <class I> DWORD FakeResource<I>::SetPriority(DWORD dwPriority)
@@ -197,16 +187,7 @@ HRESULT FakeSurface9::GetContainer(REFIID riid, void** ppContainer)
 
 HRESULT FakeSurface9::GetDesc(D3DSURFACE_DESC* pDesc)
 {
-    if (HRESULT hr = Note("GetDesc"); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!pDesc)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    *pDesc = desc;
-    return D3D_OK;
+    return NoteThenCopyOut("GetDesc", {}, pDesc, [&] { return desc; });
 }
 
 HRESULT FakeSurface9::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD dwFlags)
@@ -425,16 +406,7 @@ template <class I, class DESC> HRESULT FakeBuffer<I, DESC>::Unlock()
 
 template <class I, class DESC> HRESULT FakeBuffer<I, DESC>::GetDesc(DESC* pDesc)
 {
-    if (HRESULT hr = this->Note("GetDesc"); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!pDesc)
-    {
-        return this->Result(D3DERR_INVALIDCALL);
-    }
-    *pDesc = desc;
-    return D3D_OK;
+    return this->NoteThenCopyOut("GetDesc", {}, pDesc, [&] { return desc; });
 }
 
 template class FakeBuffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>;
@@ -490,17 +462,7 @@ template <class I> HRESULT FakeDeviceChild<I>::QueryInterface(REFIID riid, void*
 
 template <class I> HRESULT FakeDeviceChild<I>::GetDevice(IDirect3DDevice9** ppDevice)
 {
-    if (HRESULT hr = Note("GetDevice"); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!ppDevice || !device)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    device->AddRef();
-    *ppDevice = device;
-    return D3D_OK;
+    return NoteThenHandOutOwner("GetDevice", device, ppDevice);
 }
 
 template <class I> void FakeDeviceChild<I>::OnFinalRelease()
