@@ -125,6 +125,9 @@ private:
     // a failed bring-up is reported with ErrorQuit and its code returned.
     // Shared by FallBackToWindowed and ChangeDevice.
     HRESULT RecreateDevice();
+    // When the scene is stopped, the next frame runs AdvanceScene once at the
+    // unchanged scene time with a zero delta; after a reset or a device change.
+    void StepStoppedSceneOnce();
 };
 
 // Set by the constructor; read by StaticWindowProc.

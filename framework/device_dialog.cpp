@@ -5,7 +5,6 @@
 
 #include <stdio.h>
 
-#include "framework/application_clock.h"
 #include "framework/d3d_application.h"
 
 namespace
@@ -288,14 +287,8 @@ HRESULT CD3DApplication::ChangeDevice()
         return hr;
     }
 
-    // A stopped scene still shows the new device's first picture: one
-    // AdvanceScene at the unchanged scene time with a zero delta.
-    if (!animating)
-    {
-        stepPending = TRUE;
-        ApplicationClock(ClockResume);
-        ApplicationClock(ClockFreeze);
-    }
+    // A stopped scene still shows the new device's first picture.
+    StepStoppedSceneOnce();
     return S_OK;
 }
 

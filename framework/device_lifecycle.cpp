@@ -258,15 +258,21 @@ HRESULT CD3DApplication::ResetDevice()
         return hr;
     }
 
-    // A stopped scene advances once at its unchanged time, with a zero delta,
-    // so that what the reset discarded is made again.
+    // What the reset discarded is made again, even in a stopped scene.
+    StepStoppedSceneOnce();
+    return S_OK;
+}
+
+void CD3DApplication::StepStoppedSceneOnce()
+{
+    // Resuming and at once freezing the clock leaves the scene time as it was
+    // and makes the next frame's delta zero.
     if (!animating)
     {
         stepPending = TRUE;
         ApplicationClock(ClockResume);
         ApplicationClock(ClockFreeze);
     }
-    return S_OK;
 }
 
 HRESULT CD3DApplication::ToggleWindowMode()
