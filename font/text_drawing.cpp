@@ -34,6 +34,20 @@ void WriteScreenQuad(ScreenTextVertex* pQuad, float x, float y, float w, float h
     SetScreenVertex(&pQuad[5], x, y, z, dwColor, left, top);
 }
 
+// Screen and viewport text differ only in where the pen starts and how the
+// cells scale; both draw quads at depth z in one colour.
+template <typename CellOf>
+HRESULT DrawScreenQuads(const CTextureFont& font, const char* strText, const TextPen& pen, CellOf cellOf,
+                        float z, DWORD dwColor)
+{
+    return DrawTextQuads<ScreenTextVertex>(
+        font.device, font.vertexBuffer, strText, pen, cellOf,
+        [&](ScreenTextVertex* pQuad, float x, float y, const GlyphCell& cell, unsigned char code) {
+            WriteScreenQuad(pQuad, x, y, cell.w, cell.h, z, dwColor,
+                            font.glyphRects[code - FIRST_GLYPH_CODE]);
+        });
+}
+
 } // namespace
 
 void CTextureFont::BeginTextState(DWORD dwFvf, UINT stride, DWORD dwFlags)
@@ -81,12 +95,7 @@ HRESULT CTextureFont::DrawScreenText(float x, float y, DWORD dwColor, const char
 
     // The cell starts a margin left of the glyph.
     const TextPen pen = {x - static_cast<float>(glyphMargin), y, lineHeight, doubleMargin};
-    const HRESULT hr = DrawTextQuads<ScreenTextVertex>(
-        device, vertexBuffer, strText, pen, cellOf,
-        [&](ScreenTextVertex* pQuad, float penX, float penY, const GlyphCell& cell, unsigned char code) {
-            WriteScreenQuad(pQuad, penX, penY, cell.w, cell.h, kScreenTextDepth, dwColor,
-                            glyphRects[code - FIRST_GLYPH_CODE]);
-        });
+    const HRESULT hr = DrawScreenQuads(*this, strText, pen, cellOf, kScreenTextDepth, dwColor);
 
     savedState->Apply();
     return hr;
@@ -128,12 +137,7 @@ HRESULT CTextureFont::DrawViewportText(float x, float y, float z, float widthSca
     const float py = (y + 1.0f) * viewportHeight / 2.0f;
     const TextPen pen = {px - static_cast<float>(glyphMargin) * kx, py, viewportHeight * heightScale,
                          doubleMargin};
-    const HRESULT hr = DrawTextQuads<ScreenTextVertex>(
-        device, vertexBuffer, strText, pen, cellOf,
-        [&](ScreenTextVertex* pQuad, float penX, float penY, const GlyphCell& cell, unsigned char code) {
-            WriteScreenQuad(pQuad, penX, penY, cell.w, cell.h, z, dwColor,
-                            glyphRects[code - FIRST_GLYPH_CODE]);
-        });
+    const HRESULT hr = DrawScreenQuads(*this, strText, pen, cellOf, z, dwColor);
 
     savedState->Apply();
     return hr;
