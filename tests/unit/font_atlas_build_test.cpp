@@ -117,11 +117,7 @@ protected:
     void TearDown() override
     {
         RestoreGdi();
-        delete pFont;
-        if (pDevice)
-        {
-            pDevice->Release();
-        }
+        FreeFontAndDevice();
         EXPECT_EQ(std::vector<std::string>{}, FakeRegistry::Leaks());
         EXPECT_EQ(std::vector<std::string>{}, FakeRegistry::Errors());
     }
@@ -152,6 +148,17 @@ protected:
         return pFont;
     }
     FakeTexture9* Atlas() const { return AsFake<FakeTexture9>(pFont->atlas); }
+    // Also between the cases of a table, each of which makes its own.
+    void FreeFontAndDevice()
+    {
+        delete pFont;
+        pFont = NULL;
+        if (pDevice)
+        {
+            pDevice->Release();
+            pDevice = NULL;
+        }
+    }
 
     D3DCAPS9 caps = {};
     FakeDevice9* pDevice = NULL;
@@ -180,10 +187,7 @@ TEST_F(FontAtlasBuildTest, AtlasIsTheSmallestPowerOfTwoSquareFromOneHundredTwent
         }
         EXPECT_TRUE(FakeLog().Contains("CreateTexture",
                                        {double(side), double(side), 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED}));
-        delete pFont;
-        pFont = NULL;
-        pDevice->Release();
-        pDevice = NULL;
+        FreeFontAndDevice();
     }
 }
 
@@ -280,10 +284,7 @@ TEST_F(FontAtlasBuildTest, ShrinksTheFontToTheLargestTextureOfTheDevice)
         EXPECT_EQ(c.maxTextureWidth, pFont->atlasHeight);
         EXPECT_TRUE(
             FakeLog().Contains("CreateTexture", {double(c.maxTextureWidth), double(c.maxTextureWidth)}));
-        delete pFont;
-        pFont = NULL;
-        pDevice->Release();
-        pDevice = NULL;
+        FreeFontAndDevice();
     }
 }
 
@@ -301,10 +302,7 @@ TEST_F(FontAtlasBuildTest, ShrinkingStopsWhenNoFontIsSmallEnough)
         EXPECT_EQ(E_FAIL, pFont->BuildDeviceResources(pDevice));
         EXPECT_EQ(nullptr, pFont->atlas);
         EXPECT_EQ(0, FakeLog().Count("CreateTexture"));
-        delete pFont;
-        pFont = NULL;
-        pDevice->Release();
-        pDevice = NULL;
+        FreeFontAndDevice();
     }
 }
 
@@ -362,10 +360,7 @@ TEST_F(FontAtlasBuildTest, DeviceFailuresEndTheBuildWithTheirResult)
         FailCall(c.call, c.hr);
         EXPECT_EQ(c.hr, pFont->BuildDeviceResources(pDevice));
         EXPECT_EQ(c.atlasMade, pFont->atlas != NULL);
-        delete pFont;
-        pFont = NULL;
-        pDevice->Release();
-        pDevice = NULL;
+        FreeFontAndDevice();
     }
 }
 
