@@ -608,10 +608,7 @@ TEST_F(DeviceDialogTest, CancelKeepsTheDevice)
 TEST_F(DeviceDialogTest, AnotherMultisampleTypeRebuildsTheDeviceWithIt)
 {
     StartUpOrFail();
-    ScopedDialogDriver driver([](HWND hDialog) {
-        ChooseListEntry(hDialog, IDC_MULTISAMPLE_COMBO, 1);
-        ClickButton(hDialog, IDOK);
-    });
+    ScopedDialogDriver driver(ChooseSecondMultisampleTypeAndConfirm);
 
     EXPECT_EQ(app->ChangeDevice(), S_OK);
 
@@ -656,10 +653,7 @@ TEST_F(DeviceDialogTest, AStoppedSceneAdvancesOnceAfterTheChangeWithTimeStillFro
     app->stepPending = FALSE;
     float fFrozenTime = ApplicationClock(ClockAppTime);
 
-    ScopedDialogDriver driver([](HWND hDialog) {
-        ChooseListEntry(hDialog, IDC_MULTISAMPLE_COMBO, 1);
-        ClickButton(hDialog, IDOK);
-    });
+    ScopedDialogDriver driver(ChooseSecondMultisampleTypeAndConfirm);
     EXPECT_EQ(app->ChangeDevice(), S_OK);
 
     EXPECT_TRUE(app->stepPending);
@@ -742,10 +736,7 @@ TEST_F(DeviceDialogTest, ADeviceStillReferencedAfterItsReleaseEndsTheProgram)
     StartUpOrFail();
     FakeDevice9* pOldDevice = Device();
     pOldDevice->AddRef(); // someone else still holds it
-    ScopedDialogDriver driver([](HWND hDialog) {
-        ChooseListEntry(hDialog, IDC_MULTISAMPLE_COMBO, 1);
-        ClickButton(hDialog, IDOK);
-    });
+    ScopedDialogDriver driver(ChooseSecondMultisampleTypeAndConfirm);
 
     EXPECT_EQ(app->ChangeDevice(), FW_E_DEVICE_STILL_REFERENCED);
 
@@ -763,10 +754,7 @@ TEST_F(DeviceDialogTest, ANewDeviceThatCannotBeMadeEndsTheProgramWithItsCode)
 {
     StartUpOrFail();
     FailCall("CreateDevice", D3DERR_NOTAVAILABLE);
-    ScopedDialogDriver driver([](HWND hDialog) {
-        ChooseListEntry(hDialog, IDC_MULTISAMPLE_COMBO, 1);
-        ClickButton(hDialog, IDOK);
-    });
+    ScopedDialogDriver driver(ChooseSecondMultisampleTypeAndConfirm);
 
     EXPECT_EQ(app->ChangeDevice(), D3DERR_NOTAVAILABLE);
 

@@ -90,6 +90,14 @@ inline void ClickButton(HWND hDlg, int buttonId)
     Notify(hDlg, buttonId, BN_CLICKED);
 }
 
+// The smallest change a user can confirm: the second multisample type, then
+// OK, so the device is made again with everything else as it was.
+inline void ChooseSecondMultisampleTypeAndConfirm(HWND hDlg)
+{
+    ChooseListEntry(hDlg, IDC_MULTISAMPLE_COMBO, 1);
+    ClickButton(hDlg, IDOK);
+}
+
 inline std::vector<std::string> ListTexts(HWND hDlg, int listId)
 {
     std::vector<std::string> texts;

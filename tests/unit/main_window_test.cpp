@@ -656,10 +656,7 @@ TEST_F(MainWindowTest, AFailedDeviceChangeLeavesRenderingSuspendedAsTheProgramEn
 {
     StartUpOrFail();
     FailCall("CreateDevice", E_FAIL);
-    ScopedDialogDriver driver([](HWND hDialog) {
-        ChooseListEntry(hDialog, IDC_MULTISAMPLE_COMBO, 1);
-        ClickButton(hDialog, IDOK);
-    });
+    ScopedDialogDriver driver(ChooseSecondMultisampleTypeAndConfirm);
 
     EXPECT_EQ(Command(IDM_CHANGE_DEVICE), 0);
 
