@@ -277,6 +277,11 @@ private:
     // Records entry into the open state block, or stores it into the device.
     HRESULT NoteThenSet(const char* name, std::vector<double> args, std::vector<const void*> objects,
                         const FakeStateEntry& entry);
+    // The same for state given as a structure (matrix, viewport, material,
+    // light): a NULL one is refused, else its bytes are recorded.
+    template <class T>
+    HRESULT NoteThenSetValue(const char* name, std::vector<double> args, FakeStateEntry::Kind kind,
+                             DWORD index, const T* pValue);
     // Clears *ppOut first; refuses a NULL out pointer or arguments that are
     // not valid; else hands out the resource make() returns and keeps it in
     // the device's list.

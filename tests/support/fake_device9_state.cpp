@@ -301,23 +301,31 @@ HRESULT FakeDevice9::NoteThenSet(const char* name, std::vector<double> args, std
     return D3D_OK;
 }
 
+// Defined here, beside Bytes: only the methods of this file use it.
+template <class T>
+HRESULT FakeDevice9::NoteThenSetValue(const char* name, std::vector<double> args, FakeStateEntry::Kind kind,
+                                      DWORD index, const T* pValue)
+{
+    if (HRESULT hr = Note(name, std::move(args)); FAILED(hr))
+    {
+        return hr;
+    }
+    if (!pValue)
+    {
+        return Result(D3DERR_INVALIDCALL);
+    }
+    FakeStateEntry entry(kind);
+    entry.index = index;
+    entry.data = Bytes(*pValue);
+    SetState(entry);
+    return D3D_OK;
+}
+
 HRESULT FakeDevice9::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix)
 {
     std::vector<double> args = {double(State)};
     AppendMatrix(&args, pMatrix);
-    if (HRESULT hr = Note("SetTransform", args); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!pMatrix)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    FakeStateEntry entry(FakeStateEntry::Transform);
-    entry.index = State;
-    entry.data = Bytes(*pMatrix);
-    SetState(entry);
-    return D3D_OK;
+    return NoteThenSetValue("SetTransform", args, FakeStateEntry::Transform, State, pMatrix);
 }
 
 HRESULT FakeDevice9::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix)
@@ -384,18 +392,7 @@ HRESULT FakeDevice9::SetViewport(const D3DVIEWPORT9* pViewport)
         args = {double(pViewport->X),      double(pViewport->Y),    double(pViewport->Width),
                 double(pViewport->Height), double(pViewport->MinZ), double(pViewport->MaxZ)};
     }
-    if (HRESULT hr = Note("SetViewport", args); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!pViewport)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    FakeStateEntry entry(FakeStateEntry::Viewport);
-    entry.data = Bytes(*pViewport);
-    SetState(entry);
-    return D3D_OK;
+    return NoteThenSetValue("SetViewport", args, FakeStateEntry::Viewport, 0, pViewport);
 }
 
 HRESULT FakeDevice9::GetViewport(D3DVIEWPORT9* pViewport)
@@ -405,18 +402,7 @@ HRESULT FakeDevice9::GetViewport(D3DVIEWPORT9* pViewport)
 
 HRESULT FakeDevice9::SetMaterial(const D3DMATERIAL9* pMaterial)
 {
-    if (HRESULT hr = Note("SetMaterial"); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!pMaterial)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    FakeStateEntry entry(FakeStateEntry::Material);
-    entry.data = Bytes(*pMaterial);
-    SetState(entry);
-    return D3D_OK;
+    return NoteThenSetValue("SetMaterial", {}, FakeStateEntry::Material, 0, pMaterial);
 }
 
 HRESULT FakeDevice9::GetMaterial(D3DMATERIAL9* pMaterial)
@@ -426,19 +412,8 @@ HRESULT FakeDevice9::GetMaterial(D3DMATERIAL9* pMaterial)
 
 HRESULT FakeDevice9::SetLight(DWORD Index, const D3DLIGHT9* pLight)
 {
-    if (HRESULT hr = Note("SetLight", {double(Index), pLight ? double(pLight->Type) : 0.0}); FAILED(hr))
-    {
-        return hr;
-    }
-    if (!pLight)
-    {
-        return Result(D3DERR_INVALIDCALL);
-    }
-    FakeStateEntry entry(FakeStateEntry::Light);
-    entry.index = Index;
-    entry.data = Bytes(*pLight);
-    SetState(entry);
-    return D3D_OK;
+    return NoteThenSetValue("SetLight", {double(Index), pLight ? double(pLight->Type) : 0.0},
+                            FakeStateEntry::Light, Index, pLight);
 }
 
 HRESULT FakeDevice9::GetLight(DWORD Index, D3DLIGHT9* pLight)
