@@ -7,6 +7,17 @@
 
 #include "tests/support/fake_direct3d9.h"
 
+D3DPRESENT_PARAMETERS FakeWindowedParams(UINT width, UINT height)
+{
+    D3DPRESENT_PARAMETERS params = {};
+    params.Windowed = TRUE;
+    params.BackBufferWidth = width;
+    params.BackBufferHeight = height;
+    params.BackBufferFormat = D3DFMT_X8R8G8B8;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    return params;
+}
+
 FakeDevice9::FakeDevice9(FakeDirect3D9* pDirect3D, UINT adapterOrdinal, D3DDEVTYPE type, HWND hFocus,
                          DWORD dwBehavior, const D3DPRESENT_PARAMETERS& params, const D3DCAPS9& deviceCaps)
     : FakeObject("Device", static_cast<IDirect3DDevice9*>(this)), direct3D(pDirect3D), presentParams(params),

@@ -18,6 +18,10 @@
 
 class FakeDirect3D9;
 
+// What most tests make a fake device with: a windowed X8R8G8B8 back buffer
+// of that size, discarded at each present, and no depth buffer.
+D3DPRESENT_PARAMETERS FakeWindowedParams(UINT width, UINT height);
+
 class FakeDevice9 : public IDirect3DDevice9, public FakeObject
 {
 public:

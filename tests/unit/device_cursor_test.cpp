@@ -46,15 +46,9 @@ protected:
     void SetUp() override
     {
         ResetFakes();
-        D3DPRESENT_PARAMETERS presentParams = {};
-        presentParams.Windowed = TRUE;
-        presentParams.BackBufferWidth = 64;
-        presentParams.BackBufferHeight = 64;
-        presentParams.BackBufferFormat = D3DFMT_X8R8G8B8;
-        presentParams.SwapEffect = D3DSWAPEFFECT_DISCARD;
         D3DCAPS9 caps = {};
         pDevice = new FakeDevice9(NULL, 0, D3DDEVTYPE_HAL, NULL, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                  presentParams, caps);
+                                  FakeWindowedParams(64, 64), caps);
         liveBefore = FakeRegistry::LiveCount();
         // The surface is released before the routine returns, so its bits
         // are copied as the device receives them.

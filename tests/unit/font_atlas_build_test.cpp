@@ -125,14 +125,8 @@ protected:
 
     FakeDevice9* MakeDevice()
     {
-        D3DPRESENT_PARAMETERS presentParams = {};
-        presentParams.Windowed = TRUE;
-        presentParams.BackBufferWidth = 64;
-        presentParams.BackBufferHeight = 64;
-        presentParams.BackBufferFormat = D3DFMT_X8R8G8B8;
-        presentParams.SwapEffect = D3DSWAPEFFECT_DISCARD;
         pDevice = new FakeDevice9(NULL, 0, D3DDEVTYPE_HAL, NULL, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                  presentParams, caps);
+                                  FakeWindowedParams(64, 64), caps);
         return pDevice;
     }
     CTextureFont* MakeFont(DWORD dwPointSize = 12)

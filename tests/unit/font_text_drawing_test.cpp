@@ -70,14 +70,9 @@ protected:
     {
         ResetFakes();
         pDirect3D = new FakeDirect3D9();
-        D3DPRESENT_PARAMETERS presentParams = {};
-        presentParams.Windowed = TRUE;
-        presentParams.BackBufferWidth = kViewportWidth;
-        presentParams.BackBufferHeight = kViewportHeight;
-        presentParams.BackBufferFormat = D3DFMT_X8R8G8B8;
-        presentParams.SwapEffect = D3DSWAPEFFECT_DISCARD;
         pDevice = new FakeDevice9(pDirect3D, 0, D3DDEVTYPE_HAL, NULL, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                  presentParams, FakeDefaultCaps(0, D3DDEVTYPE_HAL));
+                                  FakeWindowedParams(kViewportWidth, kViewportHeight),
+                                  FakeDefaultCaps(0, D3DDEVTYPE_HAL));
         pFont = new CTextureFont("Arial", 12, FONT_STYLE_BOLD);
         pFont->device = pDevice;
         FillGlyphTable(pFont);

@@ -88,14 +88,8 @@ protected:
                              hMenu, hInstance, NULL);
         ASSERT_NE(nullptr, hWnd);
 
-        D3DPRESENT_PARAMETERS params = {};
-        params.Windowed = TRUE;
-        params.BackBufferWidth = 320;
-        params.BackBufferHeight = 240;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pDevice = new FakeDevice9(NULL, 0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, params,
-                                  FakeDefaultCaps(0, D3DDEVTYPE_HAL));
+        pDevice = new FakeDevice9(NULL, 0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                  FakeWindowedParams(320, 240), FakeDefaultCaps(0, D3DDEVTYPE_HAL));
         NewApplication();
     }
 

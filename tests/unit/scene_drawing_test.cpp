@@ -112,12 +112,7 @@ protected:
 
     static D3DPRESENT_PARAMETERS PresentParams(UINT width, UINT height, BOOL bDepth)
     {
-        D3DPRESENT_PARAMETERS params = {};
-        params.Windowed = TRUE;
-        params.BackBufferWidth = width;
-        params.BackBufferHeight = height;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        D3DPRESENT_PARAMETERS params = FakeWindowedParams(width, height);
         params.EnableAutoDepthStencil = bDepth;
         params.AutoDepthStencilFormat = D3DFMT_D16;
         return params;
