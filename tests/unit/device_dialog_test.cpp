@@ -723,10 +723,7 @@ TEST_F(DeviceDialogTest, AFailedFallBackOnTheWayBackIsReportedOnce)
     EXPECT_EQ(driver.dialogsSeen, 0);
     // The hardware device's warning and the fall-back's own report; no
     // second report of the same end.
-    std::vector<ScopedPlatformSeams::MessageBoxCall> boxes = NewMessageBoxes();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_TRUE(EndsWith(boxes[0].text, kReferenceSuffix));
-    EXPECT_EQ(boxes[1].text, std::string(kGenericText) + kQuitSuffix);
+    EXPECT_TRUE(ShowedReferenceWarningThenGenericQuit());
     EXPECT_EQ(app->mainWindow, nullptr);
     ClearFailures();
 }
@@ -760,10 +757,7 @@ TEST_F(DeviceDialogTest, ANewDeviceThatCannotBeMadeEndsTheProgramWithItsCode)
 
     // The hardware attempt warns and hands over to the reference device,
     // which fails too; then the program ends.
-    std::vector<ScopedPlatformSeams::MessageBoxCall> boxes = NewMessageBoxes();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_TRUE(EndsWith(boxes[0].text, kReferenceSuffix));
-    EXPECT_EQ(boxes[1].text, std::string(kGenericText) + kQuitSuffix);
+    EXPECT_TRUE(ShowedReferenceWarningThenGenericQuit());
     EXPECT_EQ(app->device, nullptr);
     EXPECT_EQ(app->mainWindow, nullptr);
     ClearFailures();

@@ -132,6 +132,27 @@ protected:
             seams->messageBoxes.begin() + messageBoxesBefore, seams->messageBoxes.end());
     }
 
+    // A hardware device that could not be made, and neither could the
+    // reference device after it: the warning that hands over to the
+    // reference rasterizer, then the generic text that ends the program.
+    ::testing::AssertionResult ShowedReferenceWarningThenGenericQuit() const
+    {
+        const std::vector<ScopedPlatformSeams::MessageBoxCall> boxes = NewMessageBoxes();
+        if (boxes.size() != 2u)
+        {
+            return ::testing::AssertionFailure() << boxes.size() << " message boxes, not 2";
+        }
+        if (!EndsWith(boxes[0].text, kReferenceSuffix))
+        {
+            return ::testing::AssertionFailure() << "first box: " << boxes[0].text;
+        }
+        if (boxes[1].text != std::string(kGenericText) + kQuitSuffix)
+        {
+            return ::testing::AssertionFailure() << "second box: " << boxes[1].text;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     FakeDirect3D9* pDirect3D = nullptr;
     std::unique_ptr<ScopedPlatformSeams> seams;
     std::unique_ptr<RecordingApplication> app;

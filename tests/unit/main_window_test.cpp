@@ -708,10 +708,7 @@ TEST_F(MainWindowTest, AFailedWayBackThatAlreadyEndedTheProgramIsNotReportedTwic
     EXPECT_EQ(Command(IDM_TOGGLE_FULLSCREEN), 0);
 
     // The hardware warning and the fall-back's own report of its failure.
-    std::vector<ScopedPlatformSeams::MessageBoxCall> boxes = NewMessageBoxes();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_TRUE(EndsWith(boxes[0].text, kReferenceSuffix));
-    EXPECT_EQ(boxes[1].text, std::string(kGenericText) + kQuitSuffix);
+    EXPECT_TRUE(ShowedReferenceWarningThenGenericQuit());
     EXPECT_EQ(app->mainWindow, nullptr);
     ClearFailures();
 }
