@@ -1,6 +1,9 @@
 // The application object: its starting values, start-up and shutdown in the
 // framework's order, and the window procedure's routing.
 #include <algorithm>
+#include <stdint.h>
+#include <string.h>
+#include <type_traits>
 
 #include "tests/unit/framework_fixture.h"
 
@@ -39,15 +42,45 @@ TEST(ApplicationConstruction, StartsWithTheFrameworkDefaults)
     EXPECT_EQ(0.0f, app.framesPerSecond);
 }
 
-// The table of virtual operations holds exactly the fourteen operations; a
-// derived class that adds none has the same size of object as the base.
-TEST(ApplicationConstruction, HasOneTableOfVirtualOperations)
+// GCC's C++ ABI stores a pointer to a virtual operation as one plus the
+// operation's byte offset in the table of virtual operations.
+template <class TMember> size_t TableSlot(TMember member)
 {
-    struct Derived : CD3DApplication
+    struct
     {
-        HRESULT DrawScene() override { return S_OK; }
+        uintptr_t ptr;
+        ptrdiff_t adjustment;
+    } raw;
+    static_assert(sizeof(raw) == sizeof(member), "a pointer to a member function is two words here");
+    memcpy(&raw, &member, sizeof(raw));
+    return (raw.ptr - 1) / sizeof(void*);
+}
+
+// The fourteen operations stand in their table order from the first slot,
+// with no destructor before or among them.
+TEST(ApplicationConstruction, VirtualOperationsKeepTheirTableOrder)
+{
+    static_assert(!std::has_virtual_destructor<CD3DApplication>::value, "no destructor in the table");
+    const size_t slots[] = {
+        TableSlot(&CD3DApplication::ApplyWindowStyle),
+        TableSlot(&CD3DApplication::ApproveDevice),
+        TableSlot(&CD3DApplication::PrepareApp),
+        TableSlot(&CD3DApplication::BuildDeviceResources),
+        TableSlot(&CD3DApplication::BuildVolatileResources),
+        TableSlot(&CD3DApplication::AdvanceScene),
+        TableSlot(&CD3DApplication::DrawScene),
+        TableSlot(&CD3DApplication::FreeVolatileResources),
+        TableSlot(&CD3DApplication::FreeDeviceResources),
+        TableSlot(&CD3DApplication::FinishApp),
+        TableSlot(&CD3DApplication::Startup),
+        TableSlot(&CD3DApplication::RunMessageLoop),
+        TableSlot(&CD3DApplication::HandleMessage),
+        TableSlot(&CD3DApplication::SuspendRendering),
     };
-    EXPECT_EQ(sizeof(CD3DApplication), sizeof(Derived));
+    for (size_t i = 0; i < sizeof(slots) / sizeof(slots[0]); i++)
+    {
+        EXPECT_EQ(i, slots[i]) << "operation " << i + 1;
+    }
 }
 
 class ApplicationLifeTest : public FrameworkFixture

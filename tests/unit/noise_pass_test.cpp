@@ -7,7 +7,7 @@
 #include "scene/noise_pass.h"
 #include "scene/noise_tables.h"
 #include "scene/scene_grid.h"
-#include "tests/unit/noise_scene_fixture.h"
+#include "tests/unit/scene_fixture.h"
 
 namespace
 {
@@ -103,12 +103,12 @@ DWORD Pattern(UINT column, UINT row)
     return 0xFF000000u | (((column * 7 + row * 3) & 0xFF) << 8) | ((column ^ row) & 0xFF);
 }
 
-class NoisePassTest : public NoiseSceneTest
+class NoisePassTest : public SceneOnFakeDeviceTest
 {
 protected:
     void SetUp() override
     {
-        NoiseSceneTest::SetUp();
+        SceneOnFakeDeviceTest::SetUp();
         BringUp();
         PaintTargetAtEndScene(Pattern);
         FakeLog().Clear();

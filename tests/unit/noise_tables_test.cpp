@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "scene/noise_tables.h"
-#include "tests/unit/noise_scene_fixture.h"
+#include "tests/unit/scene_fixture.h"
 
 namespace
 {
@@ -125,7 +125,7 @@ TEST(NoiseTables, LengthSumsInSingleAndRootsInDouble)
     EXPECT_EQ(-0.8f, z);
 }
 
-class NoiseTableUploadTest : public NoiseSceneTest
+class NoiseTableUploadTest : public SceneOnFakeDeviceTest
 {
 };
 

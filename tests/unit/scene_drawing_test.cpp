@@ -17,6 +17,7 @@
 #include "scene/scene_drawing.h"
 #include "scene/vertex_programs.h"
 #include "tests/support/fake_d3d9.h"
+#include "tests/unit/scene_fixture.h"
 
 namespace
 {
@@ -69,55 +70,9 @@ UINT VisibleGlyphs(const std::string& strText)
     return count;
 }
 
-class SceneDrawingTest : public ::testing::Test
+class SceneDrawingTest : public SceneOnFakeDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        ResetFakes();
-        pDirect3D = new FakeDirect3D9();
-        hWnd = CreateWindowA("STATIC", "scene drawing", WS_POPUP, 0, 0, 800, 600, NULL, NULL,
-                             GetModuleHandleA(NULL), NULL);
-        ASSERT_NE(nullptr, hWnd);
-        D3DPRESENT_PARAMETERS params = PresentParams(800, 600, TRUE);
-        IDirect3DDevice9* pNewDevice = NULL;
-        ASSERT_EQ(D3D_OK, pDirect3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd,
-                                                  D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &pNewDevice));
-        pDevice = pDirect3D->LastDevice();
-        app.device = pNewDevice;
-        app.presentParams = params;
-        app.backBufferDesc.Width = 800;
-        app.backBufferDesc.Height = 600;
-        FakeLog().Clear();
-    }
-
-    void TearDown() override
-    {
-        FakeLog().onCall = nullptr;
-        app.FreeVolatileResources();
-        app.FreeDeviceResources();
-        app.FinishApp();
-        if (pDevice)
-        {
-            EXPECT_EQ(0u, pDevice->Release());
-        }
-        EXPECT_EQ(0u, pDirect3D->Release());
-        if (hWnd)
-        {
-            DestroyWindow(hWnd);
-        }
-        EXPECT_EQ(std::vector<std::string>{}, FakeRegistry::Leaks());
-        EXPECT_EQ(std::vector<std::string>{}, FakeRegistry::Errors());
-    }
-
-    static D3DPRESENT_PARAMETERS PresentParams(UINT width, UINT height, BOOL bDepth)
-    {
-        D3DPRESENT_PARAMETERS params = FakeWindowedParams(width, height);
-        params.EnableAutoDepthStencil = bDepth;
-        params.AutoDepthStencilFormat = D3DFMT_D16;
-        return params;
-    }
-
     // The objects a rebuild makes that the frame draws with.
     void MakeSceneObjects()
     {
@@ -149,11 +104,6 @@ protected:
         }
         return calls;
     }
-
-    CMyD3DApplication app;
-    FakeDirect3D9* pDirect3D = NULL;
-    FakeDevice9* pDevice = NULL;
-    HWND hWnd = NULL;
 };
 
 TEST_F(SceneDrawingTest, CameraLooksStraightDownAndTheGridFillsTheHeight)

@@ -9,7 +9,7 @@
 
 #include "scene/noise_tables.h"
 #include "scene/vertex_programs.h"
-#include "tests/unit/noise_scene_fixture.h"
+#include "tests/unit/scene_fixture.h"
 
 namespace
 {
@@ -86,7 +86,7 @@ TEST(SceneObject, DeviceCheckWantsVertexProgramsFromTheDevice)
     app.FinishApp();
 }
 
-class SceneLifecycleTest : public NoiseSceneTest
+class SceneLifecycleTest : public SceneOnFakeDeviceTest
 {
 };
 

@@ -10,7 +10,7 @@
 
 #include "scene/noise_tables.h"
 #include "scene/vertex_programs.h"
-#include "tests/unit/noise_scene_fixture.h"
+#include "tests/unit/scene_fixture.h"
 
 namespace
 {
@@ -108,12 +108,12 @@ TEST(VertexProgramTexts, NoiseGridCoversItsTexels)
     EXPECT_EQ((90 - 63.5f) / 64.0f, inner.position[1]);
 }
 
-class VertexProgramsTest : public NoiseSceneTest
+class VertexProgramsTest : public SceneOnFakeDeviceTest
 {
 protected:
     void SetUp() override
     {
-        NoiseSceneTest::SetUp();
+        SceneOnFakeDeviceTest::SetUp();
         ASSERT_EQ(S_OK, app.PrepareApp());
         FakeLog().Clear();
     }

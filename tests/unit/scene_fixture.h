@@ -1,6 +1,6 @@
-// A scene object on a fake device, for the noise scene's unit tests: the
-// device is made directly, the scene's hooks are called by the test, and at
-// the end every fake must be released with no misuse reported.
+// A scene object on a fake device, for the scene's unit tests: the device is
+// made directly, the scene's hooks are called by the test, and at the end
+// every fake must be released with no misuse reported.
 #pragma once
 
 #include <d3dx9.h>
@@ -13,7 +13,7 @@
 #include "scene/noise_pass.h"
 #include "tests/support/fake_d3d9.h"
 
-class NoiseSceneTest : public ::testing::Test
+class SceneOnFakeDeviceTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -21,16 +21,9 @@ protected:
         ResetFakes();
         createRenderToSurface = FakeCreateRenderToSurface;
         pDirect3D = new FakeDirect3D9();
-        D3DPRESENT_PARAMETERS params = {};
-        params.Windowed = TRUE;
-        params.BackBufferWidth = 800;
-        params.BackBufferHeight = 600;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
         // The fake, like Direct3D, wants a window; it never draws into it.
+        D3DPRESENT_PARAMETERS params = PresentParams(800, 600, TRUE);
         params.hDeviceWindow = GetDesktopWindow();
-        params.EnableAutoDepthStencil = TRUE;
-        params.AutoDepthStencilFormat = D3DFMT_D16;
         IDirect3DDevice9* pNewDevice = NULL;
         ASSERT_EQ(D3D_OK, pDirect3D->CreateDevice(0, D3DDEVTYPE_HAL, NULL,
                                                   D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &pNewDevice));
@@ -58,6 +51,14 @@ protected:
         EXPECT_EQ(0u, pDirect3D->Release());
         EXPECT_EQ(std::vector<std::string>{}, FakeRegistry::Leaks());
         EXPECT_EQ(std::vector<std::string>{}, FakeRegistry::Errors());
+    }
+
+    static D3DPRESENT_PARAMETERS PresentParams(UINT width, UINT height, BOOL bDepth)
+    {
+        D3DPRESENT_PARAMETERS params = FakeWindowedParams(width, height);
+        params.EnableAutoDepthStencil = bDepth;
+        params.AutoDepthStencilFormat = D3DFMT_D16;
+        return params;
     }
 
     // Preparation and both build hooks, as a device creation runs them.
