@@ -5,6 +5,7 @@
 
 #include "scene/my_application.h"
 #include "scene/noise_tables.h"
+#include "scene/scene_drawing.h"
 #include "scene/scene_grid.h"
 #include "scene/vertex_programs.h"
 
@@ -72,6 +73,11 @@ void CMyD3DApplication::DrawNoiseOctaves()
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
     device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    // Stage 1 ends the cascade, so stage 0's alpha of 1/L reaches the blend
+    // as it is: the scene's addition there works on an empty stage, whose
+    // alpha some drivers give as 1, which would saturate every octave.
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     device->SetStreamSource(0, noiseGridBuffer, 0, sizeof(NoiseGridVertex));
     device->SetVertexShader(noiseShader);
     device->SetVertexDeclaration(noiseDeclaration);
@@ -100,9 +106,12 @@ void CMyD3DApplication::DrawNoiseOctaves()
         }
     }
 
-    // The scene takes its alpha from the noise texture again.
+    // The scene takes its alpha from the noise texture again, and its
+    // second stage back.
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, SCENE_STAGE1_COLOROP);
+    device->SetTextureStageState(1, D3DTSS_ALPHAOP, SCENE_STAGE1_ALPHAOP);
 }
 
 void CMyD3DApplication::CopyNoiseToTexture()

@@ -133,8 +133,8 @@ void CMyD3DApplication::SetFixedDeviceState()
     device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
     device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-    device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_ADD);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, SCENE_STAGE1_COLOROP);
+    device->SetTextureStageState(1, D3DTSS_ALPHAOP, SCENE_STAGE1_ALPHAOP);
     device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
     device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
     device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);

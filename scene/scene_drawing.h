@@ -19,6 +19,11 @@ const float CURSOR_LIGHT_RANGE = 1000.0f;
 const D3DCOLOR SCENE_CLEAR_COLOUR = 0xFF000000;
 const D3DCOLOR SCENE_AMBIENT = 0xFF8C8C8C;
 
+// The scene's second texture stage, which the noise pass turns off while it
+// draws and puts back afterwards.
+const DWORD SCENE_STAGE1_COLOROP = D3DTOP_SELECTARG2;
+const DWORD SCENE_STAGE1_ALPHAOP = D3DTOP_ADD;
+
 // The fixed-function format that matches SceneVertex field for field:
 // position, normal, diffuse colour, one pair of texture coordinates.
 const DWORD SCENE_VERTEX_FVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;

@@ -197,6 +197,33 @@ TEST_F(NoisePassTest, DefaultPassDrawsEightOctavesIntoTheTarget)
     EXPECT_EQ(static_cast<DWORD>(D3DTA_TEXTURE), pDevice->TextureStageState(0, D3DTSS_ALPHAARG1));
 }
 
+TEST_F(NoisePassTest, EveryOctaveIsDrawnWithStageOneOffAndTheScenesStageOneComesBack)
+{
+    // The scene's own second stage, as the device holds it between passes.
+    app.SetFixedDeviceState();
+    ASSERT_EQ(static_cast<DWORD>(D3DTOP_ADD), pDevice->TextureStageState(1, D3DTSS_ALPHAOP));
+
+    std::vector<std::pair<DWORD, DWORD>> stageOneAtDraws;
+    FakeLog().onCall = [&](const FakeCall& call) {
+        if (call.name == "DrawPrimitive")
+        {
+            stageOneAtDraws.emplace_back(pDevice->TextureStageState(1, D3DTSS_COLOROP),
+                                         pDevice->TextureStageState(1, D3DTSS_ALPHAOP));
+        }
+    };
+    ASSERT_EQ(S_OK, app.AdvanceScene());
+    FakeLog().onCall = nullptr;
+
+    ASSERT_EQ(8u, stageOneAtDraws.size());
+    for (const std::pair<DWORD, DWORD>& stageOne : stageOneAtDraws)
+    {
+        EXPECT_EQ(static_cast<DWORD>(D3DTOP_DISABLE), stageOne.first);
+        EXPECT_EQ(static_cast<DWORD>(D3DTOP_DISABLE), stageOne.second);
+    }
+    EXPECT_EQ(static_cast<DWORD>(D3DTOP_SELECTARG2), pDevice->TextureStageState(1, D3DTSS_COLOROP));
+    EXPECT_EQ(static_cast<DWORD>(D3DTOP_ADD), pDevice->TextureStageState(1, D3DTSS_ALPHAOP));
+}
+
 TEST_F(NoisePassTest, ConstantsCarryOffsetScaleAndLacunarity)
 {
     app.noiseOffset[0] = 0.5f;
