@@ -4,6 +4,7 @@
 #include "framework/application_clock.h"
 #include "framework/d3d_application.h"
 #include "framework/main_loop_state.h"
+#include "framework/platform_seams.h"
 
 namespace
 {
@@ -15,6 +16,11 @@ float g_statLastTime = 0.0f;
 // The statistics line is refreshed at the first frame that ends more than
 // this long after the previous refresh.
 const float kStatisticsInterval = 1.0f;
+
+// While the device is lost the loop sleeps this long between polls, unless a
+// message comes first: short enough that the reset follows promptly once the
+// device can be had again, long enough not to keep a processor busy.
+const DWORD kLostDevicePollMs = 50;
 
 const char* DepthStencilSuffix(D3DFORMAT format)
 {
@@ -102,13 +108,21 @@ HRESULT CD3DApplication::RunFrame()
     {
         return D3DERR_INVALIDCALL;
     }
+    // A frame never runs inside another device operation's box or dialog.
+    if (DeviceWorkInProgress())
+    {
+        return S_OK;
+    }
 
     HRESULT hr = device->TestCooperativeLevel();
     if (FAILED(hr))
     {
         if (hr == D3DERR_DEVICELOST)
         {
-            // Not usable now; the window keeps its last image.
+            // Not usable now; the window keeps its last image. The loop polls
+            // again only after a message or a short wait.
+            g_platform.msgWaitForMultipleObjectsEx(0, NULL, kLostDevicePollMs, QS_ALLINPUT,
+                                                   MWMO_INPUTAVAILABLE);
             return S_OK;
         }
         if (hr == D3DERR_DEVICENOTRESET)

@@ -3,7 +3,8 @@
 #include <mmsystem.h>
 
 PlatformSeams g_platform = {
-    Direct3DCreate9, MessageBoxA, QueryPerformanceFrequency, QueryPerformanceCounter, timeGetTime,
+    Direct3DCreate9,         MessageBoxA, QueryPerformanceFrequency,
+    QueryPerformanceCounter, timeGetTime, MsgWaitForMultipleObjectsEx,
 };
 
 void RestorePlatformSeams()
@@ -13,4 +14,5 @@ void RestorePlatformSeams()
     g_platform.queryPerformanceFrequency = QueryPerformanceFrequency;
     g_platform.queryPerformanceCounter = QueryPerformanceCounter;
     g_platform.timeGetTime = timeGetTime;
+    g_platform.msgWaitForMultipleObjectsEx = MsgWaitForMultipleObjectsEx;
 }

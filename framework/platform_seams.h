@@ -1,5 +1,6 @@
 // The few platform entry points that tests replace: the Direct3D object's
-// creation, the message box and the clock's time sources. The program keeps
+// creation, the message box, the clock's time sources and the wait for the
+// next message. The program keeps
 // the platform's own functions; a test swaps a pointer and restores it.
 #pragma once
 
@@ -13,6 +14,8 @@ struct PlatformSeams
     BOOL(WINAPI* queryPerformanceFrequency)(LARGE_INTEGER* pFrequency);
     BOOL(WINAPI* queryPerformanceCounter)(LARGE_INTEGER* pCount);
     DWORD(WINAPI* timeGetTime)();
+    DWORD(WINAPI* msgWaitForMultipleObjectsEx)
+    (DWORD count, const HANDLE* pHandles, DWORD milliseconds, DWORD wakeMask, DWORD flags);
 };
 
 extern PlatformSeams g_platform;

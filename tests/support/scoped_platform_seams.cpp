@@ -45,6 +45,19 @@ DWORD WINAPI SeamTimeGetTime()
     return ScopedPlatformSeams::current->milliseconds;
 }
 
+DWORD WINAPI SeamMsgWaitForMultipleObjectsEx(DWORD count, const HANDLE*, DWORD milliseconds, DWORD wakeMask,
+                                             DWORD flags)
+{
+    ScopedPlatformSeams::current->messageWaits.push_back({count, milliseconds, wakeMask, flags});
+    FakeCall call;
+    call.kind = "Platform";
+    call.name = "MsgWaitForMultipleObjectsEx";
+    call.args = {double(count), double(milliseconds), double(wakeMask), double(flags)};
+    FakeLog().Add(call);
+    // Nothing arrived: the test's time does not move by itself.
+    return WAIT_TIMEOUT;
+}
+
 } // namespace
 
 ScopedPlatformSeams::ScopedPlatformSeams(IDirect3D9* pDirect3D) : direct3D(pDirect3D)
@@ -60,6 +73,7 @@ ScopedPlatformSeams::ScopedPlatformSeams(IDirect3D9* pDirect3D) : direct3D(pDire
     g_platform.queryPerformanceFrequency = SeamQueryPerformanceFrequency;
     g_platform.queryPerformanceCounter = SeamQueryPerformanceCounter;
     g_platform.timeGetTime = SeamTimeGetTime;
+    g_platform.msgWaitForMultipleObjectsEx = SeamMsgWaitForMultipleObjectsEx;
     // The clock picks its source on its first call, which must see these.
     RestartApplicationClock();
 }

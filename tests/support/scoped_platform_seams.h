@@ -1,6 +1,6 @@
 // Replaces the platform seams for the life of one object: Direct3DCreate9
-// hands out a given fake, message boxes are recorded instead of shown, and
-// the clock reads a time the test sets. Everything is put back, and the
+// hands out a given fake, message boxes and waits for messages are recorded
+// instead of made, and the clock reads a time the test sets. Everything is put back, and the
 // application clock restarted, when the object goes away.
 #pragma once
 
@@ -44,6 +44,16 @@ public:
     LONGLONG frequency = 1000000;
     LONGLONG counter = 1000000;
     DWORD milliseconds = 1000;
+    // Waits for the next message, in order; each times out at once.
+    struct MessageWait
+    {
+        DWORD count;
+        DWORD milliseconds;
+        DWORD wakeMask;
+        DWORD flags;
+    };
+    std::vector<MessageWait> messageWaits;
+
     // Moves both time sources on.
     void AdvanceSeconds(double seconds);
 

@@ -8,16 +8,6 @@
 
 using ::testing::MatchesRegex;
 
-namespace
-{
-
-std::vector<std::string> Names(std::initializer_list<const char*> names)
-{
-    return std::vector<std::string>(names.begin(), names.end());
-}
-
-} // namespace
-
 class MainLoopTest : public FrameworkFixture
 {
 protected:
@@ -61,7 +51,19 @@ TEST_F(MainLoopTest, ALostDeviceSkipsFramesUntilItCanBeReset)
     {
         EXPECT_EQ(FrameAfter(0.1), S_OK);
     }
-    EXPECT_EQ(sequence, Names({"TestCooperativeLevel", "TestCooperativeLevel", "TestCooperativeLevel"}));
+    // Each lost frame waits for a message, or a short while, before the loop
+    // polls again, instead of spinning on the cooperative-level test.
+    EXPECT_EQ(sequence,
+              Names({"TestCooperativeLevel", "MsgWaitForMultipleObjectsEx", "TestCooperativeLevel",
+                     "MsgWaitForMultipleObjectsEx", "TestCooperativeLevel", "MsgWaitForMultipleObjectsEx"}));
+    ASSERT_EQ(seams->messageWaits.size(), 3u);
+    for (const ScopedPlatformSeams::MessageWait& wait : seams->messageWaits)
+    {
+        EXPECT_EQ(wait.count, 0u);
+        EXPECT_EQ(wait.milliseconds, 50u);
+        EXPECT_EQ(wait.wakeMask, static_cast<DWORD>(QS_ALLINPUT));
+        EXPECT_EQ(wait.flags, static_cast<DWORD>(MWMO_INPUTAVAILABLE));
+    }
 
     // The next test reports that the device can be reset: the frame resets
     // and draws nothing; the one after draws again.
@@ -73,6 +75,8 @@ TEST_F(MainLoopTest, ALostDeviceSkipsFramesUntilItCanBeReset)
               Names({"TestCooperativeLevel", "FreeVolatileResources", "Reset", "BuildVolatileResources"}));
     EXPECT_EQ(FrameAfter(0.1), S_OK);
     EXPECT_EQ(Device()->presentCount, 1);
+    // Neither the reset nor a usable device waits.
+    EXPECT_EQ(seams->messageWaits.size(), 3u);
 }
 
 class ResetAfterLossTest : public MainLoopTest, public ::testing::WithParamInterface<BOOL>
