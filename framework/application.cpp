@@ -42,6 +42,8 @@ CD3DApplication::CD3DApplication()
     startWidth = 400;
     startHeight = 300;
     showCursorFullscreen = FALSE;
+    deviceWorkDepth = 0;
+    windowClosed = FALSE;
 }
 
 HRESULT CD3DApplication::ApproveDevice(const D3DCAPS9*, DWORD, D3DFORMAT)
@@ -105,6 +107,8 @@ void ReleaseDirect3D(IDirect3D9*& pDirect3D)
 
 HRESULT CD3DApplication::Startup(HINSTANCE hInstance)
 {
+    CDeviceWorkScope deviceWork(*this);
+
     direct3D = g_platform.createDirect3D(D3D_SDK_VERSION);
     if (direct3D == NULL)
     {

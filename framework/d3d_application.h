@@ -67,6 +67,12 @@ public:
 
     HRESULT ShowErrorMessage(HRESULT hrCode, DWORD dwAction);
 
+    // TRUE while a start-up, bring-up, reset, mode switch, fall-back or
+    // device change runs. The boxes and the dialog these show dispatch the
+    // window's messages, so commands arrive in the middle of them; no other
+    // device work may start then.
+    BOOL DeviceWorkInProgress() const { return deviceWorkDepth > 0; }
+
     // Window creation, run by Startup when no window was supplied.
     HRESULT CreateMainWindow(HINSTANCE hInstance);
 
@@ -120,6 +126,14 @@ public:
     BOOL showCursorFullscreen;
 
 private:
+    friend class CDeviceWorkScope;
+
+    // Nesting depth of the device work now running.
+    DWORD deviceWorkDepth;
+    // The window has been closed: the run is over even if an operation that
+    // the close interrupted is still unwinding.
+    BOOL windowClosed;
+
     // Frees both resource groups, releases the device and brings up a new one
     // from the table's current choice; a device still referenced elsewhere or
     // a failed bring-up is reported with ErrorQuit and its code returned.
@@ -128,6 +142,19 @@ private:
     // When the scene is stopped, the next frame runs AdvanceScene once at the
     // unchanged scene time with a zero delta; after a reset or a device change.
     void StepStoppedSceneOnce();
+};
+
+// Marks the device work of one operation for its lifetime; nests.
+class CDeviceWorkScope
+{
+public:
+    explicit CDeviceWorkScope(CD3DApplication& app) : owner(app) { owner.deviceWorkDepth++; }
+    ~CDeviceWorkScope() { owner.deviceWorkDepth--; }
+    CDeviceWorkScope(const CDeviceWorkScope&) = delete;
+    CDeviceWorkScope& operator=(const CDeviceWorkScope&) = delete;
+
+private:
+    CD3DApplication& owner;
 };
 
 // Set by the constructor; read by StaticWindowProc.

@@ -258,6 +258,8 @@ void StoreSelection(CD3DApplication& app, const DeviceSelection& selection)
 
 HRESULT CD3DApplication::ChangeDevice()
 {
+    CDeviceWorkScope deviceWork(*this);
+
     // The dialog is shown on the desktop, never over a full-screen device.
     if (!windowed && FAILED(ToggleWindowMode()))
     {

@@ -149,6 +149,13 @@ HRESULT CD3DApplication::ApplyWindowStyle()
 
 HRESULT CD3DApplication::BringUpDevice()
 {
+    // After the window closed there is nothing to create a device from.
+    if (direct3D == NULL)
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    CDeviceWorkScope deviceWork(*this);
+
     AdapterEntry& adapter = CurrentAdapterEntry();
     DeviceEntry& deviceEntry = CurrentDeviceEntry();
     ModeEntry& mode = CurrentModeEntry();
@@ -227,6 +234,12 @@ HRESULT CD3DApplication::BringUpDevice()
     }
 
     ShowErrorMessage(hr, ErrorUseReference);
+    // The box has no owner, so the window could be closed while it was up:
+    // the close released the Direct3D object, and the run is over.
+    if (direct3D == NULL)
+    {
+        return hr;
+    }
     currentAdapter = 0;
     firstAdapter.currentDevice = iReference;
     windowed = firstAdapter.deviceList[iReference].windowed;
@@ -239,6 +252,7 @@ HRESULT CD3DApplication::ResetDevice()
     {
         return D3DERR_INVALIDCALL;
     }
+    CDeviceWorkScope deviceWork(*this);
 
     HRESULT hr = FreeVolatileResources();
     if (FAILED(hr))
@@ -277,6 +291,8 @@ void CD3DApplication::StepStoppedSceneOnce()
 
 HRESULT CD3DApplication::ToggleWindowMode()
 {
+    CDeviceWorkScope deviceWork(*this);
+
     if (!windowed && !CurrentDeviceEntry().windowCapable)
     {
         return FallBackToWindowed();
@@ -310,6 +326,8 @@ HRESULT CD3DApplication::ToggleWindowMode()
 
 HRESULT CD3DApplication::FallBackToWindowed()
 {
+    CDeviceWorkScope deviceWork(*this);
+
     if (!CurrentDeviceEntry().windowCapable)
     {
         BOOL bFound = FALSE;

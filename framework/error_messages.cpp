@@ -84,6 +84,13 @@ const char* ErrorTextOf(HRESULT hrCode)
 
 HRESULT CD3DApplication::ShowErrorMessage(HRESULT hrCode, DWORD dwAction)
 {
+    // The user closed the window while an earlier box was up; what fails
+    // now fails because the run is over, and there is nobody left to tell.
+    if (windowClosed)
+    {
+        return hrCode;
+    }
+
     const char* strSuffix = "";
     UINT uStyle = MB_OK | MB_ICONWARNING;
     if (dwAction == ErrorQuit)

@@ -122,6 +122,7 @@ LRESULT CD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
         break;
 
     case WM_CLOSE: {
+        windowClosed = TRUE;
         TearDownDevice();
         DestroyMenu(GetMenu(hWnd));
         DestroyWindow(hWnd);
@@ -193,7 +194,7 @@ LRESULT CD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
         switch (LOWORD(wParam))
         {
         case IDM_CHANGE_DEVICE:
-            if (renderable && unpaused)
+            if (renderable && unpaused && !DeviceWorkInProgress())
             {
                 SuspendRendering(TRUE);
                 if (FAILED(ChangeDevice()))
@@ -207,7 +208,7 @@ LRESULT CD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
             return 0;
 
         case IDM_TOGGLE_FULLSCREEN:
-            if (renderable && unpaused)
+            if (renderable && unpaused && !DeviceWorkInProgress())
             {
                 // A failed fall-back to windowed rendering has already
                 // reported its failure and closed the window.
@@ -293,7 +294,8 @@ LRESULT CD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
                                 lHeight != rcClientOld.bottom - rcClientOld.top;
             // A move only updates the saved rectangles; only a new size needs
             // a back buffer of its own, and only an existing device a reset.
-            if (bSizeChanged && device)
+            // A bring-up under way takes the new size from the rectangles.
+            if (bSizeChanged && device && !DeviceWorkInProgress())
             {
                 unpaused = FALSE;
                 presentParams.BackBufferWidth = static_cast<UINT>(lWidth);

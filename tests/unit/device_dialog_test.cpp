@@ -17,11 +17,6 @@ using ::testing::HasSubstr;
 namespace
 {
 
-std::vector<std::string> Names(std::initializer_list<const char*> names)
-{
-    return std::vector<std::string>(names.begin(), names.end());
-}
-
 // --- The dialog template as the module holds it -----------------------------
 
 struct TemplateItem

@@ -17,11 +17,6 @@ namespace
 const DWORD kFullscreenStyle = WS_POPUP | WS_VISIBLE | WS_SYSMENU;
 const DWORD kWindowedStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 
-std::vector<std::string> Names(std::initializer_list<const char*> names)
-{
-    return std::vector<std::string>(names.begin(), names.end());
-}
-
 // The platform adds WS_CLIPSIBLINGS to every top-level window.
 DWORD WindowStyleOf(HWND hWnd)
 {

@@ -25,6 +25,12 @@ const char kReferenceSuffix[] =
     "entire\nDirect3D feature set, but runs very slowly.";
 const char kGenericText[] = "Generic application error. Enable\ndebug output for detailed information.";
 
+// A sequence of call names, as the tests write them.
+inline std::vector<std::string> Names(std::initializer_list<const char*> names)
+{
+    return std::vector<std::string>(names.begin(), names.end());
+}
+
 inline bool EndsWith(const std::string& strText, const std::string& strEnd)
 {
     return strText.size() >= strEnd.size() &&
@@ -50,7 +56,8 @@ protected:
                                                        "Reset",
                                                        "Present",
                                                        "MessageBox",
-                                                       "TestCooperativeLevel"};
+                                                       "TestCooperativeLevel",
+                                                       "MsgWaitForMultipleObjectsEx"};
         return names;
     }
 

@@ -18,11 +18,6 @@ namespace
 
 const DWORD kWindowedStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 
-std::vector<std::string> Names(std::initializer_list<const char*> names)
-{
-    return std::vector<std::string>(names.begin(), names.end());
-}
-
 struct MenuItem
 {
     UINT id;

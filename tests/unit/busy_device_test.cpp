@@ -1,0 +1,280 @@
+// What the user can do while a box of a device bring-up is up. The boxes have
+// no owner, so the main window still takes closes, menu loops, commands and
+// resizes in the middle of the bring-up; none of them may call through an
+// object the close released, and none may start device work of its own.
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "framework/main_loop_state.h"
+#include "resources/resource.h"
+#include "tests/unit/dialog_driver.h"
+#include "tests/unit/framework_fixture.h"
+
+using ::testing::Contains;
+
+namespace
+{
+
+// The ways a bring-up that shows the reference warning starts.
+enum class BringUp
+{
+    StartUp,
+    DeviceChange,
+    WindowedFallBack,
+    LeavingFullScreen,
+};
+
+} // namespace
+
+class BusyDeviceTest : public FrameworkFixture
+{
+protected:
+    // Runs action once, inside the next message box, as if the user acted
+    // while it was up.
+    void WhileTheNextBoxIsUp(std::function<void(HWND hWnd)> action)
+    {
+        boxAction = std::move(action);
+        observeCall = [this](const FakeCall& call) {
+            if (call.name == "MessageBox" && boxAction)
+            {
+                std::function<void(HWND)> action = std::move(boxAction);
+                boxAction = nullptr;
+                boxAt = sequence.size();
+                action(app->mainWindow);
+            }
+        };
+    }
+
+    // The hardware device fails once from now on, so a bring-up warns and
+    // goes on to the reference device.
+    void StartBringUp(BringUp how)
+    {
+        if (how != BringUp::StartUp)
+        {
+            StartUpOrFail();
+        }
+        if (how == BringUp::LeavingFullScreen)
+        {
+            SendMessageA(app->mainWindow, WM_COMMAND, IDM_TOGGLE_FULLSCREEN, 0);
+            ASSERT_FALSE(app->windowed);
+            // Back to the window: the reset fails, so the device is made anew.
+            FailCall("Reset", D3DERR_INVALIDCALL, 1);
+        }
+        ClearSequence();
+        FailCall("CreateDevice", D3DERR_NOTAVAILABLE, 1);
+
+        switch (how)
+        {
+        case BringUp::StartUp:
+            startUpResult = StartUp();
+            break;
+        case BringUp::DeviceChange: {
+            ScopedDialogDriver driver(ChooseSecondMultisampleTypeAndConfirm);
+            SendMessageA(app->mainWindow, WM_COMMAND, IDM_CHANGE_DEVICE, 0);
+            dialogsSeen = driver.dialogsSeen;
+            break;
+        }
+        case BringUp::WindowedFallBack:
+            app->FallBackToWindowed();
+            break;
+        case BringUp::LeavingFullScreen:
+            SendMessageA(app->mainWindow, WM_COMMAND, IDM_TOGGLE_FULLSCREEN, 0);
+            break;
+        }
+    }
+
+    // What happened from the moment the user acted in the box on, the box
+    // itself left out.
+    std::vector<std::string> SequenceFromTheBox() const
+    {
+        std::vector<std::string> names(
+            sequence.begin() + static_cast<std::ptrdiff_t>(std::min(boxAt, sequence.size())), sequence.end());
+        auto itBox = std::find(names.begin(), names.end(), "MessageBox");
+        if (itBox != names.end())
+        {
+            names.erase(itBox);
+        }
+        return names;
+    }
+
+    // The quit message the close posted, with its code; -1 without one.
+    static int PostedQuitCode()
+    {
+        MSG msg;
+        if (PeekMessageA(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE))
+        {
+            return static_cast<int>(msg.wParam);
+        }
+        return -1;
+    }
+
+    HRESULT startUpResult = S_OK;
+    int dialogsSeen = 0;
+
+private:
+    std::function<void(HWND)> boxAction;
+    size_t boxAt = 0;
+};
+
+// Closing the program while the reference warning is up.
+struct CloseDuringWarningCase
+{
+    const char* name;
+    BringUp bringUp;
+    UINT message; // WM_CLOSE (the close box), or WM_COMMAND with IDM_EXIT
+    WPARAM wParam;
+};
+
+class CloseDuringWarningTest : public BusyDeviceTest,
+                               public ::testing::WithParamInterface<CloseDuringWarningCase>
+{
+};
+
+TEST_P(CloseDuringWarningTest, EndsTheRunCleanlyWithoutTouchingWhatTheCloseReleased)
+{
+    const CloseDuringWarningCase& testCase = GetParam();
+    HWND hWindow = NULL;
+    WhileTheNextBoxIsUp([&](HWND hWnd) {
+        hWindow = hWnd;
+        SendMessageA(hWnd, testCase.message, testCase.wParam, 0);
+    });
+
+    StartBringUp(testCase.bringUp);
+
+    // The warning was the only box; the close ran the whole shutdown once and
+    // nothing was created or called after it.
+    const std::vector<ScopedPlatformSeams::MessageBoxCall> boxes = NewMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << FakeLog().Dump();
+    EXPECT_TRUE(EndsWith(boxes[0].text, kReferenceSuffix));
+    EXPECT_EQ(SequenceFromTheBox(), Names({"Direct3DReleased", "FinishApp"}));
+    EXPECT_EQ(FakeLog().Count("FinishApp"), 1);
+    EXPECT_FALSE(IsWindow(hWindow));
+    EXPECT_EQ(app->device, nullptr);
+    EXPECT_EQ(app->direct3D, nullptr);
+    EXPECT_EQ(PostedQuitCode(), 0);
+    if (testCase.bringUp == BringUp::StartUp)
+    {
+        // The entry function ends the program with 0 on a failed start-up.
+        EXPECT_TRUE(FAILED(startUpResult));
+    }
+    // The fixture checks that every fake was released and none was used
+    // after its release.
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Close, CloseDuringWarningTest,
+    ::testing::Values(
+        CloseDuringWarningCase{"StartUpCloseBox", BringUp::StartUp, WM_CLOSE, 0},
+        CloseDuringWarningCase{"StartUpExit", BringUp::StartUp, WM_COMMAND, IDM_EXIT},
+        CloseDuringWarningCase{"DeviceChangeCloseBox", BringUp::DeviceChange, WM_CLOSE, 0},
+        CloseDuringWarningCase{"DeviceChangeExit", BringUp::DeviceChange, WM_COMMAND, IDM_EXIT},
+        CloseDuringWarningCase{"WindowedFallBackExit", BringUp::WindowedFallBack, WM_COMMAND, IDM_EXIT},
+        CloseDuringWarningCase{"LeavingFullScreenCloseBox", BringUp::LeavingFullScreen, WM_CLOSE, 0}),
+    [](const ::testing::TestParamInfo<CloseDuringWarningCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// Commands that would start device work of their own inside the bring-up,
+// after a menu loop (opening and closing a menu) has ended the suspension.
+struct CommandDuringWarningCase
+{
+    const char* name;
+    BringUp bringUp;
+    UINT command;
+};
+
+class CommandDuringWarningTest : public BusyDeviceTest,
+                                 public ::testing::WithParamInterface<CommandDuringWarningCase>
+{
+};
+
+TEST_P(CommandDuringWarningTest, IsIgnoredAndTheBringUpEndsOnTheReferenceDevice)
+{
+    const CommandDuringWarningCase& testCase = GetParam();
+    int innerDialogs = 0;
+    WhileTheNextBoxIsUp([&](HWND hWnd) {
+        // The inner dialog, should one open, would confirm a change at once.
+        ScopedDialogDriver driver(ChooseSecondMultisampleTypeAndConfirm);
+        SendMessageA(hWnd, WM_ENTERMENULOOP, FALSE, 0);
+        SendMessageA(hWnd, WM_EXITMENULOOP, FALSE, 0);
+        SendMessageA(hWnd, WM_COMMAND, testCase.command, 0);
+        innerDialogs = driver.dialogsSeen;
+    });
+
+    StartBringUp(testCase.bringUp);
+
+    EXPECT_EQ(innerDialogs, 0);
+    EXPECT_EQ(NewMessageBoxes().size(), 1u) << FakeLog().Dump();
+    // The failed accelerator and the reference device, nothing in between.
+    ASSERT_EQ(pDirect3D->createCalls.size(), testCase.bringUp == BringUp::StartUp ? 2u : 3u);
+    EXPECT_EQ(pDirect3D->createCalls.back().type, D3DDEVTYPE_REF);
+    EXPECT_EQ(SequenceFromTheBox(),
+              Names({"ApplyWindowStyle", "CreateDevice", "BuildDeviceResources", "BuildVolatileResources"}));
+    EXPECT_EQ(app->device, static_cast<IDirect3DDevice9*>(Device()));
+    EXPECT_TRUE(app->renderable);
+    EXPECT_TRUE(app->unpaused);
+    EXPECT_TRUE(app->windowed);
+    EXPECT_EQ(RenderingSuspensionDepth(), 0u);
+    if (testCase.bringUp == BringUp::StartUp)
+    {
+        EXPECT_EQ(startUpResult, S_OK);
+    }
+    else
+    {
+        EXPECT_EQ(dialogsSeen, 1);
+    }
+    // The fixture's close releases the one device; a device made inside the
+    // bring-up and overwritten by it would be left over.
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandDuringWarningTest,
+    ::testing::Values(
+        CommandDuringWarningCase{"StartUpChangeDevice", BringUp::StartUp, IDM_CHANGE_DEVICE},
+        CommandDuringWarningCase{"StartUpToggle", BringUp::StartUp, IDM_TOGGLE_FULLSCREEN},
+        CommandDuringWarningCase{"DeviceChangeChangeDevice", BringUp::DeviceChange, IDM_CHANGE_DEVICE},
+        CommandDuringWarningCase{"DeviceChangeToggle", BringUp::DeviceChange, IDM_TOGGLE_FULLSCREEN}),
+    [](const ::testing::TestParamInfo<CommandDuringWarningCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(BusyDeviceTest, AResizeDuringTheWarningGivesTheReferenceDeviceTheNewSize)
+{
+    WhileTheNextBoxIsUp([&](HWND hWnd) {
+        SendMessageA(hWnd, WM_ENTERSIZEMOVE, 0, 0);
+        RECT rcWindow;
+        GetWindowRect(hWnd, &rcWindow);
+        SetWindowPos(hWnd, NULL, 0, 0, rcWindow.right - rcWindow.left - 100,
+                     rcWindow.bottom - rcWindow.top - 50, SWP_NOMOVE | SWP_NOZORDER);
+        SendMessageA(hWnd, WM_EXITSIZEMOVE, 0, 0);
+    });
+
+    StartBringUp(BringUp::StartUp);
+
+    ASSERT_EQ(startUpResult, S_OK);
+
+    EXPECT_EQ(FakeLog().Count("Reset"), 0);
+    ASSERT_EQ(pDirect3D->createCalls.size(), 2u);
+    EXPECT_EQ(pDirect3D->createCalls[1].presentParams.BackBufferWidth, 700u);
+    EXPECT_EQ(pDirect3D->createCalls[1].presentParams.BackBufferHeight, 550u);
+}
+
+TEST_F(BusyDeviceTest, FramesAndDeviceCommandsWaitForTheEndOfTheWork)
+{
+    StartUpOrFail();
+    {
+        CDeviceWorkScope deviceWork(*app);
+        EXPECT_TRUE(app->DeviceWorkInProgress());
+        EXPECT_EQ(app->RunFrame(), S_OK);
+        SendMessageA(app->mainWindow, WM_COMMAND, IDM_TOGGLE_FULLSCREEN, 0);
+        EXPECT_TRUE(app->windowed);
+    }
+    EXPECT_FALSE(app->DeviceWorkInProgress());
+    EXPECT_TRUE(sequence.empty()) << FakeLog().Dump();
+    seams->AdvanceSeconds(0.1);
+    EXPECT_EQ(app->RunFrame(), S_OK);
+    EXPECT_THAT(sequence, Contains("Present"));
+}
