@@ -142,6 +142,7 @@ int main()
         app.noiseTarget->UnlockRect();
     }
     std::vector<SceneVertex> vertices(2 * image.size());
+    std::vector<D3DCOLOR> colours(image.size());
     const struct
     {
         const char* name;
@@ -153,15 +154,17 @@ int main()
     for (const auto& look : looks)
     {
         const SceneGridSettings settings = {app.gridSize, true, look.look, 1.0f};
-        Print(look.name, MedianMilliseconds(
-                             [&] { BuildSceneGrid(image.data(), app.gridSize, settings, vertices.data()); }));
+        Print(look.name, MedianMilliseconds([&] {
+                  BuildSceneGrid(image.data(), app.gridSize, settings, vertices.data(), colours.data());
+              }));
     }
     const SceneGridSettings settings = {app.gridSize, true, LOOK_STONE, 1.0f};
     Print("CPU grid build into the locked vertex buffer, Stone", MedianMilliseconds([&] {
               void* pVertices = NULL;
               if (SUCCEEDED(app.sceneGridBuffer->Lock(0, 0, &pVertices, 0)))
               {
-                  BuildSceneGrid(image.data(), app.gridSize, settings, static_cast<SceneVertex*>(pVertices));
+                  BuildSceneGrid(image.data(), app.gridSize, settings, static_cast<SceneVertex*>(pVertices),
+                                 colours.data());
                   app.sceneGridBuffer->Unlock();
               }
           }));

@@ -16,6 +16,7 @@
 #define IDM_TEXTURE_CLOUDS 40012
 #define IDM_TEXTURE_MARBLE 40013
 #define IDM_TEXTURE_WOOD 40014
+#define IDM_COPY_TEXTURE 40015
 
 // Controls of the "Select Device" dialog.
 #define IDC_DEVICE_COMBO 1000

@@ -4,6 +4,8 @@
 
 #include <d3dx9.h>
 
+#include <vector>
+
 #include "font/texture_font.h"
 #include "framework/d3d_application.h"
 
@@ -43,6 +45,9 @@ public:
     void ApplySceneKey(WPARAM wKey);
     void ChooseTextureLook(HWND hWnd, DWORD dwCommand);
 
+    // The last regeneration's picture onto the clipboard (texture_clipboard.cpp).
+    void CopyTexture();
+
     // Fields, in declaration order.
     CTextureFont* overlayFont;
     D3DXMATRIX projectionMatrix;
@@ -69,6 +74,12 @@ public:
     float noiseScale;
     float lacunarity;
     DWORD textureLook;
+
+    // The look's colour of every grid point as the last completed
+    // regeneration built it, row r from r * gridSize on; what Copy hands out.
+    // Not valid before the first regeneration and after one that failed.
+    std::vector<D3DCOLOR> gridColours;
+    bool gridColoursValid;
 };
 
 extern CMyD3DApplication theApplication;

@@ -150,6 +150,8 @@ HRESULT CMyD3DApplication::AdvanceScene()
     {
         return S_FALSE;
     }
+    // A regeneration that does not complete leaves no picture to copy.
+    gridColoursValid = false;
     // Not begun: the regeneration stays due and is tried again next frame.
     if (!noiseRenderer || FAILED(noiseRenderer->BeginScene(noiseTarget, NULL)))
     {
@@ -174,12 +176,15 @@ HRESULT CMyD3DApplication::AdvanceScene()
         return E_FAIL;
     }
     const SceneGridSettings settings = {gridSize, reliefMode, textureLook, noiseScale};
+    // Allocated by the first regeneration only; later ones reuse it.
+    gridColours.resize(static_cast<size_t>(gridSize) * static_cast<size_t>(gridSize));
     BuildSceneGrid(static_cast<const DWORD*>(lockedTarget.pBits), targetPitchTexels, settings,
-                   static_cast<SceneVertex*>(pVertices));
+                   static_cast<SceneVertex*>(pVertices), gridColours.data());
     noiseTarget->UnlockRect();
     sceneGridBuffer->Unlock();
 
     CopyNoiseToTexture();
+    gridColoursValid = true;
     regenerateTexture = false;
     return S_OK;
 }

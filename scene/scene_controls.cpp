@@ -175,6 +175,10 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
         {
             ChooseTextureLook(hWnd, dwCommand);
         }
+        else if (dwCommand == IDM_COPY_TEXTURE)
+        {
+            CopyTexture();
+        }
     }
 
     return CD3DApplication::HandleMessage(hWnd, uMsg, wParam, lParam);

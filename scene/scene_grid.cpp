@@ -123,7 +123,7 @@ void ComputeLook(DWORD textureLook, int b, int g, const LookColumn& column, D3DC
 }
 
 void BuildSceneGrid(const DWORD* pTexels, int pitchTexels, const SceneGridSettings& settings,
-                    SceneVertex* pVertices)
+                    SceneVertex* pVertices, D3DCOLOR* pColours)
 {
     const int n = settings.gridSize;
     if (n <= 0)
@@ -135,7 +135,6 @@ void BuildSceneGrid(const DWORD* pTexels, int pitchTexels, const SceneGridSettin
     // Colour, height and diffuse byte depend only on the texel and its
     // column, so each is computed once although every row appears in two
     // strips.
-    std::vector<D3DCOLOR> colours(texelCount);
     std::vector<float> heights(texelCount);
     // One byte more than the map: the right neighbour of its last byte.
     std::vector<BYTE> diffuseMap(texelCount + 1);
@@ -167,7 +166,7 @@ void BuildSceneGrid(const DWORD* pTexels, int pitchTexels, const SceneGridSettin
             const int g = static_cast<int>((pRow[i] >> 8) & 0xFF);
             const size_t index = static_cast<size_t>(r) * n + i;
             int diffuse = 0;
-            ComputeLook(settings.textureLook, b, g, lookColumns[i], &colours[index], &diffuse);
+            ComputeLook(settings.textureLook, b, g, lookColumns[i], &pColours[index], &diffuse);
             diffuseMap[index] = static_cast<BYTE>(diffuse & 0xFF);
             heights[index] =
                 settings.reliefMode ? static_cast<float>(CHANNEL.value[b] - CHANNEL.value[g]) : 0.0f;
@@ -210,7 +209,7 @@ void BuildSceneGrid(const DWORD* pTexels, int pitchTexels, const SceneGridSettin
                 pVertex->normal[0] = pNormal[0];
                 pVertex->normal[1] = pNormal[1];
                 pVertex->normal[2] = pNormal[2];
-                pVertex->colour = colours[index];
+                pVertex->colour = pColours[index];
                 pVertex->texCoord[0] = columnU[i];
                 pVertex->texCoord[1] = rowV[r];
                 ++pVertex;

@@ -39,6 +39,9 @@ void WoodColour(int m, D3DCOLOR* pColour, int* pDiffuse);
 void ComputeLook(DWORD textureLook, int b, int g, const LookColumn& column, D3DCOLOR* pColour, int* pDiffuse);
 
 // Writes 2 * gridSize * gridSize vertices: strip j pairs row j with row j + 1.
-// The texel of row r and column c is pTexels[r * pitchTexels + c].
+// The texel of row r and column c is pTexels[r * pitchTexels + c]. The look's
+// colour of every grid point goes to pColours as well, gridSize * gridSize
+// of them, row r from r * gridSize on, so that the picture outlives the
+// vertex buffer.
 void BuildSceneGrid(const DWORD* pTexels, int pitchTexels, const SceneGridSettings& settings,
-                    SceneVertex* pVertices);
+                    SceneVertex* pVertices, D3DCOLOR* pColours);

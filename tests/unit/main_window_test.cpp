@@ -78,7 +78,9 @@ TEST(MainWindowResources, MenuBarHoldsTheFileAndTexturePopups)
     EXPECT_EQ(Describe(ReadMenu(GetSubMenu(hMenu, 1))), "40011 Stone [checked]\n"
                                                         "40012 Clouds\n"
                                                         "40013 Marble\n"
-                                                        "40014 Wood\n");
+                                                        "40014 Wood\n"
+                                                        "----\n"
+                                                        "40015 &Copy\tCtrl+C\n");
     DestroyMenu(hMenu);
 }
 
@@ -111,8 +113,9 @@ TEST(MainWindowResources, AcceleratorsAreVirtualKeysWithoutMenuHighlighting)
         {FVIRTKEY | FNOINVERT | FALT, VK_RETURN, IDM_TOGGLE_FULLSCREEN},
         {FVIRTKEY | FNOINVERT, VK_SPACE, IDM_SINGLE_STEP},
         {FVIRTKEY | FNOINVERT | FALT, 'X', IDM_EXIT},
+        {FVIRTKEY | FNOINVERT | FCONTROL, 'C', IDM_COPY_TEXTURE},
     };
-    ASSERT_EQ(count, 6);
+    ASSERT_EQ(count, 7);
     for (int i = 0; i < count; i++)
     {
         SCOPED_TRACE("entry " + std::to_string(i));

@@ -327,7 +327,7 @@ TEST_F(SceneControlsTest, OnlyTheCommandWordCountsAndOtherCommandsAreLeftAlone)
     NewApplication();
     pApp->textureLook = IDM_TEXTURE_CLOUDS;
     const ControlState before = ControlState::Of(*pApp);
-    for (UINT command : {40010u, 40015u, 40007u})
+    for (UINT command : {40010u, 40016u, 40007u})
     {
         Command(command);
     }

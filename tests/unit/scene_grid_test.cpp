@@ -116,8 +116,9 @@ std::vector<SceneVertex> Build(const Image& image, bool bRelief, DWORD look, flo
     // Filled with a pattern first, so that nothing unwritten passes as zero.
     std::vector<SceneVertex> vertices(2 * static_cast<size_t>(image.n) * image.n);
     memset(vertices.data(), 0x7F, vertices.size() * sizeof(SceneVertex));
+    std::vector<D3DCOLOR> colours(static_cast<size_t>(image.n) * image.n);
     const SceneGridSettings settings = {image.n, bRelief, look, noiseScale};
-    BuildSceneGrid(image.texels.data(), image.pitch, settings, vertices.data());
+    BuildSceneGrid(image.texels.data(), image.pitch, settings, vertices.data(), colours.data());
     return vertices;
 }
 
@@ -182,6 +183,36 @@ TEST(SceneGrid, ReliefLiftsAndFlatLandKeepsTheColours)
         const float height = static_cast<float>(image.At(6, 5) & 0xFF) / 255.0f -
                              static_cast<float>((image.At(6, 5) >> 8) & 0xFF) / 255.0f;
         EXPECT_FLOAT_EQ(height, relief[2 * 8 * 6 + 2 * 5].position[1]);
+    }
+}
+
+// The colours also go out one per point, row by row, for the copy of the
+// picture; rows are read with the image's pitch.
+TEST(SceneGrid, TheColourOfEveryPointAlsoGoesOutRowByRow)
+{
+    const int n = 8;
+    Image image(n, 11);
+    for (int r = 0; r < n; r++)
+    {
+        for (int c = 0; c < n; c++)
+        {
+            image.At(r, c) = Texel((r * 37 + c * 11) % 256, (r * 13 + c * 71) % 256);
+        }
+    }
+    for (DWORD look : {LOOK_STONE, LOOK_CLOUDS, LOOK_MARBLE, LOOK_WOOD})
+    {
+        SCOPED_TRACE(look);
+        std::vector<SceneVertex> vertices(2 * n * n);
+        std::vector<D3DCOLOR> colours(n * n, 0x12345678);
+        const SceneGridSettings settings = {n, true, look, 0.5f};
+        BuildSceneGrid(image.texels.data(), image.pitch, settings, vertices.data(), colours.data());
+        for (int r = 0; r < n; r++)
+        {
+            for (int i = 0; i < n; i++)
+            {
+                EXPECT_EQ(vertices[2 * n * r + 2 * i].colour, colours[n * r + i]) << r << ", " << i;
+            }
+        }
     }
 }
 

@@ -1,0 +1,691 @@
+// Copy in the Texture menu and Ctrl+C, on a fake device and the real
+// clipboard, which the test reads back: the picture of the last regeneration
+// as a 24-bit bottom-up bitmap, each look against a model of its own, the
+// rows in the order the camera shows them, the key and the menu command
+// through the program's accelerators (C alone still lowers the scale), and
+// the paths on which there is nothing to copy or the clipboard cannot take it.
+#include <d3dx9.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+#include <string>
+#include <vector>
+
+#include "resources/resource.h"
+#include "scene/scene_grid.h"
+#include "scene/texture_clipboard.h"
+#include "tests/unit/scene_fixture.h"
+
+namespace
+{
+
+const int kGrid = 128;
+const char* const kMarker = "held by another program";
+
+// The scene's window passes its messages on to the scene under test.
+CMyD3DApplication* g_pScene = NULL;
+
+LRESULT CALLBACK SceneWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (g_pScene)
+    {
+        return g_pScene->HandleMessage(hWnd, uMsg, wParam, lParam);
+    }
+    return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+}
+
+// The clipboard's memory calls, counted; allocation and handing over can be
+// made to fail.
+struct ClipboardCounts
+{
+    int allocations;
+    int frees;
+    bool failAllocation;
+    bool refuseData;
+};
+ClipboardCounts g_counts = {};
+
+HGLOBAL WINAPI CountingAlloc(UINT uFlags, SIZE_T dwBytes)
+{
+    if (g_counts.failAllocation)
+    {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return NULL;
+    }
+    ++g_counts.allocations;
+    return GlobalAlloc(uFlags, dwBytes);
+}
+
+HGLOBAL WINAPI CountingFree(HGLOBAL hMem)
+{
+    ++g_counts.frees;
+    return GlobalFree(hMem);
+}
+
+HANDLE WINAPI RefusingSetData(UINT uFormat, HANDLE hMem)
+{
+    if (g_counts.refuseData)
+    {
+        SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+        return NULL;
+    }
+    return SetClipboardData(uFormat, hMem);
+}
+
+// What another program finds on the clipboard.
+struct ClipboardContents
+{
+    bool bHasBitmap = false;
+    std::vector<BYTE> bitmap;
+    std::string text;
+};
+
+ClipboardContents ReadClipboard(HWND hReader)
+{
+    ClipboardContents contents;
+    if (!OpenClipboard(hReader))
+    {
+        ADD_FAILURE() << "the test cannot open the clipboard";
+        return contents;
+    }
+    HANDLE hBitmap = GetClipboardData(CF_DIB);
+    if (hBitmap)
+    {
+        const BYTE* pBytes = static_cast<const BYTE*>(GlobalLock(hBitmap));
+        if (pBytes)
+        {
+            contents.bHasBitmap = true;
+            contents.bitmap.assign(pBytes, pBytes + GlobalSize(hBitmap));
+            GlobalUnlock(hBitmap);
+        }
+    }
+    HANDLE hText = GetClipboardData(CF_TEXT);
+    if (hText)
+    {
+        const char* strText = static_cast<const char*>(GlobalLock(hText));
+        if (strText)
+        {
+            contents.text = strText;
+            GlobalUnlock(hText);
+        }
+    }
+    CloseClipboard();
+    return contents;
+}
+
+void PutMarker(HWND hHolder)
+{
+    ASSERT_TRUE(OpenClipboard(hHolder));
+    ASSERT_TRUE(EmptyClipboard());
+    const size_t length = strlen(kMarker) + 1;
+    HGLOBAL hText = GlobalAlloc(GMEM_MOVEABLE, length);
+    ASSERT_NE(nullptr, hText);
+    memcpy(GlobalLock(hText), kMarker, length);
+    GlobalUnlock(hText);
+    if (!SetClipboardData(CF_TEXT, hText))
+    {
+        GlobalFree(hText);
+        ADD_FAILURE() << "the test cannot set the clipboard";
+    }
+    CloseClipboard();
+}
+
+BITMAPINFOHEADER HeaderOf(const std::vector<BYTE>& bitmap)
+{
+    BITMAPINFOHEADER header = {};
+    if (bitmap.size() >= sizeof(header))
+    {
+        memcpy(&header, bitmap.data(), sizeof(header));
+    }
+    return header;
+}
+
+// Pixel (x, row) of a 24-bit bitmap, row counted in storage order (from the
+// bottom of the picture for a positive height), as 0x00RRGGBB.
+DWORD BitmapPixel(const std::vector<BYTE>& bitmap, int width, int x, int row)
+{
+    const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
+    const BYTE* pPixel = bitmap.data() + sizeof(BITMAPINFOHEADER) + row * rowBytes + x * 3;
+    return (static_cast<DWORD>(pPixel[2]) << 16) | (static_cast<DWORD>(pPixel[1]) << 8) | pPixel[0];
+}
+
+// The looks as their definitions give them: double precision with the
+// library's sine and cosine, the columns' angle terms formed in single
+// precision first.
+DWORD OpaqueRgb(int red, int green, int blue)
+{
+    return 0xFF000000u | (static_cast<DWORD>(red) << 16) | (static_cast<DWORD>(green) << 8) |
+           static_cast<DWORD>(blue);
+}
+
+DWORD ModelLookColour(DWORD look, int b, int g, int i, float scale)
+{
+    const double fBlue = b / 255.0, fGreen = g / 255.0;
+    switch (look)
+    {
+    case LOOK_STONE: {
+        const int s = static_cast<int>((fBlue - fGreen + 1.0) * 128.0);
+        return 0xFF000000u + static_cast<DWORD>(s) * 0x010101u;
+    }
+    case LOOK_CLOUDS:
+        return 0xFF000000u + static_cast<DWORD>(abs(b - g)) * 0x010101u;
+    case LOOK_MARBLE: {
+        const int c = abs(b - g);
+        double t;
+        if (c <= 10)
+        {
+            const float a = static_cast<float>(8 * i) * scale / static_cast<float>(kGrid);
+            t = cos(static_cast<double>(a) + c * 6.283 / 24.0);
+        }
+        else
+        {
+            const float bands = static_cast<float>(18 * i) * scale / static_cast<float>(kGrid);
+            t = sin((b & g) / 4.0 + static_cast<double>(bands) + 8.0 * c / 255.0);
+        }
+        const int m = static_cast<int>(t * 127.0 + 128.0);
+        return OpaqueRgb(3 * m / 5, m / 2 + 64, m / 2 + 64);
+    }
+    case LOOK_WOOD:
+    default: {
+        const float h = static_cast<float>(i) * scale / static_cast<float>(kGrid);
+        const double t =
+            sin(static_cast<double>(h) * 3.1415 * 50.0 + (fBlue + fGreen + (b | g) * 0.013) * 19.0);
+        const int m = static_cast<int>(t * 127.0) + 128;
+        return OpaqueRgb(m / 2 + (255 - m) / 4, m / 3 + (255 - m) / 8, 0);
+    }
+    }
+}
+
+// A noise image with both parts of the noise in every proportion: in the
+// lower half blue and green lie within 10 of each other (Marble's calm
+// branch), in the upper half they are far apart, and row 100 holds the
+// all-negative texel whose Stone colour wraps.
+int TexelBlue(UINT column, UINT row)
+{
+    return row == 100 ? 255 : static_cast<int>((column * 5 + row * 3) % 256);
+}
+int TexelGreen(UINT column, UINT row)
+{
+    if (row == 100)
+    {
+        return 0;
+    }
+    if (row < 64)
+    {
+        const int g = TexelBlue(column, row) + static_cast<int>(column % 21) - 10;
+        return g < 0 ? 0 : (g > 255 ? 255 : g);
+    }
+    return static_cast<int>((column * 11 + row * 7) % 256);
+}
+DWORD NoiseTexel(UINT column, UINT row)
+{
+    return 0xFF000000u | (static_cast<DWORD>(TexelGreen(column, row)) << 8) |
+           static_cast<DWORD>(TexelBlue(column, row));
+}
+
+class TextureCopyTest : public SceneOnFakeDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneOnFakeDeviceTest::SetUp();
+        g_counts = ClipboardCounts();
+        clipboardCalls.globalAlloc = CountingAlloc;
+        clipboardCalls.globalFree = CountingFree;
+        clipboardCalls.setClipboardData = RefusingSetData;
+        GetKeyboardState(keysBefore);
+
+        HINSTANCE hInstance = GetModuleHandleA(NULL);
+        WNDCLASSA wndClass = {};
+        wndClass.lpfnWndProc = SceneWindowProc;
+        wndClass.hInstance = hInstance;
+        wndClass.lpszClassName = "TextureCopyTest";
+        RegisterClassA(&wndClass);
+        hWnd = CreateWindowA("TextureCopyTest", "scene", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, NULL,
+                             LoadMenuA(hInstance, MAKEINTRESOURCEA(IDR_MAIN_MENU)), hInstance, NULL);
+        ASSERT_NE(nullptr, hWnd);
+        // Another program's window, which holds the clipboard when a test says so.
+        hOther =
+            CreateWindowA("STATIC", "another program", WS_POPUP, 0, 0, 10, 10, NULL, NULL, hInstance, NULL);
+        ASSERT_NE(nullptr, hOther);
+        hAccel = LoadAcceleratorsA(hInstance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
+        ASSERT_NE(nullptr, hAccel);
+
+        app.mainWindow = hWnd;
+        app.windowed = TRUE;
+        g_pScene = &app;
+        PutMarker(hOther);
+        FakeLog().Clear();
+    }
+
+    void TearDown() override
+    {
+        SetKeyboardState(keysBefore);
+        if (GetOpenClipboardWindow() == hOther)
+        {
+            CloseClipboard();
+        }
+        g_pScene = NULL;
+        if (hAccel)
+        {
+            DestroyAcceleratorTable(hAccel);
+        }
+        if (hWnd)
+        {
+            DestroyWindow(hWnd);
+        }
+        if (hOther)
+        {
+            DestroyWindow(hOther);
+        }
+        MSG msg;
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+        {
+        }
+        clipboardCalls.globalAlloc = GlobalAlloc;
+        clipboardCalls.globalFree = GlobalFree;
+        clipboardCalls.setClipboardData = SetClipboardData;
+        SceneOnFakeDeviceTest::TearDown();
+    }
+
+    // A regeneration of the given look at the given scale from NoiseTexel.
+    void Regenerate(DWORD look, float scale)
+    {
+        app.textureLook = look;
+        app.noiseScale = scale;
+        app.regenerateTexture = true;
+        ASSERT_EQ(S_OK, app.AdvanceScene());
+        ASSERT_FALSE(app.regenerateTexture);
+    }
+
+    void BringUpAndRegenerate(DWORD look, float scale)
+    {
+        BringUp();
+        PaintTargetAtEndScene(NoiseTexel);
+        Regenerate(look, scale);
+    }
+
+    // A message as the program's loop delivers it: through the accelerators
+    // first, to the window only when none matches. Returns whether an
+    // accelerator took it.
+    bool Deliver(UINT uMsg, WPARAM wParam, LPARAM lParam)
+    {
+        MSG msg = {};
+        msg.hwnd = hWnd;
+        msg.message = uMsg;
+        msg.wParam = wParam;
+        msg.lParam = lParam;
+        if (TranslateAcceleratorA(hWnd, hAccel, &msg))
+        {
+            return true;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        return false;
+    }
+    bool PressKey(UINT vk) { return Deliver(WM_KEYDOWN, vk, 1); }
+    void ChooseCopy() { Deliver(WM_COMMAND, MAKEWPARAM(IDM_COPY_TEXTURE, 0), 0); }
+
+    // The Ctrl key as the thread's keyboard state shows it to the
+    // accelerators.
+    void HoldControl(bool bDown)
+    {
+        BYTE keys[256];
+        memcpy(keys, keysBefore, sizeof(keys));
+        const BYTE state = bDown ? 0x80 : 0x00;
+        keys[VK_CONTROL] = keys[VK_LCONTROL] = state;
+        SetKeyboardState(keys);
+    }
+
+    // The clipboard still holds the marker and nothing of the scene.
+    ::testing::AssertionResult ClipboardAsItWas()
+    {
+        const ClipboardContents contents = ReadClipboard(hOther);
+        if (contents.bHasBitmap)
+        {
+            return ::testing::AssertionFailure() << "a bitmap is on the clipboard";
+        }
+        if (contents.text != kMarker)
+        {
+            return ::testing::AssertionFailure() << "the clipboard's text is \"" << contents.text << "\"";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // The copied bitmap, after checking it is the 128 x 128 24-bit one.
+    std::vector<BYTE> CopiedBitmap()
+    {
+        const ClipboardContents contents = ReadClipboard(hOther);
+        EXPECT_TRUE(contents.bHasBitmap) << "no bitmap on the clipboard";
+        const BITMAPINFOHEADER header = HeaderOf(contents.bitmap);
+        EXPECT_EQ(sizeof(BITMAPINFOHEADER), header.biSize);
+        EXPECT_EQ(kGrid, header.biWidth);
+        EXPECT_EQ(kGrid, header.biHeight) << "positive: the bottom row first";
+        EXPECT_EQ(1, header.biPlanes);
+        EXPECT_EQ(24, header.biBitCount);
+        EXPECT_EQ(static_cast<DWORD>(BI_RGB), header.biCompression);
+        EXPECT_EQ(0u, header.biClrUsed);
+        EXPECT_GE(contents.bitmap.size(), sizeof(BITMAPINFOHEADER) + 384u * kGrid);
+        if (contents.bitmap.size() < sizeof(BITMAPINFOHEADER) + 384u * kGrid)
+        {
+            return std::vector<BYTE>();
+        }
+        return contents.bitmap;
+    }
+
+    HWND hWnd = NULL;
+    HWND hOther = NULL;
+    HACCEL hAccel = NULL;
+    BYTE keysBefore[256] = {};
+};
+
+TEST_F(TextureCopyTest, EachLookCopiesTheColourOfEveryGridPoint)
+{
+    struct LookSetting
+    {
+        const char* name;
+        DWORD look;
+        float scale; // the one its menu item sets
+    };
+    const LookSetting looks[] = {
+        {"Stone", LOOK_STONE, 1.0f},
+        {"Clouds", LOOK_CLOUDS, 1.0f},
+        {"Marble", LOOK_MARBLE, 0.5f},
+        {"Wood", LOOK_WOOD, 0.15f},
+    };
+    BringUp();
+    PaintTargetAtEndScene(NoiseTexel);
+    for (const LookSetting& setting : looks)
+    {
+        SCOPED_TRACE(setting.name);
+        Regenerate(setting.look, setting.scale);
+        FakeLog().Clear();
+        ChooseCopy();
+        EXPECT_TRUE(FakeLog().calls.empty()) << "no device call: " << FakeLog().Dump();
+        EXPECT_EQ(hWnd, GetClipboardOwner());
+
+        const std::vector<BYTE> bitmap = CopiedBitmap();
+        ASSERT_FALSE(bitmap.empty());
+        // Storage row r is grid row r, which the target's row r made.
+        int nWrong = 0;
+        for (int r = 0; r < kGrid; r++)
+        {
+            for (int i = 0; i < kGrid; i++)
+            {
+                const DWORD dwExpected =
+                    ModelLookColour(setting.look, TexelBlue(i, r), TexelGreen(i, r), i, setting.scale) &
+                    0xFFFFFF;
+                const DWORD dwCopied = BitmapPixel(bitmap, kGrid, i, r);
+                if (dwCopied != dwExpected && ++nWrong <= 5)
+                {
+                    ADD_FAILURE() << "row " << r << " column " << i << ": " << std::hex << dwCopied
+                                  << " instead of " << dwExpected;
+                }
+            }
+        }
+        EXPECT_EQ(0, nWrong);
+    }
+    // Stone's all-negative texel wraps to red 1, green 1, blue 0.
+    Regenerate(LOOK_STONE, 1.0f);
+    ChooseCopy();
+    EXPECT_EQ(0x010100u, BitmapPixel(CopiedBitmap(), kGrid, 7, 100));
+}
+
+TEST_F(TextureCopyTest, ThePicturesTopRowIsTheGridRowAtTheTopOfTheScreen)
+{
+    // Blue by row and green by column: no flip or turn of the picture keeps
+    // every Stone grey where it was.
+    BringUp();
+    PaintTargetAtEndScene(
+        [](UINT column, UINT row) -> DWORD { return 0xFF000000u | (column << 8) | (row * 2); });
+    app.reliefMode = false;
+    Regenerate(LOOK_STONE, 1.0f);
+    ChooseCopy();
+    const std::vector<BYTE> bitmap = CopiedBitmap();
+    ASSERT_FALSE(bitmap.empty());
+
+    // Where the camera puts each drawn grid point in the 800 x 600 window:
+    // the points stand on a regular lattice of the screen, one pixel of the
+    // picture each, the picture's top row at the smallest y.
+    D3DXMATRIX viewProjection;
+    D3DXMatrixMultiply(&viewProjection, &app.viewMatrix, &app.projectionMatrix);
+    const SceneVertex* pVertices = SceneGrid()->As<SceneVertex>();
+    auto screenOf = [&](int row, int column) {
+        const SceneVertex& vertex = pVertices[2 * kGrid * row + 2 * column];
+        D3DXVECTOR3 position(vertex.position[0], vertex.position[1], vertex.position[2]);
+        D3DXVECTOR3 clip;
+        D3DXVec3TransformCoord(&clip, &position, &viewProjection);
+        return D3DXVECTOR2((clip.x + 1.0f) * 400.0f, (1.0f - clip.y) * 300.0f);
+    };
+    const D3DXVECTOR2 origin = screenOf(0, 0);
+    const float fStep = screenOf(0, 1).x - origin.x;
+    ASSERT_GT(fStep, 4.0f);
+    float fTop = origin.y;
+    for (int r = 0; r < kGrid; r++)
+    {
+        fTop = std::min(fTop, screenOf(r, 0).y);
+    }
+    int nWrong = 0;
+    for (int r = 0; r < kGrid; r++)
+    {
+        for (int i = 0; i < kGrid; i++)
+        {
+            const D3DXVECTOR2 screen = screenOf(r, i);
+            const int x = static_cast<int>(floorf((screen.x - origin.x) / fStep + 0.5f));
+            const int fromTop = static_cast<int>(floorf((screen.y - fTop) / fStep + 0.5f));
+            ASSERT_TRUE(x >= 0 && x < kGrid && fromTop >= 0 && fromTop < kGrid) << r << ", " << i;
+            const DWORD dwShown = pVertices[2 * kGrid * r + 2 * i].colour & 0xFFFFFF;
+            // A bottom-up bitmap stores the picture's top row last.
+            const DWORD dwCopied = BitmapPixel(bitmap, kGrid, x, kGrid - 1 - fromTop);
+            if (dwCopied != dwShown && ++nWrong <= 5)
+            {
+                ADD_FAILURE() << "grid row " << r << " column " << i << " shown at picture pixel (" << x
+                              << ", " << fromTop << " from the top): " << std::hex << dwCopied
+                              << " instead of " << dwShown;
+            }
+        }
+    }
+    EXPECT_EQ(0, nWrong);
+}
+
+TEST_F(TextureCopyTest, RowsAreBlueGreenRedAndPaddedToFourBytes)
+{
+    // Five pixels of three bytes make rows of 16 bytes, the last one padding.
+    const int n = 5;
+    std::vector<D3DCOLOR> colours(n * n);
+    for (int k = 0; k < n * n; k++)
+    {
+        colours[k] = 0xFF000000u | (static_cast<DWORD>(k) << 16) | (static_cast<DWORD>(k + 100) << 8) |
+                     static_cast<DWORD>(k + 200);
+    }
+    colours[3] = 0x00123456; // an alpha of 0 changes nothing
+    ASSERT_EQ(sizeof(BITMAPINFOHEADER) + 16u * n, TextureBitmapSize(n));
+    std::vector<BYTE> bitmap(TextureBitmapSize(n), 0xEE);
+    WriteTextureBitmap(colours.data(), n, bitmap.data());
+
+    const BITMAPINFOHEADER header = HeaderOf(bitmap);
+    EXPECT_EQ(n, header.biWidth);
+    EXPECT_EQ(n, header.biHeight);
+    EXPECT_EQ(16u * n, header.biSizeImage);
+    const BYTE* pRows = bitmap.data() + sizeof(BITMAPINFOHEADER);
+    EXPECT_EQ(200, pRows[0]) << "blue first";
+    EXPECT_EQ(100, pRows[1]);
+    EXPECT_EQ(0, pRows[2]);
+    EXPECT_EQ(0x56, pRows[9]);
+    EXPECT_EQ(0x34, pRows[10]);
+    EXPECT_EQ(0x12, pRows[11]);
+    for (int row = 0; row < n; row++)
+    {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(0, pRows[16 * row + 15]) << "padding";
+        EXPECT_EQ(static_cast<BYTE>(5 * row + 200), pRows[16 * row]) << "grid row " << row;
+    }
+    EXPECT_EQ(sizeof(BITMAPINFOHEADER) + 384u * 128u, TextureBitmapSize(128)) << "no padding at 128";
+}
+
+TEST_F(TextureCopyTest, CtrlCAndTheMenuItemCopyWhileCAloneLowersTheScale)
+{
+    BringUpAndRegenerate(LOOK_WOOD, 0.15f);
+    const std::vector<D3DCOLOR> picture = app.gridColours;
+
+    {
+        SCOPED_TRACE("the menu item");
+        ChooseCopy();
+        EXPECT_EQ(hWnd, GetClipboardOwner());
+        EXPECT_TRUE(ReadClipboard(hOther).bHasBitmap);
+        EXPECT_EQ(0.15f, app.noiseScale);
+        EXPECT_FALSE(app.regenerateTexture);
+    }
+    {
+        SCOPED_TRACE("C alone");
+        PutMarker(hOther);
+        HoldControl(false);
+        EXPECT_FALSE(PressKey('C')) << "no accelerator takes C alone";
+        EXPECT_EQ(0.15f - 0.03125f, app.noiseScale);
+        EXPECT_TRUE(app.regenerateTexture);
+        EXPECT_TRUE(ClipboardAsItWas());
+    }
+    {
+        SCOPED_TRACE("Ctrl+C, with the scale's regeneration still due");
+        app.regenerateTexture = false;
+        HoldControl(true);
+        FakeLog().Clear();
+        EXPECT_TRUE(PressKey('C')) << "the accelerator takes it";
+        EXPECT_EQ(0.15f - 0.03125f, app.noiseScale) << "the scene's key C never sees it";
+        EXPECT_FALSE(app.regenerateTexture);
+        EXPECT_TRUE(FakeLog().calls.empty()) << FakeLog().Dump();
+        EXPECT_EQ(hWnd, GetClipboardOwner());
+        const std::vector<BYTE> bitmap = CopiedBitmap();
+        ASSERT_FALSE(bitmap.empty());
+        // The picture of the last regeneration, not yet the new scale's.
+        EXPECT_EQ(picture[0] & 0xFFFFFF, BitmapPixel(bitmap, kGrid, 0, 0));
+        EXPECT_EQ(picture[kGrid * 77 + 90] & 0xFFFFFF, BitmapPixel(bitmap, kGrid, 90, 77));
+        HoldControl(false);
+    }
+    {
+        SCOPED_TRACE("Ctrl with another letter is no copy");
+        PutMarker(hOther);
+        HoldControl(true);
+        EXPECT_FALSE(PressKey('D'));
+        HoldControl(false);
+        EXPECT_TRUE(ClipboardAsItWas());
+    }
+    // One bitmap allocated per copy, each taken by the clipboard.
+    EXPECT_EQ(2, g_counts.allocations);
+    EXPECT_EQ(0, g_counts.frees);
+}
+
+TEST_F(TextureCopyTest, WithoutAPictureTheClipboardIsLeftAsItWas)
+{
+    BringUp();
+    PaintTargetAtEndScene(NoiseTexel);
+    {
+        SCOPED_TRACE("before the first regeneration");
+        const DWORD dwSequence = GetClipboardSequenceNumber();
+        ChooseCopy();
+        EXPECT_TRUE(ClipboardAsItWas());
+        EXPECT_EQ(dwSequence, GetClipboardSequenceNumber()) << "not even emptied";
+        EXPECT_EQ(0, g_counts.allocations);
+    }
+
+    struct Failure
+    {
+        const char* name;
+        const char* call;
+        const void* target;
+        HRESULT result;
+    };
+    const Failure failures[] = {
+        {"the pass cannot begin", "BeginScene", app.noiseRenderer, S_OK},
+        {"the image cannot be read", "LockRect", app.noiseTarget, S_OK},
+        {"the grid cannot be locked", "Lock", app.sceneGridBuffer, E_FAIL},
+    };
+    for (const Failure& failure : failures)
+    {
+        SCOPED_TRACE(failure.name);
+        Regenerate(LOOK_STONE, 1.0f);
+        ClearFailures();
+        FailCall(failure.call, D3DERR_INVALIDCALL, 1, failure.target);
+        app.regenerateTexture = true;
+        EXPECT_EQ(failure.result, app.AdvanceScene());
+        EXPECT_TRUE(app.regenerateTexture);
+        ClearFailures();
+
+        const DWORD dwSequence = GetClipboardSequenceNumber();
+        ChooseCopy();
+        EXPECT_TRUE(ClipboardAsItWas());
+        EXPECT_EQ(dwSequence, GetClipboardSequenceNumber());
+        EXPECT_EQ(0, g_counts.allocations);
+    }
+
+    // The next regeneration that completes has a picture again.
+    Regenerate(LOOK_STONE, 1.0f);
+    ChooseCopy();
+    EXPECT_TRUE(ReadClipboard(hOther).bHasBitmap);
+}
+
+TEST_F(TextureCopyTest, AClipboardHeldOpenElsewhereGetsNothingAndTheSceneGoesOn)
+{
+    BringUpAndRegenerate(LOOK_STONE, 1.0f);
+    ASSERT_TRUE(OpenClipboard(hOther));
+    ChooseCopy();
+    EXPECT_EQ(hOther, GetOpenClipboardWindow()) << "still held by the other program";
+    EXPECT_EQ(0, g_counts.allocations) << "no memory taken for a copy that cannot be made";
+    CloseClipboard();
+    EXPECT_TRUE(ClipboardAsItWas());
+
+    // The scene goes on, and a copy works once the clipboard is free.
+    PressKey('D');
+    EXPECT_EQ(1.03125f, app.noiseScale);
+    EXPECT_EQ(S_OK, app.AdvanceScene());
+    ChooseCopy();
+    EXPECT_TRUE(ReadClipboard(hOther).bHasBitmap);
+    EXPECT_EQ(1, g_counts.allocations);
+    EXPECT_EQ(0, g_counts.frees);
+}
+
+TEST_F(TextureCopyTest, MemoryOrAClipboardThatRefusesTheBitmapLeavesNothingOfOursAndNothingAllocated)
+{
+    BringUpAndRegenerate(LOOK_MARBLE, 0.5f);
+    struct Refusal
+    {
+        const char* name;
+        bool bNoMemory;
+        bool bRefused;
+        int allocations;
+    };
+    const Refusal refusals[] = {
+        {"no memory", true, false, 0},
+        {"the clipboard does not take it", false, true, 1},
+    };
+    for (const Refusal& refusal : refusals)
+    {
+        SCOPED_TRACE(refusal.name);
+        PutMarker(hOther);
+        g_counts = ClipboardCounts();
+        g_counts.failAllocation = refusal.bNoMemory;
+        g_counts.refuseData = refusal.bRefused;
+
+        ChooseCopy();
+
+        EXPECT_EQ(refusal.allocations, g_counts.allocations);
+        EXPECT_EQ(g_counts.allocations, g_counts.frees) << "every handle of ours is freed";
+        EXPECT_EQ(nullptr, GetOpenClipboardWindow()) << "closed again";
+        const ClipboardContents contents = ReadClipboard(hOther);
+        EXPECT_FALSE(contents.bHasBitmap);
+        EXPECT_EQ("", contents.text) << "emptied for the copy";
+    }
+
+    // The program goes on: the next copy works.
+    g_counts = ClipboardCounts();
+    ChooseCopy();
+    EXPECT_TRUE(ReadClipboard(hOther).bHasBitmap);
+    EXPECT_EQ(1, g_counts.allocations);
+    EXPECT_EQ(0, g_counts.frees);
+}
+
+} // namespace
