@@ -17,6 +17,7 @@ const UINT kCommandStone = 40011;
 const UINT kCommandClouds = 40012;
 const UINT kCommandMarble = 40013;
 const UINT kCommandWood = 40014;
+const UINT kCommandCopy = 40015;
 
 const int kStartWidth = 800;
 const int kStartHeight = 600;

@@ -19,7 +19,6 @@ namespace
 
 using namespace e2e;
 
-const UINT kCommandCopy = 40015;
 const int kGrid = 128;
 const char* const kMarker = "the test's own text";
 
