@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <vector>
 
+#include "framework/d3dx_binding.h"
 #include "scene/my_application.h"
 #include "scene/scene_grid.h"
 
@@ -63,10 +64,12 @@ int main()
     RegisterClassA(&wndClass);
     HWND hWnd = CreateWindowA(WINDOW_CLASS, "bench", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, NULL, NULL,
                               GetModuleHandleA(NULL), NULL);
+    // The scene's hooks run here without the framework's start-up, which
+    // would bind D3DX for them.
     IDirect3D9* pDirect3D = Direct3DCreate9(D3D_SDK_VERSION);
-    if (!hWnd || !pDirect3D)
+    if (!hWnd || !pDirect3D || FAILED(BindD3DX()))
     {
-        fprintf(stderr, "no window or no Direct3D\n");
+        fprintf(stderr, "no window, no Direct3D or no D3DX\n");
         return 1;
     }
     D3DDISPLAYMODE desktopMode = {};

@@ -3,8 +3,15 @@
 #include <mmsystem.h>
 
 PlatformSeams g_platform = {
-    Direct3DCreate9,         MessageBoxA, QueryPerformanceFrequency,
-    QueryPerformanceCounter, timeGetTime, MsgWaitForMultipleObjectsEx,
+    Direct3DCreate9,
+    MessageBoxA,
+    QueryPerformanceFrequency,
+    QueryPerformanceCounter,
+    timeGetTime,
+    MsgWaitForMultipleObjectsEx,
+    // The D3DX library, bound at start-up.
+    LoadLibraryA,
+    GetProcAddress,
 };
 
 void RestorePlatformSeams()
@@ -15,4 +22,6 @@ void RestorePlatformSeams()
     g_platform.queryPerformanceCounter = QueryPerformanceCounter;
     g_platform.timeGetTime = timeGetTime;
     g_platform.msgWaitForMultipleObjectsEx = MsgWaitForMultipleObjectsEx;
+    g_platform.loadLibrary = LoadLibraryA;
+    g_platform.getProcAddress = GetProcAddress;
 }

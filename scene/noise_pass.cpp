@@ -3,13 +3,22 @@
 // noiseTexture.
 #include "scene/noise_pass.h"
 
+#include "framework/d3dx_binding.h"
 #include "scene/my_application.h"
 #include "scene/noise_tables.h"
 #include "scene/scene_drawing.h"
 #include "scene/scene_grid.h"
 #include "scene/vertex_programs.h"
 
-CreateRenderToSurfaceFunction createRenderToSurface = D3DXCreateRenderToSurface;
+HRESULT WINAPI CreateD3DXRenderToSurface(IDirect3DDevice9* pDevice, UINT width, UINT height, D3DFORMAT format,
+                                         BOOL bDepthStencil, D3DFORMAT depthStencilFormat,
+                                         ID3DXRenderToSurface** ppRenderToSurface)
+{
+    return g_d3dx.createRenderToSurface(pDevice, width, height, format, bDepthStencil, depthStencilFormat,
+                                        ppRenderToSurface);
+}
+
+CreateRenderToSurfaceFunction createRenderToSurface = CreateD3DXRenderToSurface;
 
 int PlanNoiseTurns(const bool* pOctaveEnabled, float lacunarity, int gridSize, NoiseTurn* pTurns)
 {

@@ -25,3 +25,8 @@ typedef HRESULT(WINAPI* CreateRenderToSurfaceFunction)(IDirect3DDevice9* pDevice
                                                        D3DFORMAT depthStencilFormat,
                                                        ID3DXRenderToSurface** ppRenderToSurface);
 extern CreateRenderToSurfaceFunction createRenderToSurface;
+
+// D3DX's own, through the library bound at start-up.
+HRESULT WINAPI CreateD3DXRenderToSurface(IDirect3DDevice9* pDevice, UINT width, UINT height, D3DFORMAT format,
+                                         BOOL bDepthStencil, D3DFORMAT depthStencilFormat,
+                                         ID3DXRenderToSurface** ppRenderToSurface);

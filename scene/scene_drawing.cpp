@@ -6,6 +6,7 @@
 #include <float.h>
 #include <math.h>
 
+#include "framework/d3dx_binding.h"
 #include "scene/my_application.h"
 #include "scene/noise_tables.h"
 #include "scene/vertex_programs.h"
@@ -69,7 +70,7 @@ D3DLIGHT9 MakeRebuildLight()
     light.Type = D3DLIGHT_DIRECTIONAL;
     SetLightColours(&light);
     D3DXVECTOR3 direction(0.0f, 0.0f, -1.0f);
-    D3DXVec3Normalize(reinterpret_cast<D3DXVECTOR3*>(&light.Direction), &direction);
+    g_d3dx.vec3Normalize(reinterpret_cast<D3DXVECTOR3*>(&light.Direction), &direction);
     light.Range = sqrtf(FLT_MAX);
     light.Falloff = 1.0f;
     light.Attenuation0 = 1.0f;
@@ -112,18 +113,18 @@ void CMyD3DApplication::SetUpCamera()
     const float height = static_cast<float>(backBufferDesc.Height);
     const float aspect = height > 0.0f ? width / height : 1.0f;
 
-    D3DXMatrixPerspectiveFovLH(&projectionMatrix, CAMERA_FIELD_OF_VIEW, aspect, CAMERA_NEAR_PLANE,
-                               CAMERA_FAR_PLANE);
+    g_d3dx.matrixPerspectiveFovLH(&projectionMatrix, CAMERA_FIELD_OF_VIEW, aspect, CAMERA_NEAR_PLANE,
+                                  CAMERA_FAR_PLANE);
     device->SetTransform(D3DTS_PROJECTION, &projectionMatrix);
 
     const D3DXVECTOR3 eye(0.0f, 1.0f, 0.0f);
     const D3DXVECTOR3 target(0.0f, 0.0f, 0.0f);
     const D3DXVECTOR3 up(0.0f, 0.0f, 1.0f);
-    D3DXMatrixLookAtLH(&viewMatrix, &eye, &target, &up);
+    g_d3dx.matrixLookAtLH(&viewMatrix, &eye, &target, &up);
     device->SetTransform(D3DTS_VIEW, &viewMatrix);
 
     D3DXMATRIX viewProjection;
-    D3DXMatrixMultiply(&viewProjection, &viewMatrix, &projectionMatrix);
+    g_d3dx.matrixMultiply(&viewProjection, &viewMatrix, &projectionMatrix);
     SetTransposedMatrixConstants(device, VIEW_PROJECTION_REGISTER, &viewProjection);
 }
 

@@ -8,6 +8,7 @@
 #include <string.h>
 #include <string>
 
+#include "framework/d3dx_binding.h"
 #include "scene/my_application.h"
 #include "scene/noise_tables.h"
 
@@ -53,7 +54,7 @@ HRESULT AssembleAndCreate(IDirect3DDevice9* pDevice, const char* strName, const 
     ID3DXBuffer* pErrors = NULL;
     char strMsg[128];
 
-    HRESULT hr = D3DXAssembleShader(strText, textLength, NULL, NULL, 0, &pCode, &pErrors);
+    HRESULT hr = g_d3dx.assembleShader(strText, textLength, NULL, NULL, 0, &pCode, &pErrors);
     if (FAILED(hr))
     {
         snprintf(strMsg, sizeof(strMsg), "Failed to assemble %s, errors:\n", strName);
@@ -116,7 +117,7 @@ HRESULT SetTransposedMatrixConstants(IDirect3DDevice9* pDevice, UINT firstRegist
 {
     // The programs take matrix rows with dp4, so they need the transpose.
     D3DXMATRIX transposed;
-    D3DXMatrixTranspose(&transposed, pMatrix);
+    g_d3dx.matrixTranspose(&transposed, pMatrix);
     return pDevice->SetVertexShaderConstantF(firstRegister, static_cast<const float*>(transposed), 4);
 }
 

@@ -43,7 +43,7 @@ protected:
         app.FreeVolatileResources();
         app.FreeDeviceResources();
         app.FinishApp();
-        createRenderToSurface = D3DXCreateRenderToSurface;
+        createRenderToSurface = CreateD3DXRenderToSurface;
         if (pDevice)
         {
             EXPECT_EQ(0u, pDevice->Release());
