@@ -450,6 +450,35 @@ CProgramUnderTest::~CProgramUnderTest()
 
 testing::AssertionResult CProgramUnderTest::Start(const char* strProgram)
 {
+    testing::AssertionResult launched = Launch(strProgram);
+    if (!launched)
+    {
+        return launched;
+    }
+    DWORD dwStart = GetTickCount();
+    while (GetTickCount() - dwStart < kStartTimeoutMs)
+    {
+        std::vector<HWND> windows = OwnWindows(processInfo.dwProcessId, kMainWindowClass, NULL);
+        if (!windows.empty())
+        {
+            mainWindow = windows[0];
+            return testing::AssertionSuccess();
+        }
+        if (!IsRunning())
+        {
+            DWORD dwExitCode = 0;
+            GetExitCodeProcess(processInfo.hProcess, &dwExitCode);
+            return testing::AssertionFailure()
+                   << "the program ended with code " << dwExitCode << " before it showed its window";
+        }
+        Sleep(kPollIntervalMs * 5);
+    }
+    return testing::AssertionFailure() << "no visible \"" << kMainWindowClass << "\" window within "
+                                       << kStartTimeoutMs / 1000 << " s;" << DescribeMessageBoxes();
+}
+
+testing::AssertionResult CProgramUnderTest::Launch(const char* strProgram)
+{
     End();
     if (!strProgram || !*strProgram)
     {
@@ -480,26 +509,7 @@ testing::AssertionResult CProgramUnderTest::Start(const char* strProgram)
         AssignProcessToJobObject(endWithTest, processInfo.hProcess);
     }
     ResumeThread(processInfo.hThread);
-    DWORD dwStart = GetTickCount();
-    while (GetTickCount() - dwStart < kStartTimeoutMs)
-    {
-        std::vector<HWND> windows = OwnWindows(processInfo.dwProcessId, kMainWindowClass, NULL);
-        if (!windows.empty())
-        {
-            mainWindow = windows[0];
-            return testing::AssertionSuccess();
-        }
-        if (!IsRunning())
-        {
-            DWORD dwExitCode = 0;
-            GetExitCodeProcess(processInfo.hProcess, &dwExitCode);
-            return testing::AssertionFailure()
-                   << "the program ended with code " << dwExitCode << " before it showed its window";
-        }
-        Sleep(kPollIntervalMs * 5);
-    }
-    return testing::AssertionFailure() << "no visible \"" << kMainWindowClass << "\" window within "
-                                       << kStartTimeoutMs / 1000 << " s;" << DescribeMessageBoxes();
+    return testing::AssertionSuccess();
 }
 
 testing::AssertionResult CProgramUnderTest::StartAndWaitForFirstFrame(const char* strProgram)

@@ -110,6 +110,12 @@ public:
 
     // Starts the program and waits for its visible main window.
     testing::AssertionResult Start(const char* strProgram = E2E_BUILT_PROGRAM);
+    // Starts the program and returns at once, for a program that may end
+    // before it shows a window. The program inherits the test program's
+    // environment; under Wine that is the only way to hand it a WINE...
+    // variable such as WINEDLLOVERRIDES, which Wine sets in a new process
+    // from its parent's Unix environment whatever the Windows one says.
+    testing::AssertionResult Launch(const char* strProgram = E2E_BUILT_PROGRAM);
     // Start, then wait until the first frame shows the overlay.
     testing::AssertionResult StartAndWaitForFirstFrame(const char* strProgram = E2E_BUILT_PROGRAM);
 
