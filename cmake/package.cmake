@@ -34,7 +34,9 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 set(TESSALY_PACKAGE ${CMAKE_BINARY_DIR}/${TESSALY_PACKAGE_NAME}.zip)
 add_custom_command(OUTPUT ${TESSALY_PACKAGE}
   COMMAND ${CMAKE_CPACK_COMMAND} -G ZIP --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
+  # The install rules and CPack's settings, too: what goes into the zip.
   DEPENDS tessaly ${TESSALY_PACKAGE_FILES_DIR}/README.txt ${TESSALY_PACKAGE_FILES_DIR}/LICENSE.txt
+    ${CMAKE_BINARY_DIR}/cmake_install.cmake ${CMAKE_BINARY_DIR}/CPackConfig.cmake
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   COMMENT "Packing ${TESSALY_PACKAGE_NAME}.zip"
   VERBATIM)
