@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <string.h>
 #include <string>
 
 #include "tests/support/e2e_harness.h"
