@@ -111,6 +111,47 @@ INPUT KeyInput(UINT vk, bool bUp)
     return input;
 }
 
+// The test's own environment with the variables added or replaced, as the
+// block CreateProcessA takes: "NAME=value" entries, each ended by a zero,
+// and one more zero at the end.
+std::vector<char> EnvironmentBlock(const std::vector<std::string>& variables)
+{
+    std::vector<std::string> entries;
+    char* pOwn = GetEnvironmentStringsA();
+    for (const char* pEntry = pOwn; pEntry && *pEntry; pEntry += strlen(pEntry) + 1)
+    {
+        entries.push_back(pEntry);
+    }
+    if (pOwn)
+    {
+        FreeEnvironmentStringsA(pOwn);
+    }
+    for (const std::string& strVariable : variables)
+    {
+        // The name ends at the first '=' after the first character (Windows
+        // keeps per-drive entries such as "=C:=C:\" whose name starts with one).
+        size_t nNameEnd = strVariable.find('=', 1);
+        std::string strName = strVariable.substr(0, nNameEnd);
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [&](const std::string& strEntry) {
+                                         return strEntry.size() > strName.size() &&
+                                                strEntry[strName.size()] == '=' &&
+                                                lstrcmpiA(strEntry.substr(0, strName.size()).c_str(),
+                                                          strName.c_str()) == 0;
+                                     }),
+                      entries.end());
+        entries.push_back(strVariable);
+    }
+    std::vector<char> block;
+    for (const std::string& strEntry : entries)
+    {
+        block.insert(block.end(), strEntry.begin(), strEntry.end());
+        block.push_back('\0');
+    }
+    block.push_back('\0');
+    return block;
+}
+
 bool ComeToFront(HWND hWnd)
 {
     if (GetForegroundWindow() == hWnd)
@@ -491,8 +532,14 @@ testing::AssertionResult CProgramUnderTest::Launch(const char* strProgram)
     commandLine.push_back('\0');
     STARTUPINFOA startupInfo = {};
     startupInfo.cb = sizeof(startupInfo);
-    if (!CreateProcessA(NULL, commandLine.data(), NULL, NULL, FALSE, CREATE_SUSPENDED, NULL,
-                        strFolder.c_str(), &startupInfo, &processInfo))
+    std::vector<char> environmentBlock;
+    if (!environment.empty())
+    {
+        environmentBlock = EnvironmentBlock(environment);
+    }
+    if (!CreateProcessA(NULL, commandLine.data(), NULL, NULL, FALSE, CREATE_SUSPENDED,
+                        environmentBlock.empty() ? NULL : environmentBlock.data(), strFolder.c_str(),
+                        &startupInfo, &processInfo))
     {
         processInfo = PROCESS_INFORMATION();
         return testing::AssertionFailure()

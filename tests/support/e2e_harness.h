@@ -108,6 +108,10 @@ public:
     CProgramUnderTest(const CProgramUnderTest&) = delete;
     CProgramUnderTest& operator=(const CProgramUnderTest&) = delete;
 
+    // Variables ("NAME=value") that every later Start gives the program on
+    // top of the test's own environment, replacing those of the same name.
+    void SetEnvironment(const std::vector<std::string>& variables) { environment = variables; }
+
     // Starts the program and waits for its visible main window.
     testing::AssertionResult Start(const char* strProgram = E2E_BUILT_PROGRAM);
     // Starts the program and returns at once, for a program that may end
@@ -175,6 +179,7 @@ private:
     PROCESS_INFORMATION processInfo = {};
     HANDLE endWithTest = NULL; // job object that ends the program with the test program
     HWND mainWindow = NULL;
+    std::vector<std::string> environment;
 };
 
 // The Windows path of a program given by its Unix path (under Wine) or its

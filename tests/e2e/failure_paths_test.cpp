@@ -1,0 +1,395 @@
+// The failure paths on the real program, behind the tests' d3d9.dll: a HAL
+// device that cannot be created, a device lost for some frames or for good,
+// a reset that fails, and a plain run. Every run ends with the proxy's
+// report: no call that Windows rejects, every device and Direct3D object
+// released to zero references.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/scene_fixture.h"
+#include "tests/support/proxy_run.h"
+
+namespace
+{
+
+using namespace e2e;
+
+const char kCaption[] = "Tessaly: Texture Generator ";
+// The code the proxy fails the HAL device with; it has no text of its own.
+const char kHalFailure[] = "0x8876086A"; // D3DERR_NOTAVAILABLE
+const char kGenericText[] = "Generic application error. Enable\ndebug output for detailed information.";
+const char kReferenceSuffix[] = "\n\nSwitching to the reference rasterizer,\n"
+                                "a software device that implements the entire\n"
+                                "Direct3D feature set, but runs very slowly.";
+const char kResetFailedText[] = "Could not reset the Direct3D device.\n\nThis sample will now exit.";
+// The message box's text control.
+const int kMessageBoxText = 0xFFFF;
+const int kDeviceList = 1000;
+const UINT kCommandChangeDevice = 40002;
+const UINT kCommandExit = 40006;
+const DWORD kBoxTimeoutMs = 30000;
+// Frames presented before the proxy reports the device lost: the first
+// picture is there by then.
+const char kLoseAfter[] = "10";
+
+std::string BoxText(HWND hBox)
+{
+    return WindowText(GetDlgItem(hBox, kMessageBoxText));
+}
+
+// Presses the box's OK button and waits until the box is gone.
+bool PressOk(HWND hBox)
+{
+    PostMessageA(hBox, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(hBox, IDOK)));
+    DWORD dwStart = GetTickCount();
+    while (IsWindow(hBox) && IsWindowVisible(hBox) && GetTickCount() - dwStart < kBoxTimeoutMs)
+    {
+        Sleep(20);
+    }
+    return !IsWindow(hBox) || !IsWindowVisible(hBox);
+}
+
+bool ShowsThePicture(const CScreenImage& image)
+{
+    return image.Width() == kStartWidth && CountPixels(image, kStatisticsLine, IsOverlayYellow) > 20 &&
+           FractionOfPixels(image, PictureCentre(kStartWidth, kStartHeight), IsNotBlack) >= 0.98;
+}
+
+class FailurePaths : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        SaveOnFailure(shown);
+        program.End();
+    }
+
+    testing::AssertionResult StartBehindProxy(const ProxyFaults& faults)
+    {
+        testing::AssertionResult prepared = run.Prepare(program, faults);
+        if (!prepared)
+        {
+            return prepared;
+        }
+        return program.Start(run.ProgramPath());
+    }
+
+    // The picture of the scene, overlay included, once it is there.
+    bool WaitForThePicture()
+    {
+        shown = program.WaitForPicture(ShowsThePicture);
+        return ShowsThePicture(shown);
+    }
+
+    // Waits for the end of the program and reads the proxy's report.
+    void ExpectExitCodeZero(DWORD dwTimeoutMs = kExitTimeoutMs)
+    {
+        DWORD dwExitCode = 0xDEAD;
+        ASSERT_TRUE(program.WaitForExit(dwTimeoutMs, &dwExitCode))
+            << "the program did not end;" << program.DescribeMessageBoxes();
+        EXPECT_EQ(0u, dwExitCode);
+        report = run.ReadReport();
+    }
+
+    void CloseAndExpectExitCodeZero()
+    {
+        ASSERT_TRUE(program.IsRunning()) << "the program ended by itself;" << program.DescribeMessageBoxes();
+        program.PostToWindow(WM_CLOSE);
+        ExpectExitCodeZero();
+    }
+
+    // The only device the report lists.
+    const ProxyObjectRecord* OnlyDevice()
+    {
+        EXPECT_EQ(1u, report.devices.size()) << report.text;
+        return report.devices.size() == 1 ? &report.devices[0] : nullptr;
+    }
+
+    CProgramUnderTest program;
+    CProxyRun run;
+    CScreenImage shown;
+    ProxyReport report;
+};
+
+TEST_F(FailurePaths, APlainRunWithKeysAndLooksMakesNoCallThatWindowsRejects)
+{
+    ASSERT_TRUE(StartBehindProxy(ProxyFaults()));
+    ASSERT_TRUE(WaitForThePicture());
+
+    // Keys that regenerate the noise, change device state or switch the
+    // drawing path, each look of the Texture menu, and a stop and step.
+    const UINT keys[] = {'D', 'C', VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, 'A', 'Z', 'Y', 'H', '9',
+                         '1', '1', '9',     'W',      'S',   'F',     'R', 'N', 'M', 'V', 'V'};
+    for (UINT vk : keys)
+    {
+        program.PostKey(vk);
+        ASSERT_TRUE(program.Sync());
+    }
+    for (UINT uCommand : {kCommandClouds, kCommandMarble, kCommandWood, kCommandStone})
+    {
+        CScreenImage before = program.Capture();
+        program.PostCommand(uCommand);
+        ASSERT_TRUE(program.Sync());
+        shown = program.WaitForChange(before, PictureCentre(kStartWidth, kStartHeight));
+        EXPECT_FALSE(SameInRect(before, shown, PictureCentre(kStartWidth, kStartHeight))) << uCommand;
+    }
+    program.PostKey(VK_RETURN);
+    program.PostKey(VK_SPACE);
+    program.PostKey(VK_RETURN);
+    ASSERT_TRUE(program.Sync());
+    EXPECT_EQ(nullptr, program.FindOwnWindow(kDialogClass, NULL)) << program.DescribeMessageBoxes();
+
+    CloseAndExpectExitCodeZero();
+    EXPECT_TRUE(ReportIsClean(report));
+    const ProxyObjectRecord* pDevice = OnlyDevice();
+    ASSERT_NE(nullptr, pDevice);
+    EXPECT_EQ("HAL", pDevice->type);
+    EXPECT_GT(pDevice->presents, 0);
+}
+
+TEST_F(FailurePaths, AFailingHalDeviceWarnsThenTheProgramRunsOnTheReferenceDevice)
+{
+    ProxyFaults faults;
+    faults.failHalCreate = kHalFailure;
+    ASSERT_TRUE(StartBehindProxy(faults));
+
+    HWND hBox = program.WaitForOwnWindow(kDialogClass, kCaption, kBoxTimeoutMs);
+    ASSERT_NE(nullptr, hBox) << "no warning box;" << program.DescribeMessageBoxes();
+    EXPECT_EQ(std::string(kGenericText) + kReferenceSuffix, BoxText(hBox));
+    ASSERT_TRUE(PressOk(hBox));
+
+    EXPECT_TRUE(WaitForThePicture()) << "the reference device draws the scene;"
+                                     << program.DescribeMessageBoxes();
+    EXPECT_EQ(nullptr, program.FindOwnWindow(kDialogClass, NULL)) << program.DescribeMessageBoxes();
+
+    CloseAndExpectExitCodeZero();
+    EXPECT_TRUE(ReportIsClean(report));
+    ASSERT_EQ(1u, report.refused.size()) << report.text;
+    EXPECT_EQ("HAL 0x8876086a", report.refused[0]);
+    const ProxyObjectRecord* pDevice = OnlyDevice();
+    ASSERT_NE(nullptr, pDevice);
+    EXPECT_EQ("REF", pDevice->type);
+    EXPECT_GT(pDevice->presents, 0);
+}
+
+// Ending the program while the reference warning of a bring-up is shown:
+// the close arrives while the box's own loop runs.
+struct CloseDuringWarning
+{
+    const char* name;
+    bool bDeviceChange; // the warning of a device change to HAL, not of start-up
+    bool bExitCommand;  // File > Exit; otherwise WM_CLOSE
+};
+
+class ClosingDuringTheWarning : public FailurePaths, public testing::WithParamInterface<CloseDuringWarning>
+{
+protected:
+    // From the running reference device, F2, HAL in the device list and OK.
+    testing::AssertionResult ChangeDeviceToHal()
+    {
+        program.PostCommand(kCommandChangeDevice);
+        HWND hDialog = program.WaitForOwnWindow(kDialogClass, "Select Device", kBoxTimeoutMs);
+        if (!hDialog)
+        {
+            return testing::AssertionFailure()
+                   << "no \"Select Device\" dialog;" << program.DescribeMessageBoxes();
+        }
+        HWND hList = GetDlgItem(hDialog, kDeviceList);
+        std::vector<std::string> devices = ComboEntries(hList);
+        int nHal = -1;
+        for (size_t i = 0; i < devices.size(); ++i)
+        {
+            if (devices[i] == "HAL")
+            {
+                nHal = static_cast<int>(i);
+            }
+        }
+        if (nHal < 0)
+        {
+            return testing::AssertionFailure() << "the dialog offers no HAL device";
+        }
+        SendWithTimeout(hList, CB_SETCURSEL, nHal, 0);
+        SendWithTimeout(hDialog, WM_COMMAND, MAKEWPARAM(kDeviceList, CBN_SELENDOK),
+                        reinterpret_cast<LPARAM>(hList));
+        PostMessageA(hDialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(hDialog, IDOK)));
+        return testing::AssertionSuccess();
+    }
+};
+
+TEST_P(ClosingDuringTheWarning, EndsCleanlyWithExitCodeZeroAndNoSecondBox)
+{
+    ProxyFaults faults;
+    faults.failHalCreate = kHalFailure;
+    ASSERT_TRUE(StartBehindProxy(faults));
+    HWND hBox = program.WaitForOwnWindow(kDialogClass, kCaption, kBoxTimeoutMs);
+    ASSERT_NE(nullptr, hBox) << "no warning box;" << program.DescribeMessageBoxes();
+    const std::string strWarning = BoxText(hBox);
+    if (GetParam().bDeviceChange)
+    {
+        ASSERT_TRUE(PressOk(hBox));
+        ASSERT_TRUE(WaitForThePicture()) << program.DescribeMessageBoxes();
+        ASSERT_TRUE(ChangeDeviceToHal());
+        hBox = program.WaitForOwnWindow(kDialogClass, kCaption, kBoxTimeoutMs);
+        ASSERT_NE(nullptr, hBox) << "no warning after the change to HAL;" << program.DescribeMessageBoxes();
+        EXPECT_EQ(strWarning, BoxText(hBox));
+    }
+
+    if (GetParam().bExitCommand)
+    {
+        program.PostCommand(kCommandExit);
+    }
+    else
+    {
+        program.PostToWindow(WM_CLOSE);
+    }
+    // The program may end at once or once the warning is acknowledged; any
+    // other box is a second one.
+    DWORD dwStart = GetTickCount();
+    std::string strOtherBoxes;
+    while (program.IsRunning() && GetTickCount() - dwStart < kExitTimeoutMs)
+    {
+        HWND hShown = program.FindOwnWindow(kDialogClass, NULL);
+        if (hShown && hShown != hBox)
+        {
+            strOtherBoxes += program.DescribeMessageBoxes();
+            PressOk(hShown);
+        }
+        else if (hShown && GetTickCount() - dwStart > 2000)
+        {
+            PressOk(hShown);
+        }
+        Sleep(50);
+    }
+    EXPECT_EQ("", strOtherBoxes) << "a second box after the close";
+    ExpectExitCodeZero();
+    EXPECT_TRUE(ReportIsClean(report));
+}
+
+const CloseDuringWarning kCloseDuringWarning[] = {
+    {"StartUpWmClose", false, false},
+    {"StartUpFileExit", false, true},
+    {"DeviceChangeWmClose", true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, ClosingDuringTheWarning, testing::ValuesIn(kCloseDuringWarning),
+                         [](const testing::TestParamInfo<CloseDuringWarning>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(FailurePaths, ADeviceLostForFiveFramesComesBackAfterTheResetWithoutABox)
+{
+    ProxyFaults faults;
+    faults.loseAfter = kLoseAfter;
+    faults.lostFrames = "5";
+    ASSERT_TRUE(StartBehindProxy(faults));
+    ASSERT_TRUE(WaitForThePicture()) << program.DescribeMessageBoxes();
+
+    // The proxy blanked the window when the device was lost; the picture is
+    // back only if frames were presented after the reset. Frames go on.
+    Sleep(1500);
+    shown = program.WaitForPicture(ShowsThePicture);
+    EXPECT_TRUE(ShowsThePicture(shown)) << "the picture came back";
+    CScreenImage later = program.WaitForChange(shown, kStatisticsLine);
+    EXPECT_FALSE(SameInRect(shown, later, kStatisticsLine)) << "frames run after the reset";
+    EXPECT_EQ(nullptr, program.FindOwnWindow(kDialogClass, NULL)) << program.DescribeMessageBoxes();
+
+    CloseAndExpectExitCodeZero();
+    EXPECT_TRUE(ReportIsClean(report));
+    const ProxyObjectRecord* pDevice = OnlyDevice();
+    ASSERT_NE(nullptr, pDevice);
+    EXPECT_EQ(5, pDevice->lostAnswers) << report.text;
+    EXPECT_EQ(1, pDevice->resets) << report.text;
+    EXPECT_GT(pDevice->presents, 10) << report.text;
+}
+
+TEST_F(FailurePaths, AResetThatFailsAfterALostDeviceClosesTheProgramWithoutABox)
+{
+    ProxyFaults faults;
+    faults.loseAfter = kLoseAfter;
+    faults.lostFrames = "5";
+    faults.failReset = "1";
+    ASSERT_TRUE(StartBehindProxy(faults));
+
+    DWORD dwStart = GetTickCount();
+    std::string strBoxes;
+    while (program.IsRunning() && GetTickCount() - dwStart < kExitTimeoutMs)
+    {
+        if (program.FindOwnWindow(kDialogClass, NULL))
+        {
+            strBoxes = program.DescribeMessageBoxes();
+            break;
+        }
+        Sleep(20);
+    }
+    EXPECT_EQ("", strBoxes) << "a failing frame closes the window without a box";
+    ExpectExitCodeZero();
+    EXPECT_TRUE(ReportIsClean(report));
+    const ProxyObjectRecord* pDevice = OnlyDevice();
+    ASSERT_NE(nullptr, pDevice);
+    EXPECT_EQ(1, pDevice->failedResets) << report.text;
+    EXPECT_EQ(0, pDevice->resets) << report.text;
+}
+
+TEST_F(FailurePaths, AResetThatFailsAfterAResizeShowsItsBoxThenTheProgramEnds)
+{
+    ProxyFaults faults;
+    faults.failReset = "1";
+    ASSERT_TRUE(StartBehindProxy(faults));
+    ASSERT_TRUE(WaitForThePicture()) << program.DescribeMessageBoxes();
+
+    // The end of a drag of the frame, as the platform's sizing loop sends it.
+    HWND hWnd = program.Window();
+    RECT rcWindow;
+    GetWindowRect(hWnd, &rcWindow);
+    program.PostToWindow(WM_ENTERSIZEMOVE);
+    ASSERT_TRUE(program.Sync());
+    SetWindowPos(hWnd, NULL, 0, 0, rcWindow.right - rcWindow.left + 100, rcWindow.bottom - rcWindow.top - 100,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    program.PostToWindow(WM_EXITSIZEMOVE);
+
+    HWND hBox = program.WaitForOwnWindow(kDialogClass, kCaption, kBoxTimeoutMs);
+    ASSERT_NE(nullptr, hBox) << "no box after the failed reset;" << program.DescribeMessageBoxes();
+    EXPECT_EQ(kResetFailedText, BoxText(hBox));
+    ASSERT_TRUE(PressOk(hBox));
+    ExpectExitCodeZero();
+    EXPECT_TRUE(ReportIsClean(report));
+    const ProxyObjectRecord* pDevice = OnlyDevice();
+    ASSERT_NE(nullptr, pDevice);
+    EXPECT_EQ(1, pDevice->failedResets) << report.text;
+}
+
+TEST_F(FailurePaths, ADeviceLostForGoodWaitsWithoutSpinningAndTheProgramStillCloses)
+{
+    ProxyFaults faults;
+    faults.loseAfter = kLoseAfter;
+    faults.lostFrames = "forever";
+    ASSERT_TRUE(StartBehindProxy(faults));
+
+    // Lost, the window shows the blank the proxy left.
+    RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
+    shown = program.WaitForPicture([&](const CScreenImage& image) {
+        return image.Width() == kStartWidth && FractionOfPixels(image, image.Bounds(), IsBlack) == 1.0;
+    });
+    ASSERT_EQ(1.0, FractionOfPixels(shown, rcCentre, IsBlack)) << "the device was not lost";
+    ASSERT_TRUE(program.Sync());
+
+    const double fStart = program.MainThreadCpuSeconds();
+    Sleep(3000);
+    const double fUsed = program.MainThreadCpuSeconds() - fStart;
+    EXPECT_LT(fUsed, 0.5) << "the main thread used " << fUsed << " s of processor time in 3 s while lost";
+    ASSERT_TRUE(program.Sync()) << "the window answers while lost";
+
+    CloseAndExpectExitCodeZero();
+    EXPECT_TRUE(ReportIsClean(report));
+    const ProxyObjectRecord* pDevice = OnlyDevice();
+    ASSERT_NE(nullptr, pDevice);
+    EXPECT_GT(pDevice->lostAnswers, 0) << report.text;
+    EXPECT_EQ(0, pDevice->resets) << report.text;
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+// A d3d9.dll for the end-to-end tests: placed next to a copy of the program
+// and loaded instead of the system's with WINEDLLOVERRIDES=d3d9=n,b, it
+// loads the system's d3d9.dll by full path, forwards every export and every
+// call of IDirect3D9 and IDirect3DDevice9 to it, and injects the faults that
+// the environment asks for:
+//
+//   TESSALY_PROXY_REPORT=<path>       the report written at process exit
+//   TESSALY_PROXY_FAIL_HAL_CREATE=<c> every HAL CreateDevice fails with c, an
+//                                     HRESULT (hex as 0x8876086A); a value
+//                                     that is not a failure code means
+//                                     D3DERR_NOTAVAILABLE. REF goes through.
+//   TESSALY_PROXY_LOSE_AFTER=<k>      the device is lost at its (k+1)th Present:
+//                                     the window is blanked, Present answers
+//                                     D3DERR_DEVICELOST from then on
+//   TESSALY_PROXY_LOST_FRAMES=<n>     TestCooperativeLevel then answers
+//                                     D3DERR_DEVICELOST n times ("forever":
+//                                     always), then D3DERR_DEVICENOTRESET until
+//                                     a Reset succeeds; default 5. One loss per
+//                                     device.
+//   TESSALY_PROXY_FAIL_RESET=<n|all>  the nth Reset of a device (or every one)
+//                                     fails with D3DERR_NOTAVAILABLE and leaves
+//                                     the device waiting for a reset
+//
+// Whatever the faults, it rejects as Windows does the calls that Wine lets
+// pass (UpdateSurface from a source outside system memory, among others; see
+// proxy_device9.cpp), records every call the system rejects or that goes to
+// an object already released, and keeps every object it handed out, so that
+// the report can tell at exit whether each was released to zero references.
+//
+// The report, one line each:
+//   direct3d <n> refs <r> system-refs <s>
+//   device <n> <HAL|REF|SW> refs <r> system-refs <s> presents <p> resets <k> failed-resets <f> lost-answers
+//   <l> refused <HAL|REF|SW> <hresult>          a CreateDevice the proxy failed rejected <text> a call
+//   Windows would reject rejected-more <count>                    rejected calls past the listed ones end
+// where r is the count the program still holds and s what the system
+// object's last Release returned (-1: never released by the proxy).
+#pragma once
+
+#include <d3d9.h>
+#include <windows.h>
+
+class CProxyDirect3D9;
+class CProxyDevice9;
+
+// What the environment asked for, read once when the proxy is loaded.
+struct ProxyFaults
+{
+    HRESULT hrHalCreate;    // S_OK: HAL devices are created
+    LONG loseAfterPresents; // -1: never lost
+    LONG lostFrames;        // TestCooperativeLevel's lost answers before "not reset"
+    BOOL bLostForever;
+    LONG failResetNumber; // 0: no Reset fails
+    BOOL bFailEveryReset;
+    char strReportPath[MAX_PATH];
+};
+
+const LONG kDefaultLostFrames = 5;
+
+void ReadProxyFaults();
+const ProxyFaults& Faults();
+
+// Records, for the report. Objects are numbered from 1 in the order made.
+int NextDirect3DNumber();
+int NextDeviceNumber();
+void RegisterDirect3D(CProxyDirect3D9* pDirect3D);
+void RegisterDevice(CProxyDevice9* pDevice);
+void RecordRefusedDevice(D3DDEVTYPE deviceType, HRESULT hr);
+// A call that Windows rejects; printf-style, bounded.
+void RecordRejectedCall(const char* strFormat, ...) __attribute__((format(printf, 1, 2)));
+// A call through IDirect3D9 the proxy could not wrap (Direct3DCreate9Ex).
+void RecordUnwrappedObject();
+
+const char* DeviceTypeName(D3DDEVTYPE deviceType);
+
+// Writes the report to TESSALY_PROXY_REPORT, if set.
+void WriteProxyReport();
