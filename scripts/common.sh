@@ -73,13 +73,14 @@ configure_and_build() {
     { grep -E -A3 'error|Error' "$build/build.log" | head -n 60 >&2; echo "error: build failed (full log: $build/build.log)" >&2; exit 1; }
 }
 
-# A private X server, so tests never draw on the user's screen.
+# A private X server, so tests never draw on the user's screen; the screen
+# is 1024x768x24 unless another WIDTHxHEIGHTxDEPTH is given.
 xvfb_pid=""
 start_private_xvfb() {
-  local n
+  local screen=${1:-1024x768x24} n
   for n in $(seq 77 120); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
     local tries
     for tries in $(seq 50); do

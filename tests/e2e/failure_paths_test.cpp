@@ -185,6 +185,11 @@ struct CloseDuringWarning
     bool bExitCommand;  // File > Exit; otherwise WM_CLOSE
 };
 
+void PrintTo(const CloseDuringWarning& way, std::ostream* pStream)
+{
+    *pStream << way.name;
+}
+
 class ClosingDuringTheWarning : public FailurePaths, public testing::WithParamInterface<CloseDuringWarning>
 {
 protected:

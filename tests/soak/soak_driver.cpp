@@ -1,0 +1,467 @@
+// Drives the real program behind the tests' d3d9.dll as a busy user would,
+// round after round until the time is up: bursts of every key of the scene
+// (auto-repeat included), the four Texture looks, window sizes from 1x1 to
+// 1600x1200 through the sizing loop, Alt+Enter round trips, minimise and
+// restore, and device changes through the "Select Device" dialog. It prints
+// a line per round and a summary, and exits with 1 on a crash, a hang, any
+// message box, a call that Windows rejects, a device left referenced, an exit
+// code other than 0 or memory growing after the warm-up. scripts/soak runs it.
+//
+//   soak_driver.exe [--minutes N | --seconds N]   (default 3 minutes)
+#include <windows.h>
+
+#include <algorithm>
+#include <psapi.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/scene_fixture.h"
+#include "tests/support/e2e_harness.h"
+#include "tests/support/proxy_run.h"
+
+namespace
+{
+
+using namespace e2e;
+
+const UINT kCommandChangeDevice = 40002;
+const UINT kCommandToggleFullscreen = 40003;
+const int kMultiSampleList = 1005;
+const DWORD kAnswerTimeoutMs = 5000;
+const DWORD kDialogTimeoutMs = 15000;
+// The first third of the time, and at least two rounds, is the warm-up: the
+// driver's caches fill over it. After it, the memory is taken as the lowest
+// of three round ends, so that what the driver frees late does not count as
+// growth: once right after the warm-up and once over the last three rounds.
+const int kMinimumWarmUpRounds = 2;
+const size_t kSamplesPerFloor = 3;
+const double kAllowedGrowthMb = 4.0;
+// Rounds through the program's queue that make sure the messages posted
+// before have been handled, each to be answered within the time.
+const int kAnswerRounds = 3;
+// Each key of the burst comes this many times, the first press and then the
+// auto-repeats; an even count leaves every toggle as it was.
+const int kPressesPerKey = 4;
+
+// The scene's keys, in pairs that undo each other, so that a burst leaves
+// the scene as it found it.
+const UINT kSceneKeys[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', 'W',   'S',     'V',     'N',
+                           'M', 'F', 'R', 'D', 'C', 'A', 'Z', 'Y', 'H', VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT};
+
+struct ClientSize
+{
+    int width;
+    int height;
+};
+
+const ClientSize kSmallestAsked = {1, 1};
+const ClientSize kLargestAsked = {1600, 1200};
+const ClientSize kSizes[] = {
+    kSmallestAsked, {2, 2},      {16, 16},     {100, 75},     {320, 240},
+    {640, 480},     {1024, 768}, {1280, 1024}, kLargestAsked, {kStartWidth, kStartHeight}};
+
+struct Counts
+{
+    long keys = 0;
+    long looks = 0;
+    long sizes = 0;
+    long fullscreenTrips = 0;
+    long minimises = 0;
+    long deviceChanges = 0;
+    long pictureChecks = 0;
+};
+
+LPARAM KeyParam(UINT vk, bool bRepeat, bool bUp)
+{
+    UINT uScan = MapVirtualKeyA(vk, MAPVK_VK_TO_VSC);
+    LPARAM lParam = 1 | (static_cast<LPARAM>(uScan & 0xFF) << 16);
+    if (vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN)
+    {
+        lParam |= 1 << 24; // extended key
+    }
+    if (bRepeat)
+    {
+        lParam |= 1 << 30; // the key was down already
+    }
+    if (bUp)
+    {
+        lParam |= static_cast<LPARAM>(0xC0000000u);
+    }
+    return lParam;
+}
+
+class CSoak
+{
+public:
+    CSoak(DWORD dwSeconds) : seconds(dwSeconds) {}
+    int Run();
+
+private:
+    bool Fail(const char* strWhat)
+    {
+        if (failure.empty())
+        {
+            failure = strWhat;
+            failure += program.DescribeMessageBoxes();
+        }
+        return false;
+    }
+    // The window answers a message within 5 s, the program still runs and
+    // shows no box.
+    bool StillWell(const char* strAfter);
+    double ResidentMb();
+
+    bool KeyBurst();
+    bool PictureChangesAfterAKey();
+    bool Looks();
+    bool Sizes();
+    bool FullscreenTrip();
+    bool MinimiseAndRestore();
+    bool DeviceChanges();
+    bool ChooseMultiSample(bool bLast, bool* pbChanged);
+
+    DWORD seconds;
+    CProgramUnderTest program;
+    CProxyRun run;
+    HANDLE process = NULL;
+    Counts counts;
+    ClientSize smallest = {0, 0};
+    ClientSize largest = {0, 0};
+    bool bAlwaysAnswered = true;
+    bool bPictureAlwaysChanged = true;
+    std::string failure;
+};
+
+bool CSoak::StillWell(const char* strAfter)
+{
+    char strWhat[160] = "";
+    if (!program.IsRunning())
+    {
+        snprintf(strWhat, sizeof(strWhat), "the program ended (crashed) after %s", strAfter);
+        return Fail(strWhat);
+    }
+    for (int i = 0; i < kAnswerRounds; ++i)
+    {
+        DWORD_PTR dwResult = 0;
+        if (!SendMessageTimeoutA(program.Window(), WM_NULL, 0, 0, SMTO_NORMAL, kAnswerTimeoutMs, &dwResult))
+        {
+            bAlwaysAnswered = false;
+            snprintf(strWhat, sizeof(strWhat), "the window did not answer within %lu s after %s",
+                     static_cast<unsigned long>(kAnswerTimeoutMs / 1000), strAfter);
+            return Fail(strWhat);
+        }
+    }
+    if (program.FindOwnWindow(kDialogClass, NULL))
+    {
+        snprintf(strWhat, sizeof(strWhat), "a box after %s:", strAfter);
+        return Fail(strWhat);
+    }
+    return true;
+}
+
+double CSoak::ResidentMb()
+{
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof(memory);
+    if (!process || !GetProcessMemoryInfo(process, &memory, sizeof(memory)))
+    {
+        return 0.0;
+    }
+    return static_cast<double>(memory.WorkingSetSize) / (1024.0 * 1024.0);
+}
+
+bool CSoak::KeyBurst()
+{
+    HWND hWnd = program.Window();
+    for (UINT vk : kSceneKeys)
+    {
+        for (int i = 0; i < kPressesPerKey; ++i)
+        {
+            PostMessageA(hWnd, WM_KEYDOWN, vk, KeyParam(vk, i > 0, false));
+            counts.keys++;
+        }
+        PostMessageA(hWnd, WM_KEYUP, vk, KeyParam(vk, false, true));
+        if (!program.Sync())
+        {
+            return StillWell("a key burst");
+        }
+    }
+    return StillWell("a key burst");
+}
+
+bool CSoak::PictureChangesAfterAKey()
+{
+    RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
+    CScreenImage before = program.WaitForStable(rcCentre);
+    program.PostKey('D');
+    program.Sync();
+    CScreenImage after = program.WaitForChange(before, rcCentre);
+    program.PostKey('C');
+    program.Sync();
+    counts.pictureChecks++;
+    if (SameInRect(before, after, rcCentre))
+    {
+        bPictureAlwaysChanged = false;
+        return Fail("the picture did not change after a key");
+    }
+    return StillWell("the picture check");
+}
+
+bool CSoak::Looks()
+{
+    for (UINT uCommand : {kCommandClouds, kCommandMarble, kCommandWood, kCommandStone})
+    {
+        program.PostCommand(uCommand);
+        counts.looks++;
+        program.Sync();
+    }
+    return StillWell("the Texture looks");
+}
+
+bool CSoak::Sizes()
+{
+    HWND hWnd = program.Window();
+    for (const ClientSize& size : kSizes)
+    {
+        RECT rcWindow, rcClient;
+        GetWindowRect(hWnd, &rcWindow);
+        GetClientRect(hWnd, &rcClient);
+        int nFrameWidth = (rcWindow.right - rcWindow.left) - rcClient.right;
+        int nFrameHeight = (rcWindow.bottom - rcWindow.top) - rcClient.bottom;
+        program.PostToWindow(WM_ENTERSIZEMOVE);
+        program.Sync();
+        SetWindowPos(hWnd, NULL, 0, 0, size.width + nFrameWidth, size.height + nFrameHeight,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        program.PostToWindow(WM_EXITSIZEMOVE);
+        counts.sizes++;
+        if (!StillWell("a size change"))
+        {
+            return false;
+        }
+        // The platform keeps a window between its minimum tracking size and
+        // about the screen's size, as it does for a user's drag.
+        GetClientRect(hWnd, &rcClient);
+        if (smallest.width == 0 || rcClient.right * rcClient.bottom < smallest.width * smallest.height)
+        {
+            smallest = {static_cast<int>(rcClient.right), static_cast<int>(rcClient.bottom)};
+        }
+        if (rcClient.right * rcClient.bottom > largest.width * largest.height)
+        {
+            largest = {static_cast<int>(rcClient.right), static_cast<int>(rcClient.bottom)};
+        }
+    }
+    return true;
+}
+
+bool CSoak::FullscreenTrip()
+{
+    program.PostCommand(kCommandToggleFullscreen);
+    program.PostCommand(kCommandToggleFullscreen);
+    counts.fullscreenTrips++;
+    return StillWell("Alt+Enter twice");
+}
+
+bool CSoak::MinimiseAndRestore()
+{
+    HWND hWnd = program.Window();
+    ShowWindow(hWnd, SW_MINIMIZE);
+    program.Sync();
+    ShowWindow(hWnd, SW_RESTORE);
+    counts.minimises++;
+    return StillWell("minimise and restore");
+}
+
+// Opens "Select Device" and presses OK with the last multisample type it
+// offers (or the first, "none"); with a single type it cancels.
+bool CSoak::ChooseMultiSample(bool bLast, bool* pbChanged)
+{
+    *pbChanged = false;
+    program.PostCommand(kCommandChangeDevice);
+    HWND hDialog = program.WaitForOwnWindow(kDialogClass, "Select Device", kDialogTimeoutMs);
+    if (!hDialog)
+    {
+        return Fail("F2 showed no \"Select Device\" dialog");
+    }
+    HWND hList = GetDlgItem(hDialog, kMultiSampleList);
+    int nTypes = static_cast<int>(ComboEntries(hList).size());
+    int nButton = IDCANCEL;
+    if (nTypes > 1)
+    {
+        SendWithTimeout(hList, CB_SETCURSEL, bLast ? nTypes - 1 : 0, 0);
+        SendWithTimeout(hDialog, WM_COMMAND, MAKEWPARAM(kMultiSampleList, CBN_SELENDOK),
+                        reinterpret_cast<LPARAM>(hList));
+        nButton = IDOK;
+        *pbChanged = true;
+    }
+    PostMessageA(hDialog, WM_COMMAND, MAKEWPARAM(nButton, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(hDialog, nButton)));
+    DWORD dwStart = GetTickCount();
+    while (IsWindow(hDialog) && IsWindowVisible(hDialog) && GetTickCount() - dwStart < kDialogTimeoutMs)
+    {
+        Sleep(20);
+    }
+    if (IsWindow(hDialog) && IsWindowVisible(hDialog))
+    {
+        return Fail("the \"Select Device\" dialog did not close");
+    }
+    return StillWell("a device change");
+}
+
+bool CSoak::DeviceChanges()
+{
+    // Another multisample type, then "none" again.
+    for (bool bLast : {true, false})
+    {
+        bool bChanged = false;
+        if (!ChooseMultiSample(bLast, &bChanged))
+        {
+            return false;
+        }
+        counts.deviceChanges += bChanged ? 1 : 0;
+    }
+    return true;
+}
+
+int CSoak::Run()
+{
+    testing::AssertionResult prepared = run.Prepare(program, ProxyFaults(), "soak");
+    if (!prepared)
+    {
+        printf("soak: %s\n", prepared.message());
+        return 1;
+    }
+    testing::AssertionResult started = program.StartAndWaitForFirstFrame(run.ProgramPath());
+    if (!started)
+    {
+        printf("soak: %s\n", started.message());
+        return 1;
+    }
+    process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, program.ProcessId());
+    const double fStartMb = ResidentMb();
+    // Resident memory at the end of each round after the warm-up.
+    std::vector<double> afterWarmUp;
+    int nWarmUpRounds = 0;
+    printf("soak: %lu s behind the proxy d3d9.dll; resident memory at start %.1f MB\n",
+           static_cast<unsigned long>(seconds), fStartMb);
+    fflush(stdout);
+
+    const DWORD dwStart = GetTickCount();
+    int nRound = 0;
+    bool bWell = true;
+    while (bWell && GetTickCount() - dwStart < seconds * 1000)
+    {
+        ++nRound;
+        bWell = KeyBurst() && PictureChangesAfterAKey() && Looks() && Sizes() && FullscreenTrip() &&
+                MinimiseAndRestore() && DeviceChanges() && PictureChangesAfterAKey();
+        const double fNowMb = ResidentMb();
+        const DWORD dwElapsed = GetTickCount() - dwStart;
+        if (nWarmUpRounds == 0 && nRound >= kMinimumWarmUpRounds && dwElapsed >= seconds * 1000 / 3)
+        {
+            nWarmUpRounds = nRound;
+        }
+        else if (nWarmUpRounds > 0)
+        {
+            afterWarmUp.push_back(fNowMb);
+        }
+        printf("round %d at %lu s: %s; keys %ld, looks %ld, sizes %ld, Alt+Enter trips %ld, minimise/restore "
+               "%ld, "
+               "device changes %ld; resident %.1f MB\n",
+               nRound, static_cast<unsigned long>((GetTickCount() - dwStart) / 1000),
+               bWell ? "well" : "FAILED", counts.keys, counts.looks, counts.sizes, counts.fullscreenTrips,
+               counts.minimises, counts.deviceChanges, fNowMb);
+        fflush(stdout);
+    }
+    const double fEndMb = ResidentMb();
+
+    DWORD dwExitCode = 0xDEAD;
+    bool bEnded = false;
+    if (program.IsRunning())
+    {
+        bEnded = program.Close(&dwExitCode);
+    }
+    else
+    {
+        bEnded = program.WaitForExit(0, &dwExitCode);
+    }
+    ProxyReport report = run.ReadReport();
+    testing::AssertionResult clean = ReportIsClean(report);
+
+    printf("\nsoak summary after %d rounds in %lu s\n", nRound,
+           static_cast<unsigned long>((GetTickCount() - dwStart) / 1000));
+    printf("  key presses %ld (%d keys, %d presses each, auto-repeats included)\n", counts.keys,
+           static_cast<int>(sizeof(kSceneKeys) / sizeof(kSceneKeys[0])), kPressesPerKey);
+    printf("  Texture looks %ld, window sizes %ld, Alt+Enter round trips %ld, minimise/restore %ld, "
+           "device changes %ld\n",
+           counts.looks, counts.sizes, counts.fullscreenTrips, counts.minimises, counts.deviceChanges);
+    printf("  client sizes asked for: %dx%d to %dx%d; reached: %dx%d to %dx%d\n", kSmallestAsked.width,
+           kSmallestAsked.height, kLargestAsked.width, kLargestAsked.height, smallest.width, smallest.height,
+           largest.width, largest.height);
+    printf("  picture changed after a key: %s (%ld checks)\n", bPictureAlwaysChanged ? "every time" : "NO",
+           counts.pictureChecks);
+    printf("  window answered within %lu s: %s\n", static_cast<unsigned long>(kAnswerTimeoutMs / 1000),
+           bAlwaysAnswered ? "every time" : "NO");
+    printf("  resident memory: start %.1f MB", fStartMb);
+    bool bMemoryWell = true;
+    if (afterWarmUp.size() >= 2 * kSamplesPerFloor)
+    {
+        const double fWarmMb = *std::min_element(afterWarmUp.begin(), afterWarmUp.begin() + kSamplesPerFloor);
+        const double fLastMb = *std::min_element(afterWarmUp.end() - kSamplesPerFloor, afterWarmUp.end());
+        const double fGrowth = fLastMb - fWarmMb;
+        bMemoryWell = fGrowth <= kAllowedGrowthMb;
+        printf(", after warm-up (%d rounds) %.1f MB, last rounds %.1f MB, end %.1f MB; growth after warm-up "
+               "%+.1f MB (allowed %+.0f)\n",
+               nWarmUpRounds, fWarmMb, fLastMb, fEndMb, fGrowth, kAllowedGrowthMb);
+    }
+    else
+    {
+        printf(", end %.1f MB (too few rounds after the warm-up to judge its growth)\n", fEndMb);
+    }
+    printf("  exit code: %s%lu\n", bEnded ? "" : "none, the program did not end; ",
+           static_cast<unsigned long>(dwExitCode));
+    printf("  proxy report: %s\n",
+           clean ? "no call Windows rejects, every object released to zero" : "PROBLEMS");
+    if (!clean)
+    {
+        printf("%s\n", clean.message());
+    }
+    if (!failure.empty())
+    {
+        printf("  failure: %s\n", failure.c_str());
+    }
+    if (process)
+    {
+        CloseHandle(process);
+    }
+    const bool bPassed = failure.empty() && bEnded && dwExitCode == 0 && clean && bMemoryWell;
+    printf("soak %s\n", bPassed ? "passed" : "FAILED");
+    return bPassed ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    DWORD dwSeconds = 180;
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        long nValue = strtol(argv[i + 1], NULL, 10);
+        if (strcmp(argv[i], "--minutes") == 0 && nValue >= 1 && nValue <= 60)
+        {
+            dwSeconds = static_cast<DWORD>(nValue) * 60;
+        }
+        else if (strcmp(argv[i], "--seconds") == 0 && nValue >= 1 && nValue <= 3600)
+        {
+            dwSeconds = static_cast<DWORD>(nValue);
+        }
+        else
+        {
+            printf("usage: soak_driver.exe [--minutes 1..60 | --seconds 1..3600]\n");
+            return 2;
+        }
+    }
+    CSoak soak(dwSeconds);
+    return soak.Run();
+}
