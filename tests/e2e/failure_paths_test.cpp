@@ -121,7 +121,7 @@ TEST_F(FailurePaths, APlainRunWithKeysAndLooksMakesNoCallThatWindowsRejects)
     ASSERT_TRUE(WaitForThePicture());
 
     // Keys that regenerate the noise, change device state or switch the
-    // drawing path, each look of the Texture menu, and a stop and step.
+    // drawing path, each look of the Texture menu, Copy, and a stop and step.
     const UINT keys[] = {'D', 'C', VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, 'A', 'Z', 'Y', 'H', '9',
                          '1', '1', '9',     'W',      'S',   'F',     'R', 'N', 'M', 'V', 'V'};
     for (UINT vk : keys)
@@ -137,6 +137,7 @@ TEST_F(FailurePaths, APlainRunWithKeysAndLooksMakesNoCallThatWindowsRejects)
         shown = program.WaitForChange(before, PictureCentre(kStartWidth, kStartHeight));
         EXPECT_FALSE(SameInRect(before, shown, PictureCentre(kStartWidth, kStartHeight))) << uCommand;
     }
+    program.PostCommand(kCommandCopy);
     program.PostKey(VK_RETURN);
     program.PostKey(VK_SPACE);
     program.PostKey(VK_RETURN);
