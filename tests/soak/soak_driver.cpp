@@ -32,10 +32,12 @@ const UINT kCommandToggleFullscreen = 40003;
 const int kMultiSampleList = 1005;
 const DWORD kAnswerTimeoutMs = 5000;
 const DWORD kDialogTimeoutMs = 15000;
-// The first third of the time, and at least two rounds, is the warm-up: the
-// driver's caches fill over it. After it, the memory is taken as the lowest
-// of three round ends, so that what the driver frees late does not count as
-// growth: once right after the warm-up and once over the last three rounds.
+// The warm-up, over which the driver's caches fill, is the first 90 s (half
+// of a shorter run), and at least two rounds. After it, the memory is taken
+// as the lowest of three round ends, so that what the driver frees late does
+// not count as growth: once right after the warm-up and once over the last
+// three rounds.
+const DWORD kWarmUpSeconds = 90;
 const int kMinimumWarmUpRounds = 2;
 const size_t kSamplesPerFloor = 3;
 const double kAllowedGrowthMb = 4.0;
@@ -358,7 +360,8 @@ int CSoak::Run()
                 MinimiseAndRestore() && DeviceChanges() && PictureChangesAfterAKey();
         const double fNowMb = ResidentMb();
         const DWORD dwElapsed = GetTickCount() - dwStart;
-        if (nWarmUpRounds == 0 && nRound >= kMinimumWarmUpRounds && dwElapsed >= seconds * 1000 / 3)
+        if (nWarmUpRounds == 0 && nRound >= kMinimumWarmUpRounds &&
+            dwElapsed >= std::min(kWarmUpSeconds, seconds / 2) * 1000)
         {
             nWarmUpRounds = nRound;
         }
