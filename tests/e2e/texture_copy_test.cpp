@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/scene_fixture.h"
+#include "tests/support/clipboard_contents.h"
 
 namespace
 {
@@ -21,48 +22,6 @@ using namespace e2e;
 
 const int kGrid = 128;
 const char* const kMarker = "the test's own text";
-
-// What the test finds on the clipboard.
-struct ClipboardContents
-{
-    bool bOpened = false;
-    bool bHasBitmap = false;
-    std::vector<BYTE> bitmap;
-    std::string text;
-};
-
-ClipboardContents ReadClipboard()
-{
-    ClipboardContents contents;
-    if (!OpenClipboard(NULL))
-    {
-        return contents;
-    }
-    contents.bOpened = true;
-    HANDLE hBitmap = GetClipboardData(CF_DIB);
-    if (hBitmap)
-    {
-        const BYTE* pBytes = static_cast<const BYTE*>(GlobalLock(hBitmap));
-        if (pBytes)
-        {
-            contents.bHasBitmap = true;
-            contents.bitmap.assign(pBytes, pBytes + GlobalSize(hBitmap));
-            GlobalUnlock(hBitmap);
-        }
-    }
-    HANDLE hText = GetClipboardData(CF_TEXT);
-    if (hText)
-    {
-        const char* strText = static_cast<const char*>(GlobalLock(hText));
-        if (strText)
-        {
-            contents.text = strText;
-            GlobalUnlock(hText);
-        }
-    }
-    CloseClipboard();
-    return contents;
-}
 
 // Leaves only the marker text on the clipboard; with bKeepOpen the test goes
 // on holding the clipboard open.
@@ -99,7 +58,7 @@ ClipboardContents WaitForCopiedBitmap()
     const DWORD dwStart = GetTickCount();
     do
     {
-        contents = ReadClipboard();
+        contents = ReadClipboard(NULL);
         if (contents.bHasBitmap)
         {
             break;
@@ -109,23 +68,13 @@ ClipboardContents WaitForCopiedBitmap()
     return contents;
 }
 
-BITMAPINFOHEADER HeaderOf(const std::vector<BYTE>& bitmap)
-{
-    BITMAPINFOHEADER header = {};
-    if (bitmap.size() >= sizeof(header))
-    {
-        memcpy(&header, bitmap.data(), sizeof(header));
-    }
-    return header;
-}
-
 testing::AssertionResult IsTheTextureBitmap(const ClipboardContents& contents)
 {
     if (!contents.bHasBitmap)
     {
         return testing::AssertionFailure() << "no bitmap on the clipboard";
     }
-    const BITMAPINFOHEADER header = HeaderOf(contents.bitmap);
+    const BITMAPINFOHEADER header = BitmapHeaderOf(contents.bitmap);
     if (header.biSize != sizeof(BITMAPINFOHEADER) || header.biWidth != kGrid || header.biHeight != kGrid ||
         header.biPlanes != 1 || header.biBitCount != 24 || header.biCompression != BI_RGB)
     {
@@ -303,7 +252,7 @@ TEST_F(TextureCopy, AClipboardHeldOpenGetsNothingAndTheProgramRunsOn)
     ASSERT_TRUE(program.Sync()) << "the program answers while the clipboard is held";
     CloseClipboard();
     ASSERT_TRUE(program.IsRunning());
-    const ClipboardContents held = ReadClipboard();
+    const ClipboardContents held = ReadClipboard(NULL);
     EXPECT_FALSE(held.bHasBitmap);
     EXPECT_EQ(kMarker, held.text) << "the clipboard as the test left it";
 

@@ -18,6 +18,7 @@
 #include "resources/resource.h"
 #include "scene/scene_grid.h"
 #include "scene/texture_clipboard.h"
+#include "tests/support/clipboard_contents.h"
 #include "tests/unit/scene_fixture.h"
 
 namespace
@@ -76,44 +77,14 @@ HANDLE WINAPI RefusingSetData(UINT uFormat, HANDLE hMem)
     return SetClipboardData(uFormat, hMem);
 }
 
-// What another program finds on the clipboard.
-struct ClipboardContents
+// The test's other window must always get the clipboard.
+ClipboardContents ReadClipboardOrFail(HWND hReader)
 {
-    bool bHasBitmap = false;
-    std::vector<BYTE> bitmap;
-    std::string text;
-};
-
-ClipboardContents ReadClipboard(HWND hReader)
-{
-    ClipboardContents contents;
-    if (!OpenClipboard(hReader))
+    ClipboardContents contents = ReadClipboard(hReader);
+    if (!contents.bOpened)
     {
         ADD_FAILURE() << "the test cannot open the clipboard";
-        return contents;
     }
-    HANDLE hBitmap = GetClipboardData(CF_DIB);
-    if (hBitmap)
-    {
-        const BYTE* pBytes = static_cast<const BYTE*>(GlobalLock(hBitmap));
-        if (pBytes)
-        {
-            contents.bHasBitmap = true;
-            contents.bitmap.assign(pBytes, pBytes + GlobalSize(hBitmap));
-            GlobalUnlock(hBitmap);
-        }
-    }
-    HANDLE hText = GetClipboardData(CF_TEXT);
-    if (hText)
-    {
-        const char* strText = static_cast<const char*>(GlobalLock(hText));
-        if (strText)
-        {
-            contents.text = strText;
-            GlobalUnlock(hText);
-        }
-    }
-    CloseClipboard();
     return contents;
 }
 
@@ -132,16 +103,6 @@ void PutMarker(HWND hHolder)
         ADD_FAILURE() << "the test cannot set the clipboard";
     }
     CloseClipboard();
-}
-
-BITMAPINFOHEADER HeaderOf(const std::vector<BYTE>& bitmap)
-{
-    BITMAPINFOHEADER header = {};
-    if (bitmap.size() >= sizeof(header))
-    {
-        memcpy(&header, bitmap.data(), sizeof(header));
-    }
-    return header;
 }
 
 // Pixel (x, row) of a 24-bit bitmap, row counted in storage order (from the
@@ -344,7 +305,7 @@ protected:
     // The clipboard still holds the marker and nothing of the scene.
     ::testing::AssertionResult ClipboardAsItWas()
     {
-        const ClipboardContents contents = ReadClipboard(hOther);
+        const ClipboardContents contents = ReadClipboardOrFail(hOther);
         if (contents.bHasBitmap)
         {
             return ::testing::AssertionFailure() << "a bitmap is on the clipboard";
@@ -359,9 +320,9 @@ protected:
     // The copied bitmap, after checking it is the 128 x 128 24-bit one.
     std::vector<BYTE> CopiedBitmap()
     {
-        const ClipboardContents contents = ReadClipboard(hOther);
+        const ClipboardContents contents = ReadClipboardOrFail(hOther);
         EXPECT_TRUE(contents.bHasBitmap) << "no bitmap on the clipboard";
-        const BITMAPINFOHEADER header = HeaderOf(contents.bitmap);
+        const BITMAPINFOHEADER header = BitmapHeaderOf(contents.bitmap);
         EXPECT_EQ(sizeof(BITMAPINFOHEADER), header.biSize);
         EXPECT_EQ(kGrid, header.biWidth);
         EXPECT_EQ(kGrid, header.biHeight) << "positive: the bottom row first";
@@ -507,7 +468,7 @@ TEST_F(TextureCopyTest, RowsAreBlueGreenRedAndPaddedToFourBytes)
     std::vector<BYTE> bitmap(TextureBitmapSize(n), 0xEE);
     WriteTextureBitmap(colours.data(), n, bitmap.data());
 
-    const BITMAPINFOHEADER header = HeaderOf(bitmap);
+    const BITMAPINFOHEADER header = BitmapHeaderOf(bitmap);
     EXPECT_EQ(n, header.biWidth);
     EXPECT_EQ(n, header.biHeight);
     EXPECT_EQ(16u * n, header.biSizeImage);
@@ -536,7 +497,7 @@ TEST_F(TextureCopyTest, CtrlCAndTheMenuItemCopyWhileCAloneLowersTheScale)
         SCOPED_TRACE("the menu item");
         ChooseCopy();
         EXPECT_EQ(hWnd, GetClipboardOwner());
-        EXPECT_TRUE(ReadClipboard(hOther).bHasBitmap);
+        EXPECT_TRUE(ReadClipboardOrFail(hOther).bHasBitmap);
         EXPECT_EQ(0.15f, app.noiseScale);
         EXPECT_FALSE(app.regenerateTexture);
     }
@@ -625,7 +586,7 @@ TEST_F(TextureCopyTest, WithoutAPictureTheClipboardIsLeftAsItWas)
     // The next regeneration that completes has a picture again.
     Regenerate(LOOK_STONE, 1.0f);
     ChooseCopy();
-    EXPECT_TRUE(ReadClipboard(hOther).bHasBitmap);
+    EXPECT_TRUE(ReadClipboardOrFail(hOther).bHasBitmap);
 }
 
 TEST_F(TextureCopyTest, AClipboardHeldOpenElsewhereGetsNothingAndTheSceneGoesOn)
@@ -643,7 +604,7 @@ TEST_F(TextureCopyTest, AClipboardHeldOpenElsewhereGetsNothingAndTheSceneGoesOn)
     EXPECT_EQ(1.03125f, app.noiseScale);
     EXPECT_EQ(S_OK, app.AdvanceScene());
     ChooseCopy();
-    EXPECT_TRUE(ReadClipboard(hOther).bHasBitmap);
+    EXPECT_TRUE(ReadClipboardOrFail(hOther).bHasBitmap);
     EXPECT_EQ(1, g_counts.allocations);
     EXPECT_EQ(0, g_counts.frees);
 }
@@ -675,7 +636,7 @@ TEST_F(TextureCopyTest, MemoryOrAClipboardThatRefusesTheBitmapLeavesNothingOfOur
         EXPECT_EQ(refusal.allocations, g_counts.allocations);
         EXPECT_EQ(g_counts.allocations, g_counts.frees) << "every handle of ours is freed";
         EXPECT_EQ(nullptr, GetOpenClipboardWindow()) << "closed again";
-        const ClipboardContents contents = ReadClipboard(hOther);
+        const ClipboardContents contents = ReadClipboardOrFail(hOther);
         EXPECT_FALSE(contents.bHasBitmap);
         EXPECT_EQ("", contents.text) << "emptied for the copy";
     }
@@ -683,7 +644,7 @@ TEST_F(TextureCopyTest, MemoryOrAClipboardThatRefusesTheBitmapLeavesNothingOfOur
     // The program goes on: the next copy works.
     g_counts = ClipboardCounts();
     ChooseCopy();
-    EXPECT_TRUE(ReadClipboard(hOther).bHasBitmap);
+    EXPECT_TRUE(ReadClipboardOrFail(hOther).bHasBitmap);
     EXPECT_EQ(1, g_counts.allocations);
     EXPECT_EQ(0, g_counts.frees);
 }
