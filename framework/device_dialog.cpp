@@ -264,11 +264,8 @@ HRESULT CD3DApplication::ChangeDevice()
     if (!windowed && FAILED(ToggleWindowMode()))
     {
         // A failed fall-back to windowed rendering has already reported its
-        // failure and closed the window.
-        if (mainWindow != NULL)
-        {
-            ShowErrorMessage(FW_E_RESET_FAILED, ErrorQuit);
-        }
+        // failure and closed the window; then this report shows nothing.
+        ShowErrorMessage(FW_E_RESET_FAILED, ErrorQuit);
         return E_FAIL;
     }
 

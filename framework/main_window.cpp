@@ -128,7 +128,7 @@ LRESULT CD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
         DestroyWindow(hWnd);
         PostQuitMessage(0);
         // The handle is dead now: a later report with ErrorQuit must not send
-        // to it, and a failure reported after the close must not report twice.
+        // to it.
         if (hWnd == mainWindow)
         {
             mainWindow = NULL;
@@ -211,8 +211,9 @@ LRESULT CD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
             if (renderable && unpaused && !DeviceWorkInProgress())
             {
                 // A failed fall-back to windowed rendering has already
-                // reported its failure and closed the window.
-                if (FAILED(ToggleWindowMode()) && mainWindow != NULL)
+                // reported its failure and closed the window; then this
+                // report shows nothing.
+                if (FAILED(ToggleWindowMode()))
                 {
                     ShowErrorMessage(FW_E_RESET_FAILED, ErrorQuit);
                 }

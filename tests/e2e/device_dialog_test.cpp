@@ -136,14 +136,7 @@ protected:
     // Presses a button of the dialog and waits until the dialog is gone.
     bool Press(HWND hDialog, int nButton)
     {
-        PostMessageA(hDialog, WM_COMMAND, MAKEWPARAM(nButton, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(hDialog, nButton)));
-        DWORD dwStart = GetTickCount();
-        while (IsWindow(hDialog) && IsWindowVisible(hDialog) && GetTickCount() - dwStart < kDialogTimeoutMs)
-        {
-            Sleep(20);
-        }
-        return !IsWindow(hDialog) || !IsWindowVisible(hDialog);
+        return PressButtonAndWaitUntilGone(hDialog, nButton, kDialogTimeoutMs);
     }
 
     // Selects an entry of a list as a choice with the mouse does: the

@@ -43,14 +43,7 @@ std::string BoxText(HWND hBox)
 // Presses the box's OK button and waits until the box is gone.
 bool PressOk(HWND hBox)
 {
-    PostMessageA(hBox, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(hBox, IDOK)));
-    DWORD dwStart = GetTickCount();
-    while (IsWindow(hBox) && IsWindowVisible(hBox) && GetTickCount() - dwStart < kBoxTimeoutMs)
-    {
-        Sleep(20);
-    }
-    return !IsWindow(hBox) || !IsWindowVisible(hBox);
+    return PressButtonAndWaitUntilGone(hBox, IDOK, kBoxTimeoutMs);
 }
 
 bool ShowsThePicture(const CScreenImage& image)
@@ -79,6 +72,24 @@ protected:
     }
 
     // The picture of the scene, overlay included, once it is there.
+    // The HAL device cannot be made: start-up shows the reference warning.
+    testing::AssertionResult StartWithTheHalFailing(HWND* phBox)
+    {
+        ProxyFaults faults;
+        faults.failHalCreate = kHalFailure;
+        testing::AssertionResult started = StartBehindProxy(faults);
+        if (!started)
+        {
+            return started;
+        }
+        *phBox = program.WaitForOwnWindow(kDialogClass, kCaption, kBoxTimeoutMs);
+        if (!*phBox)
+        {
+            return testing::AssertionFailure() << "no warning box;" << program.DescribeMessageBoxes();
+        }
+        return testing::AssertionSuccess();
+    }
+
     bool WaitForThePicture()
     {
         shown = program.WaitForPicture(ShowsThePicture);
@@ -154,12 +165,8 @@ TEST_F(FailurePaths, APlainRunWithKeysAndLooksMakesNoCallThatWindowsRejects)
 
 TEST_F(FailurePaths, AFailingHalDeviceWarnsThenTheProgramRunsOnTheReferenceDevice)
 {
-    ProxyFaults faults;
-    faults.failHalCreate = kHalFailure;
-    ASSERT_TRUE(StartBehindProxy(faults));
-
-    HWND hBox = program.WaitForOwnWindow(kDialogClass, kCaption, kBoxTimeoutMs);
-    ASSERT_NE(nullptr, hBox) << "no warning box;" << program.DescribeMessageBoxes();
+    HWND hBox = NULL;
+    ASSERT_TRUE(StartWithTheHalFailing(&hBox));
     EXPECT_EQ(std::string(kGenericText) + kReferenceSuffix, BoxText(hBox));
     ASSERT_TRUE(PressOk(hBox));
 
@@ -229,11 +236,8 @@ protected:
 
 TEST_P(ClosingDuringTheWarning, EndsCleanlyWithExitCodeZeroAndNoSecondBox)
 {
-    ProxyFaults faults;
-    faults.failHalCreate = kHalFailure;
-    ASSERT_TRUE(StartBehindProxy(faults));
-    HWND hBox = program.WaitForOwnWindow(kDialogClass, kCaption, kBoxTimeoutMs);
-    ASSERT_NE(nullptr, hBox) << "no warning box;" << program.DescribeMessageBoxes();
+    HWND hBox = NULL;
+    ASSERT_TRUE(StartWithTheHalFailing(&hBox));
     const std::string strWarning = BoxText(hBox);
     if (GetParam().bDeviceChange)
     {
@@ -348,15 +352,7 @@ TEST_F(FailurePaths, AResetThatFailsAfterAResizeShowsItsBoxThenTheProgramEnds)
     ASSERT_TRUE(StartBehindProxy(faults));
     ASSERT_TRUE(WaitForThePicture()) << program.DescribeMessageBoxes();
 
-    // The end of a drag of the frame, as the platform's sizing loop sends it.
-    HWND hWnd = program.Window();
-    RECT rcWindow;
-    GetWindowRect(hWnd, &rcWindow);
-    program.PostToWindow(WM_ENTERSIZEMOVE);
-    ASSERT_TRUE(program.Sync());
-    SetWindowPos(hWnd, NULL, 0, 0, rcWindow.right - rcWindow.left + 100, rcWindow.bottom - rcWindow.top - 100,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    program.PostToWindow(WM_EXITSIZEMOVE);
+    program.DragFrameTo(0, 0, kStartWidth + 100, kStartHeight - 100, SWP_NOMOVE);
 
     HWND hBox = program.WaitForOwnWindow(kDialogClass, kCaption, kBoxTimeoutMs);
     ASSERT_NE(nullptr, hBox) << "no box after the failed reset;" << program.DescribeMessageBoxes();

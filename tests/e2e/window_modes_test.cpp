@@ -36,17 +36,7 @@ protected:
     // window's rectangle.
     void DragFrameTo(int x, int y, int nClientWidth, int nClientHeight, UINT uFlags)
     {
-        HWND hWnd = program.Window();
-        RECT rcWindow, rcClient;
-        GetWindowRect(hWnd, &rcWindow);
-        GetClientRect(hWnd, &rcClient);
-        int nFrameWidth = (rcWindow.right - rcWindow.left) - rcClient.right;
-        int nFrameHeight = (rcWindow.bottom - rcWindow.top) - rcClient.bottom;
-        program.PostToWindow(WM_ENTERSIZEMOVE);
-        program.Sync();
-        SetWindowPos(hWnd, NULL, x, y, nClientWidth + nFrameWidth, nClientHeight + nFrameHeight,
-                     uFlags | SWP_NOZORDER | SWP_NOACTIVATE);
-        program.PostToWindow(WM_EXITSIZEMOVE);
+        program.DragFrameTo(x, y, nClientWidth, nClientHeight, uFlags);
         program.Sync();
     }
 

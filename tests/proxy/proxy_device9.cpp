@@ -73,27 +73,8 @@ bool TexturePool(IDirect3DBaseTexture9* pTexture, D3DPOOL* pPool)
 
 CProxyDevice9::CProxyDevice9(CProxyDirect3D9* pParent, IDirect3DDevice9* pSystem, D3DDEVTYPE deviceType,
                              int nNumber)
-    : system(pSystem), parent(pParent), type(deviceType), number(nNumber)
+    : CProxyObject<IDirect3DDevice9>(pSystem, "device", nNumber), parent(pParent), type(deviceType)
 {
-}
-
-bool CProxyDevice9::IsAlive(const char* strMethod)
-{
-    if (refs > 0)
-    {
-        return true;
-    }
-    RecordRejectedCall("device %d: %s after its release", number, strMethod);
-    return false;
-}
-
-HRESULT CProxyDevice9::Checked(const char* strMethod, HRESULT hr)
-{
-    if (hr == D3DERR_INVALIDCALL)
-    {
-        RecordRejectedCall("device %d: %s rejected by the system (D3DERR_INVALIDCALL)", number, strMethod);
-    }
-    return hr;
 }
 
 bool CProxyDevice9::CheckSurfaceCopy(const char* strMethod, IDirect3DSurface9* pSource, D3DPOOL sourcePool,
@@ -162,51 +143,9 @@ void CProxyDevice9::BeginLoss()
     bLossDone = true;
 }
 
-HRESULT STDMETHODCALLTYPE CProxyDevice9::QueryInterface(REFIID riid, void** ppvObject)
+void CProxyDevice9::AfterSystemRelease()
 {
-    if (!ppvObject)
-    {
-        return E_POINTER;
-    }
-    *ppvObject = NULL;
-    if (!IsAlive("QueryInterface"))
-    {
-        return E_NOINTERFACE;
-    }
-    if (IsEqualGUID(riid, __uuidof(IUnknown)) || IsEqualGUID(riid, __uuidof(IDirect3DDevice9)))
-    {
-        AddRef();
-        *ppvObject = static_cast<IDirect3DDevice9*>(this);
-        return S_OK;
-    }
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE CProxyDevice9::AddRef()
-{
-    if (!IsAlive("AddRef"))
-    {
-        return 0;
-    }
-    return static_cast<ULONG>(InterlockedIncrement(&refs));
-}
-
-ULONG STDMETHODCALLTYPE CProxyDevice9::Release()
-{
-    if (!IsAlive("Release"))
-    {
-        return 0;
-    }
-    LONG nLeft = InterlockedDecrement(&refs);
-    if (nLeft > 0)
-    {
-        return static_cast<ULONG>(nLeft);
-    }
-    // The system device counts the resources that still live; the program
-    // sees that count, as it would without the proxy.
-    systemRefs = static_cast<LONG>(system->Release());
     parent->Release();
-    return static_cast<ULONG>(systemRefs);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::TestCooperativeLevel()

@@ -9,27 +9,23 @@
 #include <d3d9.h>
 #include <windows.h>
 
+#include "tests/proxy/proxy_object.h"
+
 class CProxyDirect3D9;
 
-class CProxyDevice9 : public IDirect3DDevice9
+class CProxyDevice9 : public CProxyObject<IDirect3DDevice9>
 {
 public:
     CProxyDevice9(CProxyDirect3D9* pParent, IDirect3DDevice9* pSystem, D3DDEVTYPE deviceType, int nNumber);
 
     // For the report.
-    int Number() const { return number; }
     D3DDEVTYPE Type() const { return type; }
-    LONG References() const { return refs; }
-    LONG SystemReferences() const { return systemRefs; }
     LONG Presents() const { return presents; }
     LONG Resets() const { return resets; }
     LONG FailedResets() const { return failedResets; }
     LONG LostAnswers() const { return lostAnswers; }
 
-    // IUnknown and IDirect3DDevice9, in table order.
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    // IDirect3DDevice9, in table order.
     HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override;
     UINT STDMETHODCALLTYPE GetAvailableTextureMem() override;
     HRESULT STDMETHODCALLTYPE EvictManagedResources() override;
@@ -221,21 +217,15 @@ private:
         NotReset, // it answers D3DERR_DEVICENOTRESET until a Reset succeeds
     };
 
-    // False, with the call recorded, once the program has released the device.
-    bool IsAlive(const char* strMethod);
-    // The system's result; a call the system rejects is recorded.
-    HRESULT Checked(const char* strMethod, HRESULT hr);
+    // The device holds its Direct3D object until the system device is gone.
+    void AfterSystemRelease() override;
     bool CheckSurfaceCopy(const char* strMethod, IDirect3DSurface9* pSource, D3DPOOL sourcePool,
                           IDirect3DSurface9* pDestination, D3DPOOL destinationPool, bool bSameSize);
     bool CheckInScene(const char* strMethod);
     void BeginLoss();
 
-    LONG refs = 1;
-    IDirect3DDevice9* system;
     CProxyDirect3D9* parent;
     D3DDEVTYPE type;
-    int number;
-    LONG systemRefs = -1;
     LONG presents = 0;
     LONG resetCalls = 0;
     LONG resets = 0;

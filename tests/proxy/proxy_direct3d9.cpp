@@ -4,73 +4,9 @@
 #include "tests/proxy/proxy_device9.h"
 #include "tests/proxy/proxy_log.h"
 
-CProxyDirect3D9::CProxyDirect3D9(IDirect3D9* pSystem, int nNumber) : system(pSystem), number(nNumber) {}
-
-bool CProxyDirect3D9::IsAlive(const char* strMethod)
+CProxyDirect3D9::CProxyDirect3D9(IDirect3D9* pSystem, int nNumber)
+    : CProxyObject<IDirect3D9>(pSystem, "IDirect3D9", nNumber)
 {
-    if (refs > 0)
-    {
-        return true;
-    }
-    RecordRejectedCall("IDirect3D9 %d: %s after its release", number, strMethod);
-    return false;
-}
-
-HRESULT CProxyDirect3D9::Checked(const char* strMethod, HRESULT hr)
-{
-    if (hr == D3DERR_INVALIDCALL)
-    {
-        RecordRejectedCall("IDirect3D9 %d: %s rejected by the system (D3DERR_INVALIDCALL)", number,
-                           strMethod);
-    }
-    return hr;
-}
-
-HRESULT STDMETHODCALLTYPE CProxyDirect3D9::QueryInterface(REFIID riid, void** ppvObject)
-{
-    if (!ppvObject)
-    {
-        return E_POINTER;
-    }
-    *ppvObject = NULL;
-    if (!IsAlive("QueryInterface"))
-    {
-        return E_NOINTERFACE;
-    }
-    // An object made by Direct3DCreate9 is no IDirect3D9Ex on Windows either.
-    if (IsEqualGUID(riid, __uuidof(IUnknown)) || IsEqualGUID(riid, __uuidof(IDirect3D9)))
-    {
-        AddRef();
-        *ppvObject = static_cast<IDirect3D9*>(this);
-        return S_OK;
-    }
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE CProxyDirect3D9::AddRef()
-{
-    if (!IsAlive("AddRef"))
-    {
-        return 0;
-    }
-    return static_cast<ULONG>(InterlockedIncrement(&refs));
-}
-
-ULONG STDMETHODCALLTYPE CProxyDirect3D9::Release()
-{
-    if (!IsAlive("Release"))
-    {
-        return 0;
-    }
-    LONG nLeft = InterlockedDecrement(&refs);
-    if (nLeft > 0)
-    {
-        return static_cast<ULONG>(nLeft);
-    }
-    // What the system object still counts is what the program would see
-    // without the proxy: a device it leaked keeps it alive.
-    systemRefs = static_cast<LONG>(system->Release());
-    return static_cast<ULONG>(systemRefs);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDirect3D9::CreateDevice(UINT uAdapter, D3DDEVTYPE deviceType,

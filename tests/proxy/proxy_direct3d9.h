@@ -1,25 +1,20 @@
 // The proxy's IDirect3D9: every method goes to the system's object;
 // CreateDevice applies the HAL fault and wraps each device it hands out.
 // Like the devices it counts its references itself and outlives its release
-// (see proxy_device9.h).
+// (see proxy_object.h).
 #pragma once
 
 #include <d3d9.h>
 #include <windows.h>
 
-class CProxyDirect3D9 : public IDirect3D9
+#include "tests/proxy/proxy_object.h"
+
+class CProxyDirect3D9 : public CProxyObject<IDirect3D9>
 {
 public:
     CProxyDirect3D9(IDirect3D9* pSystem, int nNumber);
 
-    int Number() const { return number; }
-    LONG References() const { return refs; }
-    LONG SystemReferences() const { return systemRefs; }
-
-    // IUnknown and IDirect3D9, in table order.
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    // IDirect3D9, in table order.
     HRESULT STDMETHODCALLTYPE RegisterSoftwareDevice(void* pInitializeFunction) override;
     UINT STDMETHODCALLTYPE GetAdapterCount() override;
     HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT uAdapter, DWORD dwFlags,
@@ -49,13 +44,4 @@ public:
                                            DWORD dwBehaviorFlags,
                                            D3DPRESENT_PARAMETERS* pPresentationParameters,
                                            struct IDirect3DDevice9** ppReturnedDeviceInterface) override;
-
-private:
-    bool IsAlive(const char* strMethod);
-    HRESULT Checked(const char* strMethod, HRESULT hr);
-
-    LONG refs = 1;
-    IDirect3D9* system;
-    int number;
-    LONG systemRefs = -1;
 };

@@ -228,16 +228,7 @@ bool CSoak::Sizes()
     HWND hWnd = program.Window();
     for (const ClientSize& size : kSizes)
     {
-        RECT rcWindow, rcClient;
-        GetWindowRect(hWnd, &rcWindow);
-        GetClientRect(hWnd, &rcClient);
-        int nFrameWidth = (rcWindow.right - rcWindow.left) - rcClient.right;
-        int nFrameHeight = (rcWindow.bottom - rcWindow.top) - rcClient.bottom;
-        program.PostToWindow(WM_ENTERSIZEMOVE);
-        program.Sync();
-        SetWindowPos(hWnd, NULL, 0, 0, size.width + nFrameWidth, size.height + nFrameHeight,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        program.PostToWindow(WM_EXITSIZEMOVE);
+        program.DragFrameTo(0, 0, size.width, size.height, SWP_NOMOVE);
         counts.sizes++;
         if (!StillWell("a size change"))
         {
@@ -245,6 +236,7 @@ bool CSoak::Sizes()
         }
         // The platform keeps a window between its minimum tracking size and
         // about the screen's size, as it does for a user's drag.
+        RECT rcClient;
         GetClientRect(hWnd, &rcClient);
         if (smallest.width == 0 || rcClient.right * rcClient.bottom < smallest.width * smallest.height)
         {
@@ -298,14 +290,7 @@ bool CSoak::ChooseMultiSample(bool bLast, bool* pbChanged)
         nButton = IDOK;
         *pbChanged = true;
     }
-    PostMessageA(hDialog, WM_COMMAND, MAKEWPARAM(nButton, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(hDialog, nButton)));
-    DWORD dwStart = GetTickCount();
-    while (IsWindow(hDialog) && IsWindowVisible(hDialog) && GetTickCount() - dwStart < kDialogTimeoutMs)
-    {
-        Sleep(20);
-    }
-    if (IsWindow(hDialog) && IsWindowVisible(hDialog))
+    if (!PressButtonAndWaitUntilGone(hDialog, nButton, kDialogTimeoutMs))
     {
         return Fail("the \"Select Device\" dialog did not close");
     }

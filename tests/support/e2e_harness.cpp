@@ -405,6 +405,18 @@ std::string WindowsPath(const char* strUnixPath)
     return strPath;
 }
 
+bool PressButtonAndWaitUntilGone(HWND hDialog, int nButton, DWORD dwTimeoutMs)
+{
+    PostMessageA(hDialog, WM_COMMAND, MAKEWPARAM(nButton, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(hDialog, nButton)));
+    const DWORD dwStart = GetTickCount();
+    while (IsWindow(hDialog) && IsWindowVisible(hDialog) && GetTickCount() - dwStart < dwTimeoutMs)
+    {
+        Sleep(20);
+    }
+    return !IsWindow(hDialog) || !IsWindowVisible(hDialog);
+}
+
 LRESULT SendWithTimeout(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     DWORD_PTR dwResult = 0;
@@ -627,6 +639,20 @@ bool CProgramUnderTest::RightClick(int xClient, int yClient) const
     inputs[1].type = INPUT_MOUSE;
     inputs[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
     return SendInput(2, inputs, sizeof(INPUT)) == 2;
+}
+
+void CProgramUnderTest::DragFrameTo(int x, int y, int nClientWidth, int nClientHeight, UINT uFlags) const
+{
+    RECT rcWindow, rcClient;
+    GetWindowRect(mainWindow, &rcWindow);
+    GetClientRect(mainWindow, &rcClient);
+    const int nFrameWidth = (rcWindow.right - rcWindow.left) - rcClient.right;
+    const int nFrameHeight = (rcWindow.bottom - rcWindow.top) - rcClient.bottom;
+    PostToWindow(WM_ENTERSIZEMOVE);
+    Sync();
+    SetWindowPos(mainWindow, NULL, x, y, nClientWidth + nFrameWidth, nClientHeight + nFrameHeight,
+                 uFlags | SWP_NOZORDER | SWP_NOACTIVATE);
+    PostToWindow(WM_EXITSIZEMOVE);
 }
 
 bool CProgramUnderTest::Sync() const

@@ -143,6 +143,12 @@ public:
     // few times, so every message posted before has been handled.
     bool Sync() const;
 
+    // A drag of the frame as the platform's sizing loop makes it: the start
+    // of the loop, the window moved (x, y) or sized to a client area of that
+    // size (by uFlags: SWP_NOMOVE or SWP_NOSIZE), the end of the loop. The
+    // end's reset may still be under way when this returns.
+    void DragFrameTo(int x, int y, int nClientWidth, int nClientHeight, UINT uFlags) const;
+
     // WM_CLOSE to the main window, then wait for the process to end.
     bool Close(DWORD* pdwExitCode);
     bool WaitForExit(DWORD dwTimeoutMs, DWORD* pdwExitCode);
@@ -190,6 +196,9 @@ std::string WindowText(HWND hWnd);
 // Entries of a combo box of another process.
 std::vector<std::string> ComboEntries(HWND hCombo);
 int ComboSelection(HWND hCombo);
+// Clicks a button of another program's dialog or message box and waits
+// until the window is gone; false when it is still there after the time.
+bool PressButtonAndWaitUntilGone(HWND hDialog, int nButton, DWORD dwTimeoutMs);
 // A synchronous message with a timeout, so a hung program fails the test
 // instead of hanging it.
 LRESULT SendWithTimeout(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
