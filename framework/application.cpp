@@ -45,6 +45,7 @@ CD3DApplication::CD3DApplication()
     showCursorFullscreen = FALSE;
     deviceWorkDepth = 0;
     windowClosed = FALSE;
+    resizeSkipped = FALSE;
 }
 
 HRESULT CD3DApplication::ApproveDevice(const D3DCAPS9*, DWORD, D3DFORMAT)

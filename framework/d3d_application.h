@@ -133,6 +133,9 @@ private:
     // The window has been closed: the run is over even if an operation that
     // the close interrupted is still unwinding.
     BOOL windowClosed;
+    // The client area changed size while other device work ran, so the back
+    // buffer was not reset to it then; the reset follows once that work ends.
+    BOOL resizeSkipped;
 
     // Frees both resource groups, releases the device and brings up a new one
     // from the table's current choice; a device still referenced elsewhere or
@@ -142,6 +145,13 @@ private:
     // When the scene is stopped, the next frame runs AdvanceScene once at the
     // unchanged scene time with a zero delta; after a reset or a device change.
     void StepStoppedSceneOnce();
+    // Resets the device to a back buffer of the client area's size. A failed
+    // reset is reported with ErrorQuit, and no other device work starts
+    // until its box is closed and the window with it. unpaused is FALSE
+    // during the reset and bUnpausedAfter after a success.
+    HRESULT FitBackBufferToClient(BOOL bUnpausedAfter);
+    // The outermost device work has ended: a resize it held back is done now.
+    void EndDeviceWork();
 };
 
 // Marks the device work of one operation for its lifetime; nests.
@@ -149,7 +159,14 @@ class CDeviceWorkScope
 {
 public:
     explicit CDeviceWorkScope(CD3DApplication& app) : owner(app) { owner.deviceWorkDepth++; }
-    ~CDeviceWorkScope() { owner.deviceWorkDepth--; }
+    ~CDeviceWorkScope()
+    {
+        owner.deviceWorkDepth--;
+        if (owner.deviceWorkDepth == 0)
+        {
+            owner.EndDeviceWork();
+        }
+    }
     CDeviceWorkScope(const CDeviceWorkScope&) = delete;
     CDeviceWorkScope& operator=(const CDeviceWorkScope&) = delete;
 

@@ -6,6 +6,7 @@
 #include <stdio.h>
 
 #include "framework/d3d_application.h"
+#include "framework/owned_dialogs.h"
 
 namespace
 {
@@ -310,6 +311,9 @@ INT_PTR CALLBACK CD3DApplication::DeviceDialogProc(HWND hDlg, UINT uMsg, WPARAM 
         initialSelection.multiSampleType = deviceEntry.multiSampleType;
         workingSelection = initialSelection;
         FillControls(hDlg, *pDialogApp);
+        // Shown now rather than when the dialog's loop first finds its queue
+        // empty, which need not happen soon after the window was restored.
+        ShowDialogWithItsOwner(hDlg);
         return TRUE;
     }
 
@@ -358,6 +362,9 @@ INT_PTR CALLBACK CD3DApplication::DeviceDialogProc(HWND hDlg, UINT uMsg, WPARAM 
         // Every other command refills the lists from the working choice, so a
         // selection that was not confirmed is replaced by the working one.
         FillControls(hDlg, *pDialogApp);
+        // Shown now rather than when the dialog's loop first finds its queue
+        // empty, which need not happen soon after the window was restored.
+        ShowDialogWithItsOwner(hDlg);
         return TRUE;
     }
     }

@@ -8,6 +8,7 @@
 
 #include "framework/application_clock.h"
 #include "framework/d3d_application.h"
+#include "framework/owned_dialogs.h"
 
 namespace
 {
@@ -107,6 +108,20 @@ LRESULT CD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
     {
     case WM_SIZE:
         renderable = (wParam == SIZE_MINIMIZED || wParam == SIZE_MAXHIDE) ? FALSE : TRUE;
+        if (renderable)
+        {
+            // Back from a minimise: a dialog the window owns shows with it.
+            ShowDialogsOwnedBy(hWnd);
+        }
+        break;
+
+    case WM_ENTERIDLE:
+        // The owned dialog's modal loop waits for input: make sure there is
+        // a dialog to give it.
+        if (wParam == MSGF_DIALOGBOX)
+        {
+            ShowDialogWithItsOwner(reinterpret_cast<HWND>(lParam));
+        }
         break;
 
     case WM_PAINT:
@@ -194,7 +209,10 @@ LRESULT CD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
         switch (LOWORD(wParam))
         {
         case IDM_CHANGE_DEVICE:
-            if (renderable && unpaused && !DeviceWorkInProgress())
+            // Ignored while minimised, also when the minimise has not yet
+            // reached the window as WM_SIZE: the dialog would open where the
+            // user cannot see it.
+            if (renderable && unpaused && !DeviceWorkInProgress() && !IsIconic(mainWindow))
             {
                 SuspendRendering(TRUE);
                 if (FAILED(ChangeDevice()))
@@ -210,6 +228,10 @@ LRESULT CD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
         case IDM_TOGGLE_FULLSCREEN:
             if (renderable && unpaused && !DeviceWorkInProgress())
             {
+                // The box of a failed switch belongs to the switch: nothing
+                // else may use the failed device until the box is closed and
+                // the window with it.
+                CDeviceWorkScope deviceWork(*this);
                 // A failed fall-back to windowed rendering has already
                 // reported its failure and closed the window; then this
                 // report shows nothing.
@@ -289,24 +311,23 @@ LRESULT CD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
             RECT rcClientOld = clientBounds;
             GetWindowRect(mainWindow, &windowBounds);
             GetClientRect(mainWindow, &clientBounds);
-            LONG lWidth = clientBounds.right - clientBounds.left;
-            LONG lHeight = clientBounds.bottom - clientBounds.top;
-            BOOL bSizeChanged = lWidth != rcClientOld.right - rcClientOld.left ||
-                                lHeight != rcClientOld.bottom - rcClientOld.top;
+            BOOL bSizeChanged = clientBounds.right - clientBounds.left != rcClientOld.right - rcClientOld.left ||
+                                clientBounds.bottom - clientBounds.top != rcClientOld.bottom - rcClientOld.top;
             // A move only updates the saved rectangles; only a new size needs
             // a back buffer of its own, and only an existing device a reset.
-            // A bring-up under way takes the new size from the rectangles.
-            if (bSizeChanged && device && !DeviceWorkInProgress())
+            // A bring-up under way takes the new size from the rectangles;
+            // other work under way owns the device until it ends, and the
+            // reset follows then.
+            if (bSizeChanged && device)
             {
-                unpaused = FALSE;
-                presentParams.BackBufferWidth = static_cast<UINT>(lWidth);
-                presentParams.BackBufferHeight = static_cast<UINT>(lHeight);
-                if (FAILED(ResetDevice()))
+                if (DeviceWorkInProgress())
                 {
-                    ShowErrorMessage(FW_E_RESET_FAILED, ErrorQuit);
+                    resizeSkipped = TRUE;
+                }
+                else if (FAILED(FitBackBufferToClient(TRUE)))
+                {
                     return 0;
                 }
-                unpaused = TRUE;
             }
         }
         break;

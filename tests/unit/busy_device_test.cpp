@@ -278,3 +278,187 @@ TEST_F(BusyDeviceTest, FramesAndDeviceCommandsWaitForTheEndOfTheWork)
     EXPECT_EQ(app->RunFrame(), S_OK);
     EXPECT_THAT(sequence, Contains("Present"));
 }
+
+// The box of a failed reset: from the failure until the box is closed and the
+// window with it, nothing the user does inside the box may use the device.
+enum class FailedWork
+{
+    ResizeReset,
+    SwitchToFullScreen,
+};
+
+enum class UserAction
+{
+    SecondResize,
+    MenuLoopThenChangeDevice,
+    MenuLoopThenFullScreenSwitch,
+    Frame,
+};
+
+struct FailedResetBoxCase
+{
+    const char* name;
+    FailedWork work;
+    UserAction action;
+};
+
+// The window sized by a drag of its frame, as the sizing loop ends it.
+void DragFrameBy(HWND hWnd, int nWider, int nTaller)
+{
+    SendMessageA(hWnd, WM_ENTERSIZEMOVE, 0, 0);
+    RECT rcWindow;
+    GetWindowRect(hWnd, &rcWindow);
+    SetWindowPos(hWnd, NULL, 0, 0, rcWindow.right - rcWindow.left + nWider, rcWindow.bottom - rcWindow.top + nTaller,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    SendMessageA(hWnd, WM_EXITSIZEMOVE, 0, 0);
+}
+
+class FailedResetBoxTest : public BusyDeviceTest, public ::testing::WithParamInterface<FailedResetBoxCase>
+{
+protected:
+    void Act(UserAction action, HWND hWnd)
+    {
+        switch (action)
+        {
+        case UserAction::SecondResize:
+            DragFrameBy(hWnd, -60, -30);
+            break;
+        case UserAction::MenuLoopThenChangeDevice:
+        case UserAction::MenuLoopThenFullScreenSwitch:
+            SendMessageA(hWnd, WM_ENTERMENULOOP, FALSE, 0);
+            SendMessageA(hWnd, WM_EXITMENULOOP, FALSE, 0);
+            SendMessageA(hWnd, WM_COMMAND,
+                         action == UserAction::MenuLoopThenChangeDevice ? IDM_CHANGE_DEVICE : IDM_TOGGLE_FULLSCREEN,
+                         0);
+            break;
+        case UserAction::Frame:
+            frameResult = app->RunFrame();
+            break;
+        }
+    }
+
+    HRESULT frameResult = S_OK;
+};
+
+TEST_P(FailedResetBoxTest, NothingUsesTheDeviceUntilTheBoxAndTheWindowAreClosed)
+{
+    const FailedResetBoxCase& testCase = GetParam();
+    StartUpOrFail();
+    HWND hWindow = app->mainWindow;
+    FailCall("Reset", D3DERR_INVALIDCALL);
+    int innerDialogs = 0;
+    WhileTheNextBoxIsUp([&](HWND hWnd) {
+        // The dialog, should one open, would confirm a change at once.
+        ScopedDialogDriver driver(ChooseSecondMultisampleTypeAndConfirm);
+        Act(testCase.action, hWnd);
+        innerDialogs = driver.dialogsSeen;
+    });
+
+    if (testCase.work == FailedWork::ResizeReset)
+    {
+        DragFrameBy(hWindow, 100, -50);
+    }
+    else
+    {
+        SendMessageA(hWindow, WM_COMMAND, IDM_TOGGLE_FULLSCREEN, 0);
+    }
+
+    const std::vector<ScopedPlatformSeams::MessageBoxCall> boxes = NewMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << FakeLog().Dump();
+    EXPECT_EQ(boxes[0].text, std::string("Could not reset the Direct3D device.") + kQuitSuffix);
+    EXPECT_EQ(innerDialogs, 0);
+    EXPECT_EQ(frameResult, S_OK);
+    // The one failed reset, then the shutdown that the box's close runs.
+    EXPECT_EQ(FakeLog().Count("Reset"), 1) << FakeLog().Dump();
+    EXPECT_EQ(pDirect3D->createCalls.size(), 1u);
+    EXPECT_EQ(SequenceFromTheBox(), Names({"FreeDeviceResources", "DeviceReleased", "Direct3DReleased", "FinishApp"}));
+    EXPECT_FALSE(IsWindow(hWindow));
+    EXPECT_EQ(app->device, nullptr);
+    EXPECT_EQ(PostedQuitCode(), 0);
+    ClearFailures();
+    // The fixture checks that every fake was released and none was used
+    // after its release.
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, FailedResetBoxTest,
+    ::testing::Values(
+        FailedResetBoxCase{"ResizeThenResize", FailedWork::ResizeReset, UserAction::SecondResize},
+        FailedResetBoxCase{"ResizeThenChangeDevice", FailedWork::ResizeReset, UserAction::MenuLoopThenChangeDevice},
+        FailedResetBoxCase{"ResizeThenFullScreen", FailedWork::ResizeReset, UserAction::MenuLoopThenFullScreenSwitch},
+        FailedResetBoxCase{"ResizeThenFrame", FailedWork::ResizeReset, UserAction::Frame},
+        FailedResetBoxCase{"FullScreenThenResize", FailedWork::SwitchToFullScreen, UserAction::SecondResize},
+        FailedResetBoxCase{"FullScreenThenChangeDevice", FailedWork::SwitchToFullScreen,
+                           UserAction::MenuLoopThenChangeDevice},
+        FailedResetBoxCase{"FullScreenThenFullScreen", FailedWork::SwitchToFullScreen,
+                           UserAction::MenuLoopThenFullScreenSwitch},
+        FailedResetBoxCase{"FullScreenThenFrame", FailedWork::SwitchToFullScreen, UserAction::Frame}),
+    [](const ::testing::TestParamInfo<FailedResetBoxCase>& info) { return std::string(info.param.name); });
+
+// A size change that arrives while "Select Device" is open, as when another
+// program or the system resizes the window.
+struct ResizeDuringDialogCase
+{
+    const char* name;
+    bool bConfirmChange; // OK with another multisample type; otherwise Cancel
+};
+
+class ResizeDuringDialogTest : public BusyDeviceTest, public ::testing::WithParamInterface<ResizeDuringDialogCase>
+{
+};
+
+TEST_P(ResizeDuringDialogTest, TheBackBufferTakesTheNewSizeOnceTheDialogEnds)
+{
+    StartUpOrFail();
+    HWND hWindow = app->mainWindow;
+    const bool bConfirm = GetParam().bConfirmChange;
+    {
+        ScopedDialogDriver driver([&](HWND hDlg) {
+            DragFrameBy(hWindow, -300, -200);
+            // Nothing is reset while the dialog is open.
+            EXPECT_EQ(FakeLog().Count("Reset"), 0);
+            if (bConfirm)
+            {
+                ChooseSecondMultisampleTypeAndConfirm(hDlg);
+            }
+            else
+            {
+                ClickButton(hDlg, IDCANCEL);
+            }
+        });
+        SendMessageA(hWindow, WM_COMMAND, IDM_CHANGE_DEVICE, 0);
+        ASSERT_EQ(driver.dialogsSeen, 1);
+    }
+
+    RECT rcClient;
+    GetClientRect(hWindow, &rcClient);
+    ASSERT_EQ(rcClient.right, 500);
+    ASSERT_EQ(rcClient.bottom, 400);
+    if (bConfirm)
+    {
+        // The new device is made at the new size; nothing is left to reset.
+        ASSERT_EQ(pDirect3D->createCalls.size(), 2u);
+        EXPECT_EQ(pDirect3D->createCalls.back().presentParams.BackBufferWidth, 500u);
+        EXPECT_EQ(pDirect3D->createCalls.back().presentParams.BackBufferHeight, 400u);
+        EXPECT_EQ(FakeLog().Count("Reset"), 0);
+    }
+    else
+    {
+        EXPECT_EQ(sequence, Names({"FreeVolatileResources", "Reset", "BuildVolatileResources"}));
+        ASSERT_FALSE(Device()->resetCalls.empty());
+        EXPECT_EQ(Device()->resetCalls.back().BackBufferWidth, 500u);
+        EXPECT_EQ(Device()->resetCalls.back().BackBufferHeight, 400u);
+    }
+    EXPECT_EQ(app->backBufferDesc.Width, 500u);
+    EXPECT_EQ(app->backBufferDesc.Height, 400u);
+    EXPECT_TRUE(app->unpaused);
+    EXPECT_EQ(RenderingSuspensionDepth(), 0u);
+    EXPECT_EQ(NewMessageBoxes().size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ResizeDuringDialogTest,
+                         ::testing::Values(ResizeDuringDialogCase{"Cancel", false},
+                                           ResizeDuringDialogCase{"ConfirmedChange", true}),
+                         [](const ::testing::TestParamInfo<ResizeDuringDialogCase>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -1,0 +1,43 @@
+#include "framework/owned_dialogs.h"
+
+namespace
+{
+
+// The class of dialogs and message boxes.
+const char kDialogClass[] = "#32770";
+
+BOOL IsDialog(HWND hWnd)
+{
+    char strClass[sizeof(kDialogClass) + 1] = "";
+    GetClassNameA(hWnd, strClass, sizeof(strClass));
+    return lstrcmpA(strClass, kDialogClass) == 0;
+}
+
+BOOL CALLBACK ShowIfOwnedBy(HWND hWnd, LPARAM lParam)
+{
+    if (GetWindow(hWnd, GW_OWNER) == reinterpret_cast<HWND>(lParam))
+    {
+        ShowDialogWithItsOwner(hWnd);
+    }
+    return TRUE;
+}
+
+} // namespace
+
+void ShowDialogWithItsOwner(HWND hDialog)
+{
+    HWND hOwner = GetWindow(hDialog, GW_OWNER);
+    if (hOwner == NULL || !IsDialog(hDialog) || IsWindowVisible(hDialog))
+    {
+        return;
+    }
+    if (IsWindowVisible(hOwner) && !IsIconic(hOwner))
+    {
+        ShowWindow(hDialog, SW_SHOWNORMAL);
+    }
+}
+
+void ShowDialogsOwnedBy(HWND hOwner)
+{
+    EnumThreadWindows(GetCurrentThreadId(), ShowIfOwnedBy, reinterpret_cast<LPARAM>(hOwner));
+}

@@ -1,0 +1,85 @@
+// The "Select Device" dialog opened right after the window was minimised and
+// restored by another program: it must be there to see and to answer, or the
+// main window, disabled by the modal dialog, would take no input at all.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+
+#include "tests/e2e/scene_fixture.h"
+
+namespace
+{
+
+using namespace e2e;
+
+const UINT kCommandChangeDevice = 40002;
+const DWORD kDialogTimeoutMs = 15000;
+// Enough rounds to meet a window that went wrong in about one try in ten.
+const int kTries = 40;
+
+struct HiddenDialogSearch
+{
+    DWORD dwProcessId;
+    HWND found;
+};
+
+BOOL CALLBACK FindHiddenDialog(HWND hWnd, LPARAM lParam)
+{
+    HiddenDialogSearch* pSearch = reinterpret_cast<HiddenDialogSearch*>(lParam);
+    DWORD dwProcessId = 0;
+    GetWindowThreadProcessId(hWnd, &dwProcessId);
+    char strClass[64] = "";
+    GetClassNameA(hWnd, strClass, sizeof(strClass));
+    if (dwProcessId == pSearch->dwProcessId && lstrcmpA(strClass, kDialogClass) == 0 && !IsWindowVisible(hWnd))
+    {
+        pSearch->found = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+class DialogAfterRestore : public SceneTest
+{
+protected:
+    // What the program's windows look like when no dialog showed up.
+    std::string DescribeWindows() const
+    {
+        std::ostringstream description;
+        HiddenDialogSearch search = {program.ProcessId(), NULL};
+        EnumWindows(FindHiddenDialog, reinterpret_cast<LPARAM>(&search));
+        HWND hWnd = program.Window();
+        description << " main window: visible " << (IsWindowVisible(hWnd) ? 1 : 0) << ", iconic "
+                    << (IsIconic(hWnd) ? 1 : 0) << ", enabled " << (IsWindowEnabled(hWnd) ? 1 : 0)
+                    << "; a hidden dialog: " << (search.found ? "yes \"" + WindowText(search.found) + "\"" : "no")
+                    << ";" << program.DescribeMessageBoxes();
+        return description.str();
+    }
+};
+
+TEST_F(DialogAfterRestore, ChangeDeviceRightAfterAMinimiseAndRestoreShowsItsDialogEveryTime)
+{
+    HWND hWnd = program.Window();
+    for (int iTry = 0; iTry < kTries; ++iTry)
+    {
+        SCOPED_TRACE(testing::Message() << "try " << iTry + 1);
+        DWORD_PTR dwR = 0;
+        program.PostCommand(40003);
+        program.PostCommand(40003);
+        program.Sync();
+        ShowWindow(hWnd, SW_MINIMIZE);
+        SendMessageTimeoutA(hWnd, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &dwR);
+        ShowWindow(hWnd, SW_RESTORE);
+        SendMessageTimeoutA(hWnd, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &dwR);
+        program.PostCommand(kCommandChangeDevice);
+
+        HWND hDialog = program.WaitForOwnWindow(kDialogClass, "Select Device", kDialogTimeoutMs);
+        ASSERT_NE(nullptr, hDialog) << "no \"Select Device\" to be seen;" << DescribeWindows();
+        ASSERT_TRUE(PressButtonAndWaitUntilGone(hDialog, IDCANCEL, kDialogTimeoutMs)) << DescribeWindows();
+        ASSERT_TRUE(program.Sync());
+        EXPECT_TRUE(IsWindowEnabled(hWnd)) << "the main window takes input again";
+    }
+}
+
+} // namespace
