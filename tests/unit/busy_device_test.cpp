@@ -371,7 +371,8 @@ TEST_P(FailedResetBoxTest, NothingUsesTheDeviceUntilTheBoxAndTheWindowAreClosed)
     // The one failed reset, then the shutdown that the box's close runs.
     EXPECT_EQ(FakeLog().Count("Reset"), 1) << FakeLog().Dump();
     EXPECT_EQ(pDirect3D->createCalls.size(), 1u);
-    EXPECT_EQ(SequenceFromTheBox(), Names({"FreeDeviceResources", "DeviceReleased", "Direct3DReleased", "FinishApp"}));
+    EXPECT_EQ(SequenceFromTheBox(), Names({"FreeVolatileResources", "FreeDeviceResources", "DeviceReleased",
+                                          "Direct3DReleased", "FinishApp"}));
     EXPECT_FALSE(IsWindow(hWindow));
     EXPECT_EQ(app->device, nullptr);
     EXPECT_EQ(PostedQuitCode(), 0);
