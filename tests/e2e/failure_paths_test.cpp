@@ -365,6 +365,47 @@ TEST_F(FailurePaths, AResetThatFailsAfterAResizeShowsItsBoxThenTheProgramEnds)
     EXPECT_EQ(1, pDevice->failedResets) << report.text;
 }
 
+TEST_F(FailurePaths, WhileTheBoxOfAFailedResetIsUpNoResizeMenuOrCommandUsesTheDevice)
+{
+    ProxyFaults faults;
+    faults.failReset = "all";
+    ASSERT_TRUE(StartBehindProxy(faults));
+    ASSERT_TRUE(WaitForThePicture()) << program.DescribeMessageBoxes();
+    program.DragFrameTo(0, 0, kStartWidth + 100, kStartHeight - 100, SWP_NOMOVE);
+    HWND hBox = program.WaitForOwnWindow(kDialogClass, kCaption, kBoxTimeoutMs);
+    ASSERT_NE(nullptr, hBox) << "no box after the failed reset;" << program.DescribeMessageBoxes();
+
+    // Sent, not posted: each returns once the window handled it, and one that
+    // opened a second box or the dialog would not return before its time.
+    HWND hWnd = program.Window();
+    SendWithTimeout(hWnd, WM_ENTERSIZEMOVE, 0, 0);
+    RECT rcWindow;
+    GetWindowRect(hWnd, &rcWindow);
+    SetWindowPos(hWnd, NULL, 0, 0, rcWindow.right - rcWindow.left - 200, rcWindow.bottom - rcWindow.top - 100,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendWithTimeout(hWnd, WM_EXITSIZEMOVE, 0, 0);
+    SendWithTimeout(hWnd, WM_ENTERMENULOOP, FALSE, 0);
+    SendWithTimeout(hWnd, WM_EXITMENULOOP, FALSE, 0);
+    SendWithTimeout(hWnd, WM_COMMAND, MAKEWPARAM(kCommandChangeDevice, 0), 0);
+
+    // The one box, and neither a second one nor the dialog.
+    const std::vector<HWND> windows = program.FindOwnWindows(kDialogClass, NULL);
+    EXPECT_EQ(1u, windows.size()) << program.DescribeMessageBoxes();
+    for (HWND hShown : windows)
+    {
+        if (hShown != hBox)
+        {
+            PressButtonAndWaitUntilGone(hShown, IDCANCEL, kBoxTimeoutMs);
+        }
+    }
+    ASSERT_TRUE(PressOk(hBox));
+    ExpectExitCodeZero();
+    EXPECT_TRUE(ReportIsClean(report));
+    const ProxyObjectRecord* pDevice = OnlyDevice();
+    ASSERT_NE(nullptr, pDevice);
+    EXPECT_EQ(1, pDevice->failedResets) << report.text;
+}
+
 TEST_F(FailurePaths, ADeviceLostForGoodWaitsWithoutSpinningAndTheProgramStillCloses)
 {
     ProxyFaults faults;

@@ -708,8 +708,13 @@ double CProgramUnderTest::MainThreadCpuSeconds() const
 
 HWND CProgramUnderTest::FindOwnWindow(const char* strClass, const char* strTitle) const
 {
-    std::vector<HWND> windows = OwnWindows(processInfo.dwProcessId, strClass, strTitle);
+    std::vector<HWND> windows = FindOwnWindows(strClass, strTitle);
     return windows.empty() ? NULL : windows[0];
+}
+
+std::vector<HWND> CProgramUnderTest::FindOwnWindows(const char* strClass, const char* strTitle) const
+{
+    return OwnWindows(processInfo.dwProcessId, strClass, strTitle);
 }
 
 HWND CProgramUnderTest::WaitForOwnWindow(const char* strClass, const char* strTitle, DWORD dwTimeoutMs) const

@@ -158,6 +158,8 @@ public:
     // A visible top-level window of the program with this class (and caption
     // when strTitle is not NULL), or NULL.
     HWND FindOwnWindow(const char* strClass, const char* strTitle) const;
+    // Every such window, in the platform's order.
+    std::vector<HWND> FindOwnWindows(const char* strClass, const char* strTitle) const;
     HWND WaitForOwnWindow(const char* strClass, const char* strTitle, DWORD dwTimeoutMs) const;
     // Caption and text of every message box the program shows, for failure
     // messages.
