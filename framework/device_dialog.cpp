@@ -311,8 +311,12 @@ INT_PTR CALLBACK CD3DApplication::DeviceDialogProc(HWND hDlg, UINT uMsg, WPARAM 
         initialSelection.multiSampleType = deviceEntry.multiSampleType;
         workingSelection = initialSelection;
         FillControls(hDlg, *pDialogApp);
-        // Shown now rather than when the dialog's loop first finds its queue
-        // empty, which need not happen soon after the window was restored.
+        // Shown here, not by the dialog's loop when it first finds its queue
+        // empty: under Wine, that one ShowWindow right after another program
+        // minimised and restored the window was seen to hang inside the
+        // platform's window placement, with the dialog hidden and the main
+        // window disabled for good. A dialog opened with its owner iconic
+        // shows when the owner is restored.
         ShowDialogWithItsOwner(hDlg);
         return TRUE;
     }
@@ -362,9 +366,6 @@ INT_PTR CALLBACK CD3DApplication::DeviceDialogProc(HWND hDlg, UINT uMsg, WPARAM 
         // Every other command refills the lists from the working choice, so a
         // selection that was not confirmed is replaced by the working one.
         FillControls(hDlg, *pDialogApp);
-        // Shown now rather than when the dialog's loop first finds its queue
-        // empty, which need not happen soon after the window was restored.
-        ShowDialogWithItsOwner(hDlg);
         return TRUE;
     }
     }

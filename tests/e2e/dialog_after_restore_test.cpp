@@ -16,8 +16,8 @@ using namespace e2e;
 
 const UINT kCommandChangeDevice = 40002;
 const DWORD kDialogTimeoutMs = 15000;
-// Enough rounds to meet a window that went wrong in about one try in ten.
-const int kTries = 40;
+// A dialog that stayed hidden was met within 4 and 14 tries on a busy machine.
+const int kTries = 30;
 
 struct HiddenDialogSearch
 {
@@ -32,12 +32,19 @@ BOOL CALLBACK FindHiddenDialog(HWND hWnd, LPARAM lParam)
     GetWindowThreadProcessId(hWnd, &dwProcessId);
     char strClass[64] = "";
     GetClassNameA(hWnd, strClass, sizeof(strClass));
-    if (dwProcessId == pSearch->dwProcessId && lstrcmpA(strClass, kDialogClass) == 0 && !IsWindowVisible(hWnd))
+    if (dwProcessId == pSearch->dwProcessId && lstrcmpA(strClass, kDialogClass) == 0 &&
+        !IsWindowVisible(hWnd))
     {
         pSearch->found = hWnd;
         return FALSE;
     }
     return TRUE;
+}
+
+bool RoundTrip(HWND hWnd)
+{
+    DWORD_PTR dwResult = 0;
+    return SendMessageTimeoutA(hWnd, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &dwResult) != 0;
 }
 
 class DialogAfterRestore : public SceneTest
@@ -52,8 +59,9 @@ protected:
         HWND hWnd = program.Window();
         description << " main window: visible " << (IsWindowVisible(hWnd) ? 1 : 0) << ", iconic "
                     << (IsIconic(hWnd) ? 1 : 0) << ", enabled " << (IsWindowEnabled(hWnd) ? 1 : 0)
-                    << "; a hidden dialog: " << (search.found ? "yes \"" + WindowText(search.found) + "\"" : "no")
-                    << ";" << program.DescribeMessageBoxes();
+                    << "; a hidden dialog: "
+                    << (search.found ? "yes \"" + WindowText(search.found) + "\"" : "no") << ";"
+                    << program.DescribeMessageBoxes();
         return description.str();
     }
 };
@@ -64,14 +72,12 @@ TEST_F(DialogAfterRestore, ChangeDeviceRightAfterAMinimiseAndRestoreShowsItsDial
     for (int iTry = 0; iTry < kTries; ++iTry)
     {
         SCOPED_TRACE(testing::Message() << "try " << iTry + 1);
-        DWORD_PTR dwR = 0;
-        program.PostCommand(40003);
-        program.PostCommand(40003);
-        program.Sync();
+        // What another program that minimises and restores the window does,
+        // each followed by one round trip to the window.
         ShowWindow(hWnd, SW_MINIMIZE);
-        SendMessageTimeoutA(hWnd, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &dwR);
+        ASSERT_TRUE(RoundTrip(hWnd));
         ShowWindow(hWnd, SW_RESTORE);
-        SendMessageTimeoutA(hWnd, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &dwR);
+        ASSERT_TRUE(RoundTrip(hWnd));
         program.PostCommand(kCommandChangeDevice);
 
         HWND hDialog = program.WaitForOwnWindow(kDialogClass, "Select Device", kDialogTimeoutMs);

@@ -600,6 +600,32 @@ TEST_F(DeviceDialogTest, CancelKeepsTheDevice)
     EXPECT_EQ(app->currentAdapter, 0u);
 }
 
+// A dialog left to its modal loop to be shown was once seen to stay hidden
+// under Wine, with the main window disabled behind it; it is visible from its
+// first message on. The command is ignored while the window is minimised.
+TEST_F(DeviceDialogTest, TheDialogIsVisibleWhenItOpensAndNotOpenedWhileTheWindowIsMinimised)
+{
+    StartUpOrFail();
+    HWND hWindow = app->mainWindow;
+    bool bVisibleAtOnce = false;
+    ScopedDialogDriver driver([&](HWND hDialog) {
+        bVisibleAtOnce = IsWindowVisible(hDialog) != FALSE;
+        ClickButton(hDialog, IDCANCEL);
+    });
+
+    ShowWindow(hWindow, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(hWindow));
+    SendMessageA(hWindow, WM_COMMAND, IDM_CHANGE_DEVICE, 0);
+    EXPECT_EQ(driver.dialogsSeen, 0);
+
+    ShowWindow(hWindow, SW_RESTORE);
+    SendMessageA(hWindow, WM_COMMAND, IDM_CHANGE_DEVICE, 0);
+    EXPECT_EQ(driver.dialogsSeen, 1);
+    EXPECT_TRUE(bVisibleAtOnce);
+    EXPECT_TRUE(IsWindowEnabled(hWindow));
+    EXPECT_THAT(sequence, ::testing::IsEmpty());
+}
+
 TEST_F(DeviceDialogTest, AnotherMultisampleTypeRebuildsTheDeviceWithIt)
 {
     StartUpOrFail();
