@@ -46,6 +46,8 @@ CD3DApplication::CD3DApplication()
     deviceWorkDepth = 0;
     windowClosed = FALSE;
     resizeSkipped = FALSE;
+    altUsedByAccelerator = FALSE;
+    releasingAcceleratorAlt = FALSE;
 }
 
 HRESULT CD3DApplication::ApproveDevice(const D3DCAPS9*, DWORD, D3DFORMAT)

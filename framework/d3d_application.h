@@ -136,6 +136,12 @@ private:
     // The client area changed size while other device work ran, so the back
     // buffer was not reset to it then; the reset follows once that work ends.
     BOOL resizeSkipped;
+    // Alt is held for an accelerator (Alt+Enter): its release is no press of
+    // Alt alone and must not open the menu. Windows knows this by itself;
+    // Wine's default handling of the release sees only the Alt.
+    BOOL altUsedByAccelerator;
+    // The default handling of that release is running.
+    BOOL releasingAcceleratorAlt;
 
     // Frees both resource groups, releases the device and brings up a new one
     // from the table's current choice; a device still referenced elsewhere or

@@ -81,11 +81,23 @@ INT CD3DApplication::RunMessageLoop()
 
         if (bGotMsg)
         {
-            if (msg.message != WM_QUIT &&
-                (hAccel == NULL || !TranslateAcceleratorA(mainWindow, hAccel, &msg)))
+            if (msg.message != WM_QUIT)
             {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
+                if (hAccel != NULL && TranslateAcceleratorA(mainWindow, hAccel, &msg))
+                {
+                    // The accelerator took the key, so the platform's default
+                    // handling never sees it between the Alt's press and
+                    // release.
+                    if (msg.message == WM_SYSKEYDOWN)
+                    {
+                        altUsedByAccelerator = TRUE;
+                    }
+                }
+                else
+                {
+                    TranslateMessage(&msg);
+                    DispatchMessageA(&msg);
+                }
             }
         }
         else if (renderable && unpaused)

@@ -38,6 +38,10 @@ int SignedHighWord(LPARAM lParam)
     return static_cast<short>(HIWORD(lParam));
 }
 
+// In a key message's LPARAM: the key was already down before this message,
+// so it is an auto-repeat.
+const LPARAM kKeyWasDown = 1 << 30;
+
 // System commands that would let the user move the full-screen window off the
 // device's screen or turn the display off under it.
 BOOL IsSwallowedInFullScreen(WPARAM wParam)
@@ -205,6 +209,28 @@ LRESULT CD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
         }
         break;
 
+    case WM_SYSKEYDOWN:
+        // A new press of Alt, not its repeat: nothing has used it yet.
+        if (wParam == VK_MENU && (lParam & kKeyWasDown) == 0)
+        {
+            altUsedByAccelerator = FALSE;
+        }
+        break;
+
+    case WM_SYSKEYUP:
+    case WM_KEYUP:
+        if (wParam == VK_MENU && altUsedByAccelerator)
+        {
+            // The default handling still runs, so that it forgets the Alt;
+            // only the menu it would open is refused.
+            altUsedByAccelerator = FALSE;
+            releasingAcceleratorAlt = TRUE;
+            LRESULT lResult = DefWindowProcA(hWnd, uMsg, wParam, lParam);
+            releasingAcceleratorAlt = FALSE;
+            return lResult;
+        }
+        break;
+
     case WM_COMMAND:
         switch (LOWORD(wParam))
         {
@@ -266,6 +292,12 @@ LRESULT CD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
         {
             return TRUE;
         }
+        // The menu from the keyboard (lParam 0: no mnemonic) by the release
+        // of an accelerator's Alt.
+        if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == 0 && releasingAcceleratorAlt)
+        {
+            return 0;
+        }
         break;
 
     case WM_MOUSEMOVE:
@@ -311,8 +343,9 @@ LRESULT CD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
             RECT rcClientOld = clientBounds;
             GetWindowRect(mainWindow, &windowBounds);
             GetClientRect(mainWindow, &clientBounds);
-            BOOL bSizeChanged = clientBounds.right - clientBounds.left != rcClientOld.right - rcClientOld.left ||
-                                clientBounds.bottom - clientBounds.top != rcClientOld.bottom - rcClientOld.top;
+            BOOL bSizeChanged =
+                clientBounds.right - clientBounds.left != rcClientOld.right - rcClientOld.left ||
+                clientBounds.bottom - clientBounds.top != rcClientOld.bottom - rcClientOld.top;
             // A move only updates the saved rectangles; only a new size needs
             // a back buffer of its own, and only an existing device a reset.
             // A bring-up under way takes the new size from the rectangles;

@@ -23,11 +23,6 @@ const char kDirect3DUnavailableText[] =
 // The message box's text control, on Windows and under Wine alike.
 const int kMessageBoxTextId = 0xFFFF;
 
-inline bool UnderWine()
-{
-    return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != NULL;
-}
-
 // Wine hands a started program the WINEDLLOVERRIDES of the test program's
 // own Unix environment, which ctest sets for these tests.
 inline testing::AssertionResult HasDllOverride(const char* strOverride)

@@ -5,7 +5,7 @@
 
 TEST(MissingD3DX, TheProgramSaysDirect3DCannotBeUsedAndEndsWithCodeZero)
 {
-    if (!e2e::UnderWine())
+    if (!e2e::RunsUnderWine())
     {
         GTEST_SKIP() << "only Wine can hide a library the system has";
     }

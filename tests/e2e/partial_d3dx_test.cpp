@@ -29,7 +29,7 @@ std::string CopyBesideStandIn()
 
 TEST(PartialD3DX, TheProgramSaysDirect3DCannotBeUsedAndEndsWithCodeZero)
 {
-    if (e2e::UnderWine())
+    if (e2e::RunsUnderWine())
     {
         ASSERT_TRUE(e2e::HasDllOverride("d3dx9_43=n,b"));
     }

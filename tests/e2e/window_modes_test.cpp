@@ -98,6 +98,34 @@ TEST_F(WindowModes, AltEnterGoesFullScreenAndBackToTheSameWindowRectangle)
     EXPECT_TRUE(SameInRect(start, shown, BelowStatistics(start))) << "the same picture as before";
 }
 
+// Under Wine the platform sees the Alt of an accelerator pressed and released
+// with nothing in between, since the accelerator took the Enter, and would
+// open the menu on its release; Windows does not, and neither may the program.
+TEST_F(WindowModes, TheAltOfAltEnterOpensNoMenuAndAloneItStillDoes)
+{
+    HWND hWnd = program.Window();
+    ASSERT_TRUE(program.TypeOnTheKeyboard(VK_MENU, VK_RETURN));
+    ASSERT_TRUE(WaitForStyle(hWnd, kFullscreenStyle)) << std::hex << StyleOf(hWnd);
+    ASSERT_TRUE(program.Sync());
+    ASSERT_TRUE(program.TypeOnTheKeyboard(VK_MENU, VK_RETURN));
+    ASSERT_TRUE(WaitForStyle(hWnd, kWindowedStyle)) << std::hex << StyleOf(hWnd);
+    ASSERT_TRUE(program.Sync());
+
+    // F on the keyboard: flat land, not the File menu by its mnemonic.
+    ASSERT_TRUE(program.TypeOnTheKeyboard(0, 'F'));
+    shown = program.WaitForPicture(
+        [](const CScreenImage& image) { return ShowsTheSquareFor(image, kStartWidth, kStartHeight); });
+    EXPECT_TRUE(ShowsTheSquareFor(shown, kStartWidth, kStartHeight)) << "F shows flat land";
+    EXPECT_FALSE(program.InMenuMode()) << "no menu is open";
+    EXPECT_EQ(nullptr, program.FindOwnWindow(kPopupMenuClass, NULL)) << "no menu is open";
+
+    // Alt alone still opens the menu, and Esc closes it again.
+    ASSERT_TRUE(program.TypeOnTheKeyboard(0, VK_MENU));
+    EXPECT_TRUE(program.WaitForMenuMode(true, kModeTimeoutMs)) << "Alt alone opens the menu";
+    ASSERT_TRUE(program.TypeOnTheKeyboard(0, VK_ESCAPE));
+    EXPECT_TRUE(program.WaitForMenuMode(false, kModeTimeoutMs));
+}
+
 TEST_F(WindowModes, ResizingResetsToTheNewSizeAndTheGridFillsItsHeight)
 {
     PressAndWaitForChange('F', BelowStatistics(shown));

@@ -2,6 +2,7 @@
 #include "tests/support/e2e_harness.h"
 
 #include <algorithm>
+#include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -22,6 +23,9 @@ const DWORD kPollIntervalMs = 20;
 const int kSyncRounds = 3;
 const UINT kSendTimeoutMs = 10000;
 const DWORD kEndTimeoutMs = 10000;
+// Types on the X server's keyboard for the tests that need the keys as a
+// user's keyboard gives them.
+const char kXdotoolPath[] = "/usr/bin/xdotool";
 
 // Wine's own export that turns a Unix path into a Windows one; absent on
 // Windows, where the build already hands over a Windows path.
@@ -150,6 +154,26 @@ std::vector<char> EnvironmentBlock(const std::vector<std::string>& variables)
     }
     block.push_back('\0');
     return block;
+}
+
+// The X key names of the keys the tests type.
+std::string KeySymName(UINT vk)
+{
+    switch (vk)
+    {
+    case VK_MENU:
+        return "alt";
+    case VK_CONTROL:
+        return "ctrl";
+    case VK_RETURN:
+        return "Return";
+    case VK_ESCAPE:
+        return "Escape";
+    case VK_SPACE:
+        return "space";
+    }
+    const char strKey[2] = {static_cast<char>(tolower(static_cast<int>(vk))), '\0'};
+    return strKey;
 }
 
 bool ComeToFront(HWND hWnd)
@@ -374,6 +398,12 @@ void MeanColour(const CScreenImage& image, const RECT& rc, double* pRed, double*
 }
 
 // --- Windows and controls of another process ---
+
+bool RunsUnderWine()
+{
+    HMODULE hNtdll = GetModuleHandleA("ntdll.dll");
+    return hNtdll && GetProcAddress(hNtdll, "wine_get_version") != NULL;
+}
 
 std::string WindowsPath(const char* strUnixPath)
 {
@@ -622,6 +652,58 @@ bool CProgramUnderTest::PressChord(UINT vkModifier, UINT vk) const
     INPUT inputs[4] = {KeyInput(vkModifier, false), KeyInput(vk, false), KeyInput(vk, true),
                        KeyInput(vkModifier, true)};
     return SendInput(4, inputs, sizeof(INPUT)) == 4;
+}
+
+bool CProgramUnderTest::TypeOnTheKeyboard(UINT vkModifier, UINT vk) const
+{
+    if (!ComeToFront(mainWindow))
+    {
+        return false;
+    }
+    if (!RunsUnderWine())
+    {
+        INPUT inputs[4] = {KeyInput(vkModifier, false), KeyInput(vk, false), KeyInput(vk, true),
+                           KeyInput(vkModifier, true)};
+        return vkModifier ? SendInput(4, inputs, sizeof(INPUT)) == 4
+                          : SendInput(2, inputs + 1, sizeof(INPUT)) == 2;
+    }
+    // Wine starts a Unix program as it starts a Windows one, but gives no
+    // handle to wait on; the caller waits for what the key does.
+    std::string strKeys =
+        vkModifier ? std::string(KeySymName(vkModifier)) + "+" + KeySymName(vk) : KeySymName(vk);
+    std::string strCommand = "xdotool key --clearmodifiers " + strKeys;
+    std::vector<char> commandLine(strCommand.begin(), strCommand.end());
+    commandLine.push_back('\0');
+    STARTUPINFOA startupInfo = {};
+    startupInfo.cb = sizeof(startupInfo);
+    PROCESS_INFORMATION xdotool = {};
+    const std::string strProgram = WindowsPath(kXdotoolPath);
+    if (!CreateProcessA(strProgram.c_str(), commandLine.data(), NULL, NULL, FALSE, 0, NULL, NULL,
+                        &startupInfo, &xdotool))
+    {
+        return false;
+    }
+    CloseHandle(xdotool.hThread);
+    CloseHandle(xdotool.hProcess);
+    return true;
+}
+
+bool CProgramUnderTest::InMenuMode() const
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    return GetGUIThreadInfo(GetWindowThreadProcessId(mainWindow, NULL), &info) &&
+           (info.flags & GUI_INMENUMODE) != 0;
+}
+
+bool CProgramUnderTest::WaitForMenuMode(bool bInMenuMode, DWORD dwTimeoutMs) const
+{
+    DWORD dwStart = GetTickCount();
+    while (InMenuMode() != bInMenuMode && GetTickCount() - dwStart < dwTimeoutMs)
+    {
+        Sleep(kPollIntervalMs);
+    }
+    return InMenuMode() == bInMenuMode;
 }
 
 bool CProgramUnderTest::RightClick(int xClient, int yClient) const

@@ -136,6 +136,18 @@ public:
     // only in the keyboard state, which posted messages do not change). The
     // main window is brought to the foreground first.
     bool PressChord(UINT vkModifier, UINT vk) const;
+    // A key, with a modifier held unless vkModifier is 0, typed on the
+    // display's keyboard: under Wine through the X server (xdotool's XTEST
+    // input), so the program gets the key as from a user's keyboard, the X
+    // server's focus handling included, which SendInput, going straight into
+    // Wine's queues, leaves out; on Windows by SendInput. The main window is
+    // brought to the foreground first. Returns once the input is on its way,
+    // not when it has been handled.
+    bool TypeOnTheKeyboard(UINT vkModifier, UINT vk) const;
+    // The program's thread is in the platform's menu mode (a menu of the
+    // window is tracked, with or without an open popup).
+    bool InMenuMode() const;
+    bool WaitForMenuMode(bool bInMenuMode, DWORD dwTimeoutMs) const;
     // A real click of the right mouse button at a client position.
     bool RightClick(int xClient, int yClient) const;
 
@@ -189,6 +201,8 @@ private:
     HWND mainWindow = NULL;
     std::vector<std::string> environment;
 };
+
+bool RunsUnderWine();
 
 // The Windows path of a program given by its Unix path (under Wine) or its
 // Windows path.
