@@ -1,6 +1,8 @@
 // Full screen and back, resizing and moving the window, minimising and
 // restoring it.
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "tests/e2e/scene_fixture.h"
 
@@ -10,6 +12,7 @@ namespace
 using namespace e2e;
 
 const DWORD kModeTimeoutMs = 15000;
+const UINT kCommandToggleFullScreen = 40003;
 const DWORD kWindowedStyle = 0x90CE0000;
 const DWORD kFullscreenStyle = 0x90080000;
 
@@ -211,5 +214,105 @@ TEST_F(WindowModes, MinimisingStopsRenderingAndRestoringResumesIt)
     EXPECT_EQ(kStartWidth, rcClient.right);
     EXPECT_EQ(kStartHeight, rcClient.bottom);
 }
+
+// The statistics line's text from its right end, a column at a time, each
+// column the mask of the rows where the text covers the pixel fully (a part
+// covered pixel takes some of the scene behind it, which need not be the
+// same). The line ends in "(WIDTHxHEIGHTx32) (D16)", about 146 pixels wide
+// for every size, after " fps"; the frame rate before that changes from
+// second to second.
+std::vector<DWORD> StatisticsLineEnd(const CScreenImage& image)
+{
+    const int kColumns = 160;
+    auto column = [&](int x) {
+        DWORD dwMask = 0;
+        for (int y = kStatisticsLine.top; y < kStatisticsLine.bottom && y < image.Height(); ++y)
+        {
+            if ((image.Pixel(x, y) & 0xFFFFFF) == 0xFFFF00)
+            {
+                dwMask |= 1u << (y - kStatisticsLine.top);
+            }
+        }
+        return dwMask;
+    };
+    int xLast = std::min<int>(image.Width(), kStatisticsLine.right) - 1;
+    while (xLast >= 0 && column(xLast) == 0)
+    {
+        --xLast;
+    }
+    std::vector<DWORD> columns;
+    for (int x = xLast; x >= 0 && x > xLast - kColumns; --x)
+    {
+        columns.push_back(column(x));
+    }
+    return columns;
+}
+
+struct OneSideCase
+{
+    const char* name;
+    int nWidth;
+    int nHeight;
+};
+
+void PrintTo(const OneSideCase& testCase, std::ostream* pStream)
+{
+    *pStream << testCase.nWidth << "x" << testCase.nHeight;
+}
+
+class OneSideResize : public WindowModes, public testing::WithParamInterface<OneSideCase>
+{
+protected:
+    // The picture once the frames have run for longer than the statistics
+    // line's refresh interval of a second, so that the line names the back
+    // buffer of the frames now drawn.
+    CScreenImage LineAfterItsNextRefresh()
+    {
+        program.Sync();
+        Sleep(kRefreshWaitMs);
+        return SettledPicture();
+    }
+
+    static const DWORD kRefreshWaitMs = 2200;
+};
+
+// A resize that changes the width alone or the height alone still resets the
+// device to the new size. The statistics line names the back buffer's size:
+// after the resize it must read as after an Alt+Enter round trip, which makes
+// the back buffer anew at the window's size whatever the resize did.
+TEST_P(OneSideResize, TheStatisticsLineNamesTheNewSize)
+{
+    const OneSideCase& testCase = GetParam();
+    // Stopped, so the scene behind the text stays as it is.
+    program.PostKey(VK_RETURN);
+    const CScreenImage before = SettledPicture();
+    const std::vector<DWORD> oldSize = StatisticsLineEnd(before);
+
+    DragFrameTo(0, 0, testCase.nWidth, testCase.nHeight, SWP_NOMOVE);
+    RECT rcClient;
+    GetClientRect(program.Window(), &rcClient);
+    ASSERT_EQ(testCase.nWidth, rcClient.right);
+    ASSERT_EQ(testCase.nHeight, rcClient.bottom);
+    const CScreenImage resized = LineAfterItsNextRefresh();
+
+    HWND hWnd = program.Window();
+    program.PostCommand(kCommandToggleFullScreen);
+    ASSERT_TRUE(WaitForStyle(hWnd, kFullscreenStyle)) << std::hex << StyleOf(hWnd);
+    program.PostCommand(kCommandToggleFullScreen);
+    ASSERT_TRUE(WaitForStyle(hWnd, kWindowedStyle)) << std::hex << StyleOf(hWnd);
+    shown = LineAfterItsNextRefresh();
+    const std::vector<DWORD> newSize = StatisticsLineEnd(shown);
+    ASSERT_NE(oldSize, newSize) << "after the round trip the line names the new size";
+
+    EXPECT_TRUE(StatisticsLineEnd(resized) == newSize)
+        << "after the resize the line names " << testCase.nWidth << "x" << testCase.nHeight;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, OneSideResize,
+                         testing::Values(OneSideCase{"WidthAlone", kStartWidth - 100, kStartHeight},
+                                         OneSideCase{"HeightAlone", kStartWidth, kStartHeight - 100}),
+                         [](const testing::TestParamInfo<OneSideCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

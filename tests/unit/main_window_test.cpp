@@ -4,6 +4,7 @@
 // at the end of a resize and the shutdown order on WM_CLOSE.
 #include <windows.h>
 
+#include <algorithm>
 #include <string.h>
 
 #include "framework/application_clock.h"
@@ -822,6 +823,63 @@ TEST_F(MainWindowTest, CloseTearsDownThenDestroysMenuAndWindowAndPostsQuit)
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 0u);
+}
+
+// The device is made for its window; Windows does not promise that a device
+// survives the window it renders into.
+class CloseOrderTest : public MainWindowTest
+{
+protected:
+    // Notes the window's destruction in the sequence, after the releases
+    // made before it.
+    static LRESULT CALLBACK NotingWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+    {
+        if (uMsg == WM_DESTROY && current)
+        {
+            current->NoteReleases();
+            current->sequence.push_back("WindowDestroyed");
+            current->deviceAtDestroy = current->app->device != nullptr;
+        }
+        return CallWindowProcA(previousProc, hWnd, uMsg, wParam, lParam);
+    }
+
+    void NoteTheWindowsDestruction()
+    {
+        current = this;
+        previousProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+            app->mainWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CloseOrderTest::NotingWindowProc)));
+    }
+
+    void TearDown() override
+    {
+        current = nullptr;
+        MainWindowTest::TearDown();
+    }
+
+    bool deviceAtDestroy = true;
+    static CloseOrderTest* current;
+    static WNDPROC previousProc;
+};
+
+CloseOrderTest* CloseOrderTest::current = nullptr;
+WNDPROC CloseOrderTest::previousProc = nullptr;
+
+TEST_F(CloseOrderTest, TheDeviceIsReleasedBeforeItsWindowIsDestroyed)
+{
+    StartUpOrFail();
+    NoteTheWindowsDestruction();
+
+    SendMessageA(app->mainWindow, WM_CLOSE, 0, 0);
+
+    auto itDevice = std::find(sequence.begin(), sequence.end(), "DeviceReleased");
+    auto itDirect3D = std::find(sequence.begin(), sequence.end(), "Direct3DReleased");
+    auto itWindow = std::find(sequence.begin(), sequence.end(), "WindowDestroyed");
+    ASSERT_NE(itWindow, sequence.end());
+    EXPECT_TRUE(itDevice < itWindow) << ::testing::PrintToString(sequence);
+    EXPECT_TRUE(itDirect3D < itWindow) << ::testing::PrintToString(sequence);
+    EXPECT_FALSE(deviceAtDestroy);
+    MSG msg;
+    EXPECT_TRUE(PeekMessageA(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
 TEST_F(MainWindowTest, ExitClosesThroughTheFullShutdownWhileAStrayEscapeOnlyQuits)
