@@ -156,12 +156,12 @@ int main()
                  {"CPU grid build alone, Wood", LOOK_WOOD}};
     for (const auto& look : looks)
     {
-        const SceneGridSettings settings = {app.gridSize, true, look.look, 1.0f};
+        const SceneGridSettings settings = {app.gridSize, true, look.look, 1.0f, false};
         Print(look.name, MedianMilliseconds([&] {
                   BuildSceneGrid(image.data(), app.gridSize, settings, vertices.data(), colours.data());
               }));
     }
-    const SceneGridSettings settings = {app.gridSize, true, LOOK_STONE, 1.0f};
+    const SceneGridSettings settings = {app.gridSize, true, LOOK_STONE, 1.0f, false};
     Print("CPU grid build into the locked vertex buffer, Stone", MedianMilliseconds([&] {
               void* pVertices = NULL;
               if (SUCCEEDED(app.sceneGridBuffer->Lock(0, 0, &pVertices, 0)))

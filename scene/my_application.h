@@ -8,6 +8,8 @@
 
 #include "font/texture_font.h"
 #include "framework/d3d_application.h"
+#include "scene/large_copy.h"
+#include "scene/noise_pass.h"
 
 class CMyD3DApplication : public CD3DApplication
 {
@@ -33,7 +35,17 @@ public:
     // into noiseTarget, and the copy of the image into noiseTexture.
     HRESULT CreateNoiseObjects();
     void DrawNoiseOctaves();
-    void CopyNoiseToTexture();
+    void CopyNoiseToTexture(const DWORD* pImage = NULL);
+    // The screen's pass, and one pass of any points into any target of the
+    // noise renderer's size, read back and left locked; false when it could
+    // not be drawn or read.
+    NoisePassInput ScreenNoisePass() const;
+    void DrawNoiseOctaves(const NoisePassInput& input);
+    bool RunNoisePass(IDirect3DSurface9* pTarget, const NoisePassInput& input, D3DLOCKED_RECT* pLocked);
+    HRESULT WriteImageToSurface(const DWORD* pImage, IDirect3DSurface9* pSurface);
+    // Seamless mode's four passes of the screen's image, blended into
+    // seamlessImage (seamless.h).
+    bool RunSeamlessScreenPasses();
 
     // Camera and fixed device state (scene_drawing.cpp); the overlay
     // (scene_controls.cpp).
@@ -47,6 +59,22 @@ public:
 
     // The last regeneration's picture onto the clipboard (texture_clipboard.cpp).
     void CopyTexture();
+
+    // Copies at 512, 1024 and 2048, one step per frame (large_copy.cpp).
+    bool LargeCopyAvailable() const;
+    void UpdateLargeCopyMenu();
+    void StartLargeCopy(int size);
+    void AdvanceLargeCopy();
+    bool RunLargeCopyStep();
+    void FormatLargeCopyStatus();
+    void CancelLargeCopy(const char* strWhy);
+    void CancelLargeCopyForDevice();
+    void EndLargeCopy();
+
+    // Seamless mode on or off: T and the Texture menu (scene_controls.cpp).
+    void ToggleSeamless(HWND hWnd);
+    // "seamless" and the copy's progress, after the position on the status line.
+    void DrawStatusAddition();
 
     // Fields, in declaration order.
     CTextureFont* overlayFont;
@@ -80,6 +108,16 @@ public:
     // Not valid before the first regeneration and after one that failed.
     std::vector<D3DCOLOR> gridColours;
     bool gridColoursValid;
+
+    // Seamless mode, off at start, and its blended screen image.
+    bool seamless;
+    std::vector<float> seamlessSums;
+    std::vector<DWORD> seamlessImage;
+
+    // A larger copy under way, and what the status line says of it and of
+    // seamless mode (empty when there is nothing to say).
+    LargeCopyJob largeCopy;
+    char copyStatusText[64];
 };
 
 extern CMyD3DApplication theApplication;

@@ -159,6 +159,9 @@ HRESULT CMyD3DApplication::DrawScene()
     {
         return S_OK;
     }
+    // A step of a larger copy under way, outside the frame's scene: the
+    // noise pass has a scene of its own.
+    AdvanceLargeCopy();
 
     if (SUCCEEDED(device->BeginScene()))
     {

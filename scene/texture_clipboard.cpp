@@ -16,11 +16,6 @@ namespace
 const WORD BITMAP_BITS_PER_PIXEL = 24;
 const int BITMAP_BYTES_PER_PIXEL = 3;
 
-size_t BitmapRowBytes(int gridSize)
-{
-    return (static_cast<size_t>(gridSize) * BITMAP_BYTES_PER_PIXEL + 3) & ~static_cast<size_t>(3);
-}
-
 // The platform's reason when it gives one.
 HRESULT LastErrorOr(HRESULT hrDefault)
 {
@@ -51,14 +46,19 @@ bool OpenClipboardWithRetries(HWND hOwner)
 
 } // namespace
 
-size_t TextureBitmapSize(int gridSize)
+size_t TextureBitmapRowBytes(int gridSize)
 {
-    return sizeof(BITMAPINFOHEADER) + BitmapRowBytes(gridSize) * static_cast<size_t>(gridSize);
+    return (static_cast<size_t>(gridSize) * BITMAP_BYTES_PER_PIXEL + 3) & ~static_cast<size_t>(3);
 }
 
-void WriteTextureBitmap(const D3DCOLOR* pColours, int gridSize, BYTE* pBitmap)
+size_t TextureBitmapSize(int gridSize)
 {
-    const size_t rowBytes = BitmapRowBytes(gridSize);
+    return sizeof(BITMAPINFOHEADER) + TextureBitmapRowBytes(gridSize) * static_cast<size_t>(gridSize);
+}
+
+void WriteTextureBitmapHeader(int gridSize, BYTE* pBitmap)
+{
+    const size_t rowBytes = TextureBitmapRowBytes(gridSize);
     BITMAPINFOHEADER header;
     ZeroMemory(&header, sizeof(header));
     header.biSize = sizeof(header);
@@ -69,8 +69,13 @@ void WriteTextureBitmap(const D3DCOLOR* pColours, int gridSize, BYTE* pBitmap)
     header.biCompression = BI_RGB;
     header.biSizeImage = static_cast<DWORD>(rowBytes * static_cast<size_t>(gridSize));
     memcpy(pBitmap, &header, sizeof(header));
+}
 
-    BYTE* pRow = pBitmap + sizeof(header);
+void WriteTextureBitmap(const D3DCOLOR* pColours, int gridSize, BYTE* pBitmap)
+{
+    const size_t rowBytes = TextureBitmapRowBytes(gridSize);
+    WriteTextureBitmapHeader(gridSize, pBitmap);
+    BYTE* pRow = pBitmap + sizeof(BITMAPINFOHEADER);
     for (int r = 0; r < gridSize; r++)
     {
         const D3DCOLOR* pSource = pColours + static_cast<size_t>(r) * gridSize;

@@ -12,6 +12,13 @@
 // 24-bit rows, each padded to a multiple of four bytes.
 size_t TextureBitmapSize(int gridSize);
 
+// Bytes of one row of the packed bitmap: three a pixel, padded to four.
+size_t TextureBitmapRowBytes(int gridSize);
+
+// Writes only the header of the packed bitmap, for a picture whose rows come
+// later.
+void WriteTextureBitmapHeader(int gridSize, BYTE* pBitmap);
+
 // Writes the packed bitmap into pBitmap (TextureBitmapSize bytes). pColours
 // holds gridSize rows of gridSize colours, row r from r * gridSize on, as the
 // grid build gives them. The camera looks down with +x to the right and +z
