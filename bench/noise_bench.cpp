@@ -1,10 +1,12 @@
 // Times the regeneration of the noise scene on the real device: the whole
 // AdvanceScene with the default settings, the processor's grid build alone
-// (for every look) and the noise pass alone. Prints medians.
+// (for every look) and the noise pass alone, as medians; then the copies at
+// 512, 1024 and 2048 with their longest step and their memory.
 #include <d3dx9.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <psapi.h>
 #include <stdio.h>
 #include <vector>
 
@@ -46,6 +48,59 @@ template <class F> double MedianMilliseconds(F run)
 void Print(const char* strWhat, double milliseconds)
 {
     printf("%-52s %9.3f ms\n", strWhat, milliseconds);
+}
+
+// The process's working set in MB: under Wine its resident size, the only
+// memory figure Wine fills in.
+double WorkingSetMegabytes()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.WorkingSetSize / 1048576.0;
+}
+
+// One larger copy, step by step as the frames run it: its whole time, its
+// longest step (the longest the window waits for its messages) and the
+// working set above the steady size while its tiles are drawn, and after the
+// last step has handed the bitmap to the clipboard (which keeps it).
+void MeasureLargeCopy(CMyD3DApplication& app, int size, bool bSeamless)
+{
+    app.seamless = bSeamless;
+    const double steady = WorkingSetMegabytes();
+    double peak = steady;
+    double longestStep = 0.0;
+    const double start = Seconds();
+    app.StartLargeCopy(size);
+    while (app.largeCopy.active)
+    {
+        const bool bLast = app.largeCopy.stepsDone + 1 == LargeCopyStepCount(app.largeCopy.plan);
+        if (bLast)
+        {
+            peak = std::max(peak, WorkingSetMegabytes());
+        }
+        const double stepStart = Seconds();
+        app.AdvanceLargeCopy();
+        longestStep = std::max(longestStep, (Seconds() - stepStart) * 1000.0);
+        if (!bLast)
+        {
+            peak = std::max(peak, WorkingSetMegabytes());
+        }
+    }
+    const double total = Seconds() - start;
+    const double after = WorkingSetMegabytes();
+    // Emptied, the clipboard gives the copy's bitmap back.
+    if (OpenClipboard(app.mainWindow))
+    {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    const double emptied = WorkingSetMegabytes();
+    printf("Copy %4d x %-4d%-9s %7.2f s, longest step %5.1f ms; working set above steady: %5.1f MB while "
+           "drawn, %+5.1f MB with it on the clipboard, %+5.1f MB once emptied\n",
+           size, size, bSeamless ? " seamless" : "", total, longestStep, peak - steady, after - steady,
+           emptied - steady);
+    app.seamless = false;
 }
 
 LRESULT CALLBACK BenchWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -171,6 +226,27 @@ int main()
                   app.sceneGridBuffer->Unlock();
               }
           }));
+
+    // The copies hand their bitmap to the clipboard for the bench's window.
+    app.mainWindow = hWnd;
+    app.deviceCaps = {};
+    pDevice->GetDeviceCaps(&app.deviceCaps);
+    Print("Regeneration, seamless (four passes)", MedianMilliseconds([&] {
+              app.seamless = true;
+              app.regenerateTexture = true;
+              app.AdvanceScene();
+              app.seamless = false;
+          }));
+    // A first copy warms the heap up, so the figures show the copy's own memory.
+    MeasureLargeCopy(app, 512, false);
+    for (int size : {512, 1024, 2048})
+    {
+        MeasureLargeCopy(app, size, false);
+    }
+    for (int size : {512, 2048})
+    {
+        MeasureLargeCopy(app, size, true);
+    }
 
     app.FreeVolatileResources();
     app.FreeDeviceResources();

@@ -190,8 +190,8 @@ void CMyD3DApplication::StartLargeCopy(int size)
     job.lookColumns.resize(static_cast<size_t>(size));
     for (int i = 0; i < size; i++)
     {
-        job.lookColumns[i] = seamless ? MakeSeamlessLookColumn(i, size, noiseScale)
-                                      : MakeLookColumn(i, size, noiseScale);
+        job.lookColumns[i] =
+            seamless ? MakeSeamlessLookColumn(i, size, noiseScale) : MakeLookColumn(i, size, noiseScale);
     }
     if (seamless)
     {
@@ -215,8 +215,13 @@ bool CMyD3DApplication::RunLargeCopyStep()
     const LargeCopyStep step = LargeCopyStepAt(job.plan, job.stepsDone);
     if (step.pass == 0)
     {
+        // The last tile's pass was read back, so the device is done with its
+        // points: writing over them spares the driver a new buffer for every
+        // tile, which at 2048 made it take a block of 64 MB for the renamed
+        // buffers.
         void* pPoints = NULL;
-        if (FAILED(job.tilePoints->Lock(0, 0, &pPoints, D3DLOCK_DISCARD)))
+        if (FAILED(job.tilePoints->Lock(0, 0, &pPoints,
+                                        job.stepsDone == 0 ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE)))
         {
             return false;
         }

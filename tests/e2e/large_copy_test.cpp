@@ -12,6 +12,7 @@
 
 #include "tests/e2e/scene_fixture.h"
 #include "tests/support/clipboard_contents.h"
+#include "tests/support/proxy_run.h"
 
 namespace
 {
@@ -19,11 +20,40 @@ namespace
 using namespace e2e;
 
 const UINT kCommandCopy512 = 40031;
+const UINT kCommandCopy2048 = 40033;
 const UINT kCommandSeamless = 40034;
 const char* const kMarker = "the test's own text";
 // A copy at 512 takes 16 tiles (64 seamless), each a noise pass of the
 // screen's size; far below this even on a loaded machine.
 const DWORD kLargeCopyTimeoutMs = 120000;
+
+// What follows the position on the status line: "seamless", a copy's
+// progress or the note of its end. The position text ends before x = 420.
+const RECT kStatusAddition = {420, 40, 800, 60};
+
+bool ShowsStatusAddition(const CScreenImage& image)
+{
+    return CountPixels(image, kStatusAddition, IsOverlayYellow) > 20;
+}
+
+// A copy's progress moves on every few frames; a note stays. Captures until
+// the status line's addition has stayed the same for a second.
+CScreenImage WaitForSteadyStatusAddition(const CProgramUnderTest& program)
+{
+    const DWORD kSteadyMs = 1000;
+    const DWORD dwStart = GetTickCount();
+    CScreenImage earlier = program.Capture();
+    for (;;)
+    {
+        Sleep(kSteadyMs);
+        CScreenImage now = program.Capture();
+        if (SameInRect(earlier, now, kStatusAddition) || GetTickCount() - dwStart > kPictureTimeoutMs)
+        {
+            return now;
+        }
+        earlier = now;
+    }
+}
 
 // A copied bitmap as a picture: pixel (x, y) counted from the top left, as an
 // image editor shows it.
@@ -154,6 +184,12 @@ TEST_F(LargeCopy, ACopyAt512AgreesWithTheScreensCopyAtEverySharedPoint)
 TEST_F(LargeCopy, WithSeamlessOnEveryLooksCopyRunsOnAcrossItsEdgesAsInside)
 {
     const RECT rcGrid = GridInterior(kStartWidth, kStartHeight);
+    {
+        const SeamFigures figures = MeasureSeams(CopyAt(kCommandCopy, kPictureTimeoutMs));
+        printf("Stone without seamless: seam %6.2f, inside %6.2f, ratio %.2f\n", figures.seam, figures.inside,
+               figures.seam / figures.inside);
+        EXPECT_GT(figures.seam, 1.5 * figures.inside) << "the measure sees the seam of a plain copy";
+    }
     const CScreenImage before = shown;
     const CScreenImage seamless = PressAndWaitForChange('T', rcGrid);
     int nFirst = -1, nLast = -1;
@@ -165,8 +201,10 @@ TEST_F(LargeCopy, WithSeamlessOnEveryLooksCopyRunsOnAcrossItsEdgesAsInside)
         const char* name;
         UINT command;
     };
-    const Look looks[] = {
-        {"Stone", kCommandStone}, {"Clouds", kCommandClouds}, {"Marble", kCommandMarble}, {"Wood", kCommandWood}};
+    const Look looks[] = {{"Stone", kCommandStone},
+                          {"Clouds", kCommandClouds},
+                          {"Marble", kCommandMarble},
+                          {"Wood", kCommandWood}};
     // Three settings: the look's own, a larger scale, and another place in
     // the noise.
     const char* const settings[] = {"the look's scale", "scale + 3 steps", "moved along x and z"};
@@ -202,6 +240,56 @@ TEST_F(LargeCopy, WithSeamlessOnEveryLooksCopyRunsOnAcrossItsEdgesAsInside)
     // Off again: the picture of the start's settings without seamless.
     program.PostCommand(kCommandSeamless);
     ASSERT_TRUE(program.Sync());
+}
+
+// Behind the tests' d3d9.dll, which rejects what Windows would and counts the
+// references left at the end.
+TEST(LargeCopyBehindTheProxy, AResetCancelsTheCopyAndClosingDuringOneEndsCleanly)
+{
+    CProgramUnderTest program;
+    CProxyRun run;
+    ASSERT_TRUE(run.Prepare(program, ProxyFaults()));
+    ASSERT_TRUE(program.Start(run.ProgramPath()));
+    CScreenImage shown = program.WaitForPicture([](const CScreenImage& image) {
+        return CountPixels(image, kPositionLine, IsOverlayYellow) > 100 && !ShowsStatusAddition(image);
+    });
+    ASSERT_FALSE(ShowsStatusAddition(shown));
+    ASSERT_NE(0u, PutClipboardText(kMarker, false));
+    // Closing the clipboard may add the text's other formats, which counts
+    // as a change of its own.
+    ASSERT_TRUE(program.Sync());
+    const DWORD dwSequence = GetClipboardSequenceNumber();
+
+    {
+        SCOPED_TRACE("a resize during a copy");
+        program.PostCommand(kCommandCopy2048);
+        const CScreenImage copying = program.WaitForPicture(ShowsStatusAddition);
+        ASSERT_TRUE(ShowsStatusAddition(copying)) << "the progress on the status line";
+        EXPECT_TRUE(SameInRect(shown, copying, GridInterior(kStartWidth, kStartHeight)))
+            << "the picture on the screen stays as it is";
+        ASSERT_TRUE(program.Sync()) << "the window answers during the copy";
+        program.DragFrameTo(0, 0, kStartWidth - 100, kStartHeight - 100, SWP_NOMOVE);
+        // The note replaces the progress once the reset has cancelled it.
+        shown = WaitForSteadyStatusAddition(program);
+        EXPECT_TRUE(ShowsStatusAddition(shown)) << "a note of the cancelled copy";
+        EXPECT_EQ(dwSequence, GetClipboardSequenceNumber()) << "the clipboard as it was";
+        const ClipboardContents contents = ReadClipboard(NULL);
+        EXPECT_FALSE(contents.bHasBitmap);
+        EXPECT_EQ(kMarker, contents.text);
+    }
+    {
+        SCOPED_TRACE("closing during a copy");
+        const CScreenImage cancelled = shown;
+        program.PostCommand(kCommandCopy2048);
+        shown = program.WaitForChange(cancelled, kStatusAddition);
+        ASSERT_TRUE(ShowsStatusAddition(shown));
+        program.PostToWindow(WM_CLOSE);
+        DWORD dwExitCode = 0xDEAD;
+        ASSERT_TRUE(program.WaitForExit(kPictureTimeoutMs, &dwExitCode)) << program.DescribeMessageBoxes();
+        EXPECT_EQ(0u, dwExitCode);
+        EXPECT_TRUE(ReportIsClean(run.ReadReport()));
+        EXPECT_EQ(dwSequence, GetClipboardSequenceNumber());
+    }
 }
 
 } // namespace
