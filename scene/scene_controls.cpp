@@ -178,10 +178,10 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
     if (uMsg == WM_KEYDOWN)
     {
         ApplySceneKey(wParam);
-    }
-    if (uMsg == WM_KEYDOWN && wParam == 'T')
-    {
-        ToggleSeamless(hWnd);
+        if (wParam == 'T')
+        {
+            ToggleSeamless(hWnd);
+        }
     }
     else if (uMsg == WM_COMMAND)
     {
