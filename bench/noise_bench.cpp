@@ -60,18 +60,23 @@ double WorkingSetMegabytes()
     return counters.WorkingSetSize / 1048576.0;
 }
 
-// One larger copy, step by step as the frames run it: its whole time, its
-// longest step (the longest the window waits for its messages) and the
-// working set above the steady size while its tiles are drawn, and after the
-// last step has handed the bitmap to the clipboard (which keeps it).
+// One larger copy, step by step as the frames run it: its whole time; the
+// command's start (the bitmap's memory, the tile's target and points), the
+// median and longest of the steps and the last one (its tile and the
+// hand-off to the clipboard), each the longest the window can wait for its
+// messages; the working set above the steady size while the tiles are
+// drawn, with the bitmap on the clipboard (which keeps it), and once the
+// clipboard is emptied.
 void MeasureLargeCopy(CMyD3DApplication& app, int size, bool bSeamless)
 {
     app.seamless = bSeamless;
     const double steady = WorkingSetMegabytes();
     double peak = steady;
-    double longestStep = 0.0;
     const double start = Seconds();
     app.StartLargeCopy(size);
+    const double startMs = (Seconds() - start) * 1000.0;
+    std::vector<double> steps;
+    double lastMs = 0.0;
     while (app.largeCopy.active)
     {
         const bool bLast = app.largeCopy.stepsDone + 1 == LargeCopyStepCount(app.largeCopy.plan);
@@ -81,25 +86,33 @@ void MeasureLargeCopy(CMyD3DApplication& app, int size, bool bSeamless)
         }
         const double stepStart = Seconds();
         app.AdvanceLargeCopy();
-        longestStep = std::max(longestStep, (Seconds() - stepStart) * 1000.0);
-        if (!bLast)
+        const double stepMs = (Seconds() - stepStart) * 1000.0;
+        if (bLast)
         {
+            lastMs = stepMs;
+        }
+        else
+        {
+            steps.push_back(stepMs);
             peak = std::max(peak, WorkingSetMegabytes());
         }
     }
     const double total = Seconds() - start;
     const double after = WorkingSetMegabytes();
-    // Emptied, the clipboard gives the copy's bitmap back.
     if (OpenClipboard(app.mainWindow))
     {
         EmptyClipboard();
         CloseClipboard();
     }
     const double emptied = WorkingSetMegabytes();
-    printf("Copy %4d x %-4d%-9s %7.2f s, longest step %5.1f ms; working set above steady: %5.1f MB while "
-           "drawn, %+5.1f MB with it on the clipboard, %+5.1f MB once emptied\n",
-           size, size, bSeamless ? " seamless" : "", total, longestStep, peak - steady, after - steady,
-           emptied - steady);
+    std::sort(steps.begin(), steps.end());
+    const double medianMs = steps.empty() ? 0.0 : steps[steps.size() / 2];
+    const double longestMs = steps.empty() ? 0.0 : steps.back();
+    printf(
+        "Copy %4d x %-4d%-9s %6.2f s; start %4.1f ms, steps %4.1f ms median, %5.1f ms at most, last %5.1f "
+        "ms; working set above steady %4.1f MB while drawn, %+5.1f MB on the clipboard, %+4.1f MB emptied\n",
+        size, size, bSeamless ? " seamless" : "", total, startMs, medianMs, longestMs, lastMs, peak - steady,
+        after - steady, emptied - steady);
     app.seamless = false;
 }
 
