@@ -122,7 +122,7 @@ int main()
     Print("Noise pass alone (draw 8 octaves, read back)", MedianMilliseconds([&] {
               app.noiseRenderer->BeginScene(app.noiseTarget, NULL);
               app.DrawNoiseOctaves();
-              app.noiseRenderer->EndScene(D3DX_FILTER_NONE);
+              app.noiseRenderer->EndScene();
               D3DLOCKED_RECT lockedTarget;
               if (SUCCEEDED(app.noiseTarget->LockRect(&lockedTarget, NULL, D3DLOCK_READONLY)))
               {

@@ -21,13 +21,7 @@ template <class F> bool FindExport(HMODULE hModule, const char* strName, F* pFun
 
 bool FindEveryExport(HMODULE hModule, D3DXFunctions* pFunctions)
 {
-    return FindExport(hModule, "D3DXAssembleShader", &pFunctions->assembleShader) &&
-           FindExport(hModule, "D3DXCreateRenderToSurface", &pFunctions->createRenderToSurface) &&
-           FindExport(hModule, "D3DXMatrixLookAtLH", &pFunctions->matrixLookAtLH) &&
-           FindExport(hModule, "D3DXMatrixMultiply", &pFunctions->matrixMultiply) &&
-           FindExport(hModule, "D3DXMatrixPerspectiveFovLH", &pFunctions->matrixPerspectiveFovLH) &&
-           FindExport(hModule, "D3DXMatrixTranspose", &pFunctions->matrixTranspose) &&
-           FindExport(hModule, "D3DXVec3Normalize", &pFunctions->vec3Normalize);
+    return FindExport(hModule, "D3DXAssembleShader", &pFunctions->assembleShader);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // installed, so the program binds d3dx9_43.dll when it starts rather than
 // importing it: without the library the program still runs far enough to
 // say what is missing. Every D3DX export the program calls goes through
-// g_d3dx; the helpers that d3dx9math.inl defines inline need no binding.
+// g_d3dx.
 #pragma once
 
 #include <d3dx9.h>
@@ -12,12 +12,6 @@ struct D3DXFunctions
 {
     HMODULE module;
     decltype(&::D3DXAssembleShader) assembleShader;
-    decltype(&::D3DXCreateRenderToSurface) createRenderToSurface;
-    decltype(&::D3DXMatrixLookAtLH) matrixLookAtLH;
-    decltype(&::D3DXMatrixMultiply) matrixMultiply;
-    decltype(&::D3DXMatrixPerspectiveFovLH) matrixPerspectiveFovLH;
-    decltype(&::D3DXMatrixTranspose) matrixTranspose;
-    decltype(&::D3DXVec3Normalize) vec3Normalize;
 };
 
 // All NULL until BindD3DX succeeds.

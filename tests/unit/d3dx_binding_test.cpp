@@ -27,12 +27,6 @@ std::vector<BoundExport> BoundExports()
 {
     return {
         {"D3DXAssembleShader", Generic(g_d3dx.assembleShader)},
-        {"D3DXCreateRenderToSurface", Generic(g_d3dx.createRenderToSurface)},
-        {"D3DXMatrixLookAtLH", Generic(g_d3dx.matrixLookAtLH)},
-        {"D3DXMatrixMultiply", Generic(g_d3dx.matrixMultiply)},
-        {"D3DXMatrixPerspectiveFovLH", Generic(g_d3dx.matrixPerspectiveFovLH)},
-        {"D3DXMatrixTranspose", Generic(g_d3dx.matrixTranspose)},
-        {"D3DXVec3Normalize", Generic(g_d3dx.vec3Normalize)},
     };
 }
 

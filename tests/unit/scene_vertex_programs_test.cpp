@@ -234,7 +234,7 @@ TEST_F(VertexProgramsTest, ReleasingTwiceReleasesOnce)
 
 TEST_F(VertexProgramsTest, MatrixGoesInTransposedInOneCall)
 {
-    D3DXMATRIX matrix;
+    D3DMATRIX matrix;
     for (int i = 0; i < 16; i++)
     {
         matrix.m[i / 4][i % 4] = static_cast<float>(i + 1);

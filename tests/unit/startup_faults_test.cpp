@@ -123,9 +123,8 @@ TEST_F(StartupFaultsTest, MissingD3DXLibraryOrExportEndsAsWithoutDirect3D)
         const char* exportName;
     };
     const MissingD3DXCase cases[] = {
-        {"d3dx9_43.dll", ""},        {"", "D3DXAssembleShader"}, {"", "D3DXCreateRenderToSurface"},
-        {"", "D3DXMatrixLookAtLH"},  {"", "D3DXMatrixMultiply"}, {"", "D3DXMatrixPerspectiveFovLH"},
-        {"", "D3DXMatrixTranspose"}, {"", "D3DXVec3Normalize"},
+        {"d3dx9_43.dll", ""},
+        {"", "D3DXAssembleShader"},
     };
     const D3DXFunctions bound = g_d3dx;
     for (const MissingD3DXCase& testCase : cases)
