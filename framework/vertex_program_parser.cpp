@@ -98,6 +98,18 @@ private:
         }
         return false;
     }
+    // Takes the next token if it is of the kind; else fails, expecting strWhat.
+    bool Take(TokenKind kind, const char* strWhat, Token* pToken)
+    {
+        const Token* pNext = Peek();
+        if (pNext == NULL || pNext->kind != kind)
+        {
+            return Expected(strWhat);
+        }
+        *pToken = *pNext;
+        m_next++;
+        return true;
+    }
     // The column of the next token, or just past the last one.
     UINT Column() const
     {
@@ -145,6 +157,7 @@ private:
     bool ParseRegister(UINT neededAccess, RegisterOperand* pOperand);
     bool ParseRelative(RegisterOperand* pOperand);
     bool ParseAddressRegister();
+    bool InRange(const Token& token, const RegisterOperand& operand);
     bool ParseWriteMask(RegisterOperand* pOperand);
     bool ParseSwizzle(RegisterOperand* pOperand);
     bool ParseValue(float* pValue);
@@ -316,13 +329,11 @@ bool CLineParser::ParseNumber(const Token& token, const char* pDigits, UINT leng
 
 bool CLineParser::ParseRegister(UINT neededAccess, RegisterOperand* pOperand)
 {
-    const Token* pToken = Peek();
-    if (pToken == NULL || pToken->kind != TokenKind::Word)
+    Token token = {};
+    if (!Take(TokenKind::Word, "a register", &token))
     {
-        return Expected("a register");
+        return false;
     }
-    const Token token = *pToken;
-    m_next++;
     UINT digits = 0;
     const RegisterKindRow* pKind = FindRegisterKind(token.pText, token.length, &digits);
     if (pKind == NULL)
@@ -353,26 +364,19 @@ bool CLineParser::ParseRegister(UINT neededAccess, RegisterOperand* pOperand)
     {
         return false;
     }
-    if (pOperand->number >= pKind->count)
-    {
-        char strWhat[QUOTED_SIZE * 2];
-        snprintf(strWhat, sizeof(strWhat), "is out of range: %s has %s0 to %s%u", MODEL_NAME, pKind->name,
-                 pKind->name, pKind->count - 1);
-        return FailAt(token, strWhat);
-    }
-    return true;
+    return InRange(token, *pOperand);
 }
 
 // After "c": [n], [a0.x], [a0.x + n] or [n + a0.x].
 bool CLineParser::ParseRelative(RegisterOperand* pOperand)
 {
     m_next++; // '['
-    const Token* pOffset = Peek();
+    Token offset = {};
     bool bHaveOffset = false;
-    if (pOffset && pOffset->kind == TokenKind::Number)
+    if (Peek() && Peek()->kind == TokenKind::Number)
     {
-        m_next++;
-        if (!ParseNumber(*pOffset, pOffset->pText, pOffset->length, D3DSP_REGNUM_MASK, "a register number",
+        Take(TokenKind::Number, "a register number", &offset);
+        if (!ParseNumber(offset, offset.pText, offset.length, D3DSP_REGNUM_MASK, "a register number",
                          &pOperand->number))
         {
             return false;
@@ -380,55 +384,46 @@ bool CLineParser::ParseRelative(RegisterOperand* pOperand)
         bHaveOffset = true;
         if (Accept(TokenKind::CloseBracket))
         {
-            pOperand->bRelative = false;
+            return InRange(offset, *pOperand);
         }
-        else if (!Accept(TokenKind::Plus))
+        if (!Accept(TokenKind::Plus))
         {
             return Expected("']' or '+ a0.x'");
         }
-        else
-        {
-            pOperand->bRelative = true;
-        }
     }
-    else
+    pOperand->bRelative = true;
+    if (!ParseAddressRegister())
     {
-        pOperand->bRelative = true;
+        return false;
     }
-    if (pOperand->bRelative)
+    if (!bHaveOffset && Accept(TokenKind::Plus))
     {
-        if (!ParseAddressRegister())
+        if (!Take(TokenKind::Number, "a register offset", &offset) ||
+            !ParseNumber(offset, offset.pText, offset.length, D3DSP_REGNUM_MASK, "a register offset",
+                         &pOperand->number))
         {
             return false;
         }
-        if (!bHaveOffset && Accept(TokenKind::Plus))
-        {
-            pOffset = Peek();
-            if (pOffset == NULL || pOffset->kind != TokenKind::Number)
-            {
-                return Expected("a register offset");
-            }
-            m_next++;
-            if (!ParseNumber(*pOffset, pOffset->pText, pOffset->length, D3DSP_REGNUM_MASK,
-                             "a register offset", &pOperand->number))
-            {
-                return false;
-            }
-            bHaveOffset = true;
-        }
-        if (!Accept(TokenKind::CloseBracket))
-        {
-            return Expected(bHaveOffset ? "']'" : "'+', an offset or ']'");
-        }
+        bHaveOffset = true;
     }
-    if (pOperand->number >= pOperand->pKind->count)
+    if (!Accept(TokenKind::CloseBracket))
     {
-        char strWhat[QUOTED_SIZE * 2];
-        snprintf(strWhat, sizeof(strWhat), "is out of range: %s has %s0 to %s%u", MODEL_NAME,
-                 pOperand->pKind->name, pOperand->pKind->name, pOperand->pKind->count - 1);
-        return FailAt(*pOffset, strWhat);
+        return Expected(bHaveOffset ? "']'" : "'+', an offset or ']'");
     }
-    return true;
+    return !bHaveOffset || InRange(offset, *pOperand);
+}
+
+// Fails, naming the token, when the operand's number is past its kind's last.
+bool CLineParser::InRange(const Token& token, const RegisterOperand& operand)
+{
+    if (operand.number < operand.pKind->count)
+    {
+        return true;
+    }
+    char strWhat[QUOTED_SIZE * 2];
+    snprintf(strWhat, sizeof(strWhat), "is out of range: %s has %s0 to %s%u", MODEL_NAME, operand.pKind->name,
+             operand.pKind->name, operand.pKind->count - 1);
+    return FailAt(token, strWhat);
 }
 
 // a0.x, the one register and component that can index the constants.
@@ -475,13 +470,11 @@ bool CLineParser::ParseWriteMask(RegisterOperand* pOperand)
     {
         return true;
     }
-    const Token* pToken = Peek();
-    if (pToken == NULL || pToken->kind != TokenKind::Word)
+    Token mask = {};
+    if (!Take(TokenKind::Word, "a write mask", &mask))
     {
-        return Expected("a write mask");
+        return false;
     }
-    const Token mask = *pToken;
-    m_next++;
     DWORD bits = 0;
     int previous = -1;
     for (UINT i = 0; i < mask.length; i++)
@@ -506,13 +499,11 @@ bool CLineParser::ParseSwizzle(RegisterOperand* pOperand)
     int components[COMPONENTS] = {0, 1, 2, 3};
     if (Accept(TokenKind::Point))
     {
-        const Token* pToken = Peek();
-        if (pToken == NULL || pToken->kind != TokenKind::Word)
+        Token swizzle = {};
+        if (!Take(TokenKind::Word, "a swizzle", &swizzle))
         {
-            return Expected("a swizzle");
+            return false;
         }
-        const Token swizzle = *pToken;
-        m_next++;
         if (swizzle.length > COMPONENTS)
         {
             return FailAt(swizzle, "is no swizzle: one to four of x, y, z, w (or r, g, b, a)");
@@ -539,13 +530,11 @@ bool CLineParser::ParseSwizzle(RegisterOperand* pOperand)
 bool CLineParser::ParseValue(float* pValue)
 {
     const bool bNegate = Accept(TokenKind::Minus);
-    const Token* pToken = Peek();
-    if (pToken == NULL || pToken->kind != TokenKind::Number)
+    Token number = {};
+    if (!Take(TokenKind::Number, "a number", &number))
     {
-        return Expected("a number");
+        return false;
     }
-    const Token number = *pToken;
-    m_next++;
     UINT length = number.length;
     if (length > 0 && (number.pText[length - 1] == 'f' || number.pText[length - 1] == 'F'))
     {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "framework/vertex_program_assembler.h"
+#include "framework/vertex_program_lexer.h"
+#include "framework/vertex_program_parser.h"
 #include "scene/vertex_programs.h"
 
 namespace
@@ -396,6 +398,70 @@ TEST(VertexProgramAssembler, EveryPrefixOfTheTextsIsReadOnlyUpToItsLength)
             }
         }
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// The first two steps alone: where the tokens are, and what a line says.
+TEST(VertexProgramSteps, TokensKeepTheirColumnsUpToTheComment)
+{
+    const char strLine[] = "\tmov r0.xy, -c[a0.x+3].w, 3. ; rest";
+    LineTokens tokens;
+    AssemblyError error = {};
+    ASSERT_TRUE(TokeniseLine(strLine, sizeof(strLine) - 1, 7, &tokens, &error));
+    const struct
+    {
+        TokenKind kind;
+        const char* text;
+        UINT column;
+    } expected[] = {
+        {TokenKind::Word, "mov", 2},  {TokenKind::Word, "r0", 6},         {TokenKind::Point, ".", 8},
+        {TokenKind::Word, "xy", 9},   {TokenKind::Comma, ",", 11},        {TokenKind::Minus, "-", 13},
+        {TokenKind::Word, "c", 14},   {TokenKind::OpenBracket, "[", 15},  {TokenKind::Word, "a0", 16},
+        {TokenKind::Point, ".", 18},  {TokenKind::Word, "x", 19},         {TokenKind::Plus, "+", 20},
+        {TokenKind::Number, "3", 21}, {TokenKind::CloseBracket, "]", 22}, {TokenKind::Point, ".", 23},
+        {TokenKind::Word, "w", 24},   {TokenKind::Comma, ",", 25},        {TokenKind::Number, "3.", 27},
+    };
+    ASSERT_EQ(sizeof(expected) / sizeof(expected[0]), tokens.count);
+    EXPECT_EQ(7u, tokens.line);
+    for (UINT i = 0; i < tokens.count; i++)
+    {
+        SCOPED_TRACE(expected[i].text);
+        EXPECT_EQ(expected[i].kind, tokens.tokens[i].kind);
+        EXPECT_EQ(expected[i].text, std::string(tokens.tokens[i].pText, tokens.tokens[i].length));
+        EXPECT_EQ(expected[i].column, tokens.tokens[i].column);
+    }
+    const char strVersion[] = "vs.1.1//x";
+    ASSERT_TRUE(TokeniseLine(strVersion, sizeof(strVersion) - 1, 1, &tokens, &error));
+    ASSERT_EQ(1u, tokens.count);
+    EXPECT_EQ(6u, tokens.tokens[0].length);
+}
+
+TEST(VertexProgramSteps, ALineBecomesItsRecord)
+{
+    const char strLine[] = "mad oT3.xz, -c[a0.x + 7].y, v2.wzyx, r11";
+    LineTokens tokens;
+    AssemblyError error = {};
+    ProgramLine record;
+    ASSERT_TRUE(TokeniseLine(strLine, sizeof(strLine) - 1, 1, &tokens, &error));
+    ASSERT_TRUE(ParseLine(tokens, &record, &error)) << error.strWhat;
+    EXPECT_EQ(LineKind::Instruction, record.kind);
+    EXPECT_EQ(D3DSIO_MAD, record.pInstruction->opcode);
+    EXPECT_EQ(D3DSPR_TEXCRDOUT, record.destination.pKind->type);
+    EXPECT_EQ(3u, record.destination.number);
+    EXPECT_EQ(static_cast<DWORD>(D3DSP_WRITEMASK_0 | D3DSP_WRITEMASK_2), record.destination.writeMask);
+    EXPECT_EQ(D3DSPR_CONST, record.sources[0].pKind->type);
+    EXPECT_EQ(7u, record.sources[0].number);
+    EXPECT_TRUE(record.sources[0].bNegate);
+    EXPECT_TRUE(record.sources[0].bRelative);
+    EXPECT_EQ(static_cast<DWORD>(D3DVS_X_Y | D3DVS_Y_Y | D3DVS_Z_Y | D3DVS_W_Y), record.sources[0].swizzle);
+    EXPECT_EQ(static_cast<DWORD>(D3DVS_X_W | D3DVS_Y_Z | D3DVS_Z_Y | D3DVS_W_X), record.sources[1].swizzle);
+    EXPECT_EQ(D3DSPR_TEMP, record.sources[2].pKind->type);
+    EXPECT_EQ(11u, record.sources[2].number);
+    EXPECT_FALSE(record.sources[2].bNegate);
 }
 
 } // namespace
