@@ -170,6 +170,68 @@ TEST(VertexProgramAssembler, MegabyteCommentsAndSpacesGiveTheReferenceTokens)
     EXPECT_TRUE(SameTokensAsReference("vs.1.1\nmov r0, v0" + std::string(MEGABYTE, ' ') + "\n"));
 }
 
+// Many lines made from the model's parts by a fixed-seed generator: every
+// instruction with destinations, masks, sources, negation, swizzles and
+// indexing in combinations the hand-written table does not reach.
+std::string GeneratedProgram(unsigned seed, int lines)
+{
+    const char* const instructions[][2] = {
+        {"add", "2"},  {"dp3", "2"},  {"dp4", "2"},  {"dst", "2"},  {"exp", "1"},
+        {"expp", "1"}, {"frc", "1"},  {"lit", "1"},  {"log", "1"},  {"logp", "1"},
+        {"m3x2", "2"}, {"m3x3", "2"}, {"m3x4", "2"}, {"m4x3", "2"}, {"m4x4", "2"},
+        {"mad", "3"},  {"max", "2"},  {"min", "2"},  {"mov", "1"},  {"mul", "2"},
+        {"rcp", "1"},  {"rsq", "1"},  {"sge", "2"},  {"slt", "2"},  {"sub", "2"}};
+    const char* const destinations[] = {"r%u", "oPos", "oD%u", "oT%u", "r%u", "oFog", "oPts", "a0"};
+    const UINT destinationCounts[] = {12, 1, 2, 8, 12, 1, 1, 1};
+    const char* const masks[] = {"", ".x", ".y", ".z", ".w", ".xy", ".xz", ".yw", ".xyz", ".yzw", ".xyzw"};
+    const char* const sources[] = {"v%u", "r%u", "c%u", "c[%u]", "c[a0.x+%u]", "c[a0.x]"};
+    const UINT sourceCounts[] = {16, 12, 96, 96, 96, 1};
+    const char* const letters = "xyzw";
+    unsigned state = seed;
+    auto next = [&state](unsigned range) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % range;
+    };
+    std::string strText = "vs.1.1\n";
+    char strLine[160];
+    for (int line = 0; line < lines; line++)
+    {
+        const auto& instruction = instructions[next(sizeof(instructions) / sizeof(instructions[0]))];
+        const UINT destination = next(sizeof(destinations) / sizeof(destinations[0]));
+        char strDestination[16];
+        snprintf(strDestination, sizeof(strDestination), destinations[destination],
+                 next(destinationCounts[destination]));
+        std::string strOperands = std::string(strDestination) + masks[next(sizeof(masks) / sizeof(masks[0]))];
+        for (int i = 0; i < instruction[1][0] - '0'; i++)
+        {
+            const UINT source = next(sizeof(sources) / sizeof(sources[0]));
+            char strSource[32];
+            snprintf(strSource, sizeof(strSource), sources[source], next(sourceCounts[source]));
+            std::string strSwizzle;
+            const UINT swizzleLength = next(5);
+            for (UINT k = 0; k < swizzleLength; k++)
+            {
+                strSwizzle += letters[next(4)];
+            }
+            strOperands += std::string(", ") + (next(3) == 0 ? "-" : "") + strSource +
+                           (strSwizzle.empty() ? "" : "." + strSwizzle);
+        }
+        snprintf(strLine, sizeof(strLine), "%s %s\n", instruction[0], strOperands.c_str());
+        strText += strLine;
+    }
+    return strText;
+}
+
+TEST(VertexProgramAssembler, GeneratedProgramsGiveTheReferenceTokens)
+{
+    for (unsigned seed = 1; seed <= 20; seed++)
+    {
+        const std::string strText = GeneratedProgram(seed, 100);
+        SCOPED_TRACE(strText);
+        ASSERT_TRUE(SameTokensAsReference(strText));
+    }
+}
+
 // The reference takes only lower case; the assembler takes any case, and
 // its tokens are those of the text in lower case.
 TEST(VertexProgramAssembler, AnyCaseGivesTheTokensOfLowerCase)
