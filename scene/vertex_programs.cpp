@@ -38,10 +38,10 @@ const char* const COLOUR_PROGRAM_NAME = "VertexShaderCOLOR";
 // Room for the assembler's one error line.
 const size_t ASSEMBLY_ERRORS_SIZE = 512;
 
-// Assembles one program text and creates the program from it. Failures go to
-// the debug output only; the program then stays null.
-HRESULT AssembleAndCreate(IDirect3DDevice9* pDevice, const char* strName, const char* strText,
-                          UINT textLength, IDirect3DVertexShader9** ppShader)
+} // namespace
+
+HRESULT AssembleAndCreateVertexProgram(IDirect3DDevice9* pDevice, const char* strName, const char* strText,
+                                       UINT textLength, IDirect3DVertexShader9** ppShader)
 {
     std::vector<DWORD> code;
     char strErrors[ASSEMBLY_ERRORS_SIZE];
@@ -69,8 +69,6 @@ HRESULT AssembleAndCreate(IDirect3DDevice9* pDevice, const char* strName, const 
     }
     return hr;
 }
-
-} // namespace
 
 void FillNoiseGridVertices(NoiseGridVertex* pVertices, int gridSize)
 {
@@ -136,9 +134,10 @@ HRESULT CMyD3DApplication::CreateVertexPrograms()
     noiseGridBuffer->Unlock();
 
     // The scene grid is written by the regeneration that follows every rebuild.
-    AssembleAndCreate(device, NOISE_PROGRAM_NAME, NoiseVertexShader, NoiseVertexShaderLength, &noiseShader);
-    return AssembleAndCreate(device, COLOUR_PROGRAM_NAME, VertexShaderCOLOR, VertexShaderCOLORLength,
-                             &colourShader);
+    AssembleAndCreateVertexProgram(device, NOISE_PROGRAM_NAME, NoiseVertexShader, NoiseVertexShaderLength,
+                                   &noiseShader);
+    return AssembleAndCreateVertexProgram(device, COLOUR_PROGRAM_NAME, VertexShaderCOLOR,
+                                          VertexShaderCOLORLength, &colourShader);
 }
 
 HRESULT CMyD3DApplication::ReleaseVertexPrograms()
