@@ -77,6 +77,15 @@ const Row* FindRow(const Row (&rows)[N], const char* const Row::*pNameField, con
 
 } // namespace
 
+UINT TrailingDigitsStart(const char* pName, UINT length)
+{
+    while (length > 0 && pName[length - 1] >= '0' && pName[length - 1] <= '9')
+    {
+        length--;
+    }
+    return length;
+}
+
 bool EqualsIgnoringCase(const char* pText, UINT length, const char* strName)
 {
     UINT i = 0;
@@ -107,11 +116,7 @@ const VersionRow* FindVersion(const char* pName, UINT length)
 
 const RegisterKindRow* FindRegisterKind(const char* pWord, UINT length, UINT* pDigits)
 {
-    UINT digits = length;
-    while (digits > 0 && pWord[digits - 1] >= '0' && pWord[digits - 1] <= '9')
-    {
-        digits--;
-    }
+    const UINT digits = TrailingDigitsStart(pWord, length);
     for (const RegisterKindRow& row : REGISTER_KINDS)
     {
         if (EqualsIgnoringCase(pWord, row.numbered ? digits : length, row.name))

@@ -61,6 +61,9 @@ const RegisterKindRow* FindRegisterKind(const char* pWord, UINT length, UINT* pD
 // The kind of the address register, the one register that indexes c[].
 const RegisterKindRow* AddressRegisterKind();
 
+// Where the digits that end the name begin: length when it ends in none.
+UINT TrailingDigitsStart(const char* pName, UINT length);
+
 // Byte compare that ignores ASCII case; the assembler takes mnemonics and
 // register names in any case.
 bool EqualsIgnoringCase(const char* pText, UINT length, const char* strName);

@@ -212,12 +212,8 @@ bool CLineParser::ParseDeclaration(const Token& mnemonic, ProgramLine* pLine)
 {
     // dcl_texcoord3: a usage name, then the usage index if any.
     const char* pName = mnemonic.pText + DECLARATION_PREFIX_LENGTH;
-    UINT nameLength = mnemonic.length - DECLARATION_PREFIX_LENGTH;
-    UINT digits = nameLength;
-    while (digits > 0 && pName[digits - 1] >= '0' && pName[digits - 1] <= '9')
-    {
-        digits--;
-    }
+    const UINT nameLength = mnemonic.length - DECLARATION_PREFIX_LENGTH;
+    const UINT digits = TrailingDigitsStart(pName, nameLength);
     const UsageRow* pUsage = FindUsage(pName, digits);
     if (pUsage == NULL)
     {
