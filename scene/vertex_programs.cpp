@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "framework/d3d_math.h"
-#include "framework/d3dx_binding.h"
 #include "framework/vertex_program_assembler.h"
 #include "scene/my_application.h"
 #include "scene/noise_tables.h"

@@ -167,7 +167,10 @@ TEST(ReleasePackage, UnpacksToTheProgramItsReadmeAndLicenseAndTheProgramRuns)
     EXPECT_TRUE(EveryLineEndsInCrLf(strLicense));
     const std::string strReadme = ReadFile(strFolder + "\\README.txt");
     EXPECT_EQ(0u, strReadme.find("Tessaly: Texture Generator"));
-    EXPECT_NE(std::string::npos, strReadme.find("d3dx9_43.dll")) << "the readme names the library it needs";
+    EXPECT_NE(std::string::npos,
+              strReadme.find("64-bit Windows 7 or later with a Direct3D 9 driver; nothing to install."))
+        << "the readme's requirements";
+    EXPECT_EQ(std::string::npos, strReadme.find("Web Installer")) << "there is nothing to install";
     EXPECT_TRUE(EveryLineEndsInCrLf(strReadme));
 
     CProgramUnderTest program;

@@ -1,6 +1,6 @@
 // The vertex programs and their objects on the fakes: texts, declarations,
 // buffers, c0, the debug output of failures, and the matrix upload.
-#include <d3dx9.h>
+#include <d3d9.h>
 #include <dxerr9.h>
 
 #include <gtest/gtest.h>
