@@ -38,41 +38,13 @@ bool IsD3DXName(const std::string& strName)
     return strLower.find("d3dx") != std::string::npos || strLower.find("d3dcompiler") != std::string::npos;
 }
 
-bool UnderWine()
-{
-    return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != NULL;
-}
-
-std::vector<char> ReadWholeFile(const std::string& strPath)
-{
-    std::vector<char> bytes;
-    HANDLE hFile = CreateFileA(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    if (hFile == INVALID_HANDLE_VALUE)
-    {
-        return bytes;
-    }
-    LARGE_INTEGER size = {};
-    if (GetFileSizeEx(hFile, &size) && size.QuadPart > 0 && size.QuadPart < (64 << 20))
-    {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
-        DWORD dwRead = 0;
-        if (!ReadFile(hFile, bytes.data(), static_cast<DWORD>(bytes.size()), &dwRead, NULL) ||
-            dwRead != bytes.size())
-        {
-            bytes.clear();
-        }
-    }
-    CloseHandle(hFile);
-    return bytes;
-}
-
 // The names of the libraries in a 64-bit PE file's import and delay-import
 // tables, read from the file as the loader would; false when the file is not
 // such a PE file or a table lies outside it.
 class CImportTable
 {
 public:
-    explicit CImportTable(const std::vector<char>& fileBytes) : bytes(fileBytes) {}
+    explicit CImportTable(const std::string& fileBytes) : bytes(fileBytes) {}
 
     bool Read(std::vector<std::string>* pImports, std::vector<std::string>* pDelayImports)
     {
@@ -187,7 +159,7 @@ private:
     static DWORD NameRva(const IMAGE_IMPORT_DESCRIPTOR& descriptor) { return descriptor.Name; }
     static DWORD NameRva(const IMAGE_DELAYLOAD_DESCRIPTOR& descriptor) { return descriptor.DllNameRVA; }
 
-    const std::vector<char>& bytes;
+    const std::string& bytes;
     std::vector<IMAGE_SECTION_HEADER> sections;
 };
 
@@ -218,7 +190,7 @@ class WithoutD3DX : public SceneTest
 
 TEST(ProgramFile, ImportsOnlySystemLibrariesAndNamesNoD3DXLibrary)
 {
-    const std::vector<char> bytes = ReadWholeFile(WindowsPath(E2E_BUILT_PROGRAM));
+    const std::string bytes = ReadWholeFile(WindowsPath(E2E_BUILT_PROGRAM));
     ASSERT_FALSE(bytes.empty()) << "cannot read " << E2E_BUILT_PROGRAM;
 
     std::vector<std::string> imports, delayImports;
@@ -238,7 +210,7 @@ TEST(ProgramFile, ImportsOnlySystemLibrariesAndNamesNoD3DXLibrary)
     // Nor is such a library's name anywhere in the file for a LoadLibrary to
     // take. (D3DXERR_ names may be there: the error texts of the platform's
     // DxErr library name every D3D code.)
-    const std::string strContents = Lower(std::string(bytes.begin(), bytes.end()));
+    const std::string strContents = Lower(bytes);
     for (const char* strName : {"d3dx9_", "d3dx10", "d3dx11", "d3dcompiler"})
     {
         EXPECT_EQ(std::string::npos, strContents.find(strName)) << strName;
@@ -247,7 +219,7 @@ TEST(ProgramFile, ImportsOnlySystemLibrariesAndNamesNoD3DXLibrary)
 
 TEST_F(WithoutD3DX, ShowsTheFirstPictureAndEveryLookAndEndsWithCodeZeroOnEscape)
 {
-    if (UnderWine())
+    if (RunsUnderWine())
     {
         char strOverrides[1024] = "";
         GetEnvironmentVariableA("WINEDLLOVERRIDES", strOverrides, sizeof(strOverrides));
