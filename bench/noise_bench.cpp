@@ -1,8 +1,8 @@
 // Times the regeneration of the noise scene on the real device: the whole
 // AdvanceScene with the default settings, the processor's grid build alone
 // (for every look) and the noise pass alone, as medians; then the copies at
-// 512, 1024 and 2048 with their longest step and their memory.
-#include <d3dx9.h>
+// 512, 1024 and 2048 with their steps and their memory.
+#include <d3d9.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 #include <stdio.h>
 #include <vector>
 
-#include "framework/d3dx_binding.h"
+#include "bench/bench_clock.h"
 #include "scene/my_application.h"
 #include "scene/scene_grid.h"
 
@@ -20,29 +20,9 @@ namespace
 const int RUNS = 25;
 const char WINDOW_CLASS[] = "Tessaly noise bench";
 
-double Seconds()
-{
-    static LARGE_INTEGER frequency = {};
-    if (frequency.QuadPart == 0)
-    {
-        QueryPerformanceFrequency(&frequency);
-    }
-    LARGE_INTEGER count;
-    QueryPerformanceCounter(&count);
-    return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 template <class F> double MedianMilliseconds(F run)
 {
-    std::vector<double> times;
-    for (int i = 0; i < RUNS; i++)
-    {
-        const double start = Seconds();
-        run();
-        times.push_back((Seconds() - start) * 1000.0);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return MedianMilliseconds(RUNS, run);
 }
 
 void Print(const char* strWhat, double milliseconds)
@@ -132,12 +112,11 @@ int main()
     RegisterClassA(&wndClass);
     HWND hWnd = CreateWindowA(WINDOW_CLASS, "bench", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, NULL, NULL,
                               GetModuleHandleA(NULL), NULL);
-    // The scene's hooks run here without the framework's start-up, which
-    // would bind D3DX for them.
+    // The scene's hooks run here without the framework's start-up.
     IDirect3D9* pDirect3D = Direct3DCreate9(D3D_SDK_VERSION);
-    if (!hWnd || !pDirect3D || FAILED(BindD3DX()))
+    if (!hWnd || !pDirect3D)
     {
-        fprintf(stderr, "no window, no Direct3D or no D3DX\n");
+        fprintf(stderr, "no window or no Direct3D\n");
         return 1;
     }
     D3DDISPLAYMODE desktopMode = {};
@@ -190,7 +169,7 @@ int main()
     Print("Noise pass alone (draw 8 octaves, read back)", MedianMilliseconds([&] {
               app.noiseRenderer->BeginScene(app.noiseTarget, NULL);
               app.DrawNoiseOctaves();
-              app.noiseRenderer->EndScene(D3DX_FILTER_NONE);
+              app.noiseRenderer->EndScene();
               D3DLOCKED_RECT lockedTarget;
               if (SUCCEEDED(app.noiseTarget->LockRect(&lockedTarget, NULL, D3DLOCK_READONLY)))
               {
