@@ -30,8 +30,7 @@ CMyD3DApplication::CMyD3DApplication()
       programNumber(0), sceneGridBuffer(NULL), colourShader(NULL), sceneDeclaration(NULL),
       noiseGridBuffer(NULL), noiseShader(NULL), noiseDeclaration(NULL), noiseTexture(NULL), blendScene(false),
       regenerateTexture(true), gridSize(0), targetPitchTexels(0), reliefMode(true), noiseScale(1.0f),
-      lacunarity(1.5f), textureLook(LOOK_STONE), gridColoursValid(false),
-      seamless(false)
+      lacunarity(1.5f), textureLook(LOOK_STONE), gridColoursValid(false), seamless(false)
 {
     copyStatusText[0] = '\0';
     windowTitle = "Tessaly: Texture Generator ";

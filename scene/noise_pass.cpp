@@ -7,9 +7,9 @@
 
 #include "scene/my_application.h"
 #include "scene/noise_tables.h"
-#include "scene/seamless.h"
 #include "scene/scene_drawing.h"
 #include "scene/scene_grid.h"
+#include "scene/seamless.h"
 #include "scene/vertex_programs.h"
 
 CreateRenderToSurfaceFunction createRenderToSurface = CreateRenderToSurface;
@@ -164,7 +164,8 @@ void CMyD3DApplication::CopyNoiseToTexture(const DWORD* pImage)
     IDirect3DSurface9* pLevel = NULL;
     if (SUCCEEDED(device->CreateOffscreenPlainSurface(size, size, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
                                                       &pStaging, NULL)) &&
-        SUCCEEDED(pImage ? WriteImageToSurface(pImage, pStaging) : device->GetRenderTargetData(noiseTarget, pStaging)) &&
+        SUCCEEDED(pImage ? WriteImageToSurface(pImage, pStaging)
+                         : device->GetRenderTargetData(noiseTarget, pStaging)) &&
         SUCCEEDED(noiseTexture->GetSurfaceLevel(0, &pLevel)))
     {
         device->UpdateSurface(pStaging, NULL, pLevel, NULL);

@@ -34,10 +34,8 @@ TEST(LargeCopyPlanTest, StepsGoTileByTileFromTheTopAndTheirPercentReachesAHundre
         int percentBeforeLast;
     };
     const PlanCase cases[] = {
-        {512, false, 16, {3, 3, 0}, 93},
-        {1024, false, 64, {7, 7, 0}, 98},
-        {2048, false, 256, {15, 15, 0}, 99},
-        {512, true, 64, {3, 3, 3}, 98},
+        {512, false, 16, {3, 3, 0}, 93},     {1024, false, 64, {7, 7, 0}, 98},
+        {2048, false, 256, {15, 15, 0}, 99}, {512, true, 64, {3, 3, 3}, 98},
         {2048, true, 1024, {15, 15, 3}, 99},
     };
     for (const PlanCase& planCase : cases)
@@ -88,7 +86,8 @@ TEST(LargeCopyPlanTest, ACopyTexelAtAScreenTexelsPlaceHasThatTexelsNoisePoint)
                         // The same spot of the tile as of the screen's target.
                         ASSERT_EQ(screen[j * COPY_TILE_SIZE + k].position[0], point.position[0]);
                         ASSERT_EQ(screen[j * COPY_TILE_SIZE + k].position[1], point.position[1]);
-                        const int row = tileRow * COPY_TILE_SIZE + j, column = tileColumn * COPY_TILE_SIZE + k;
+                        const int row = tileRow * COPY_TILE_SIZE + j,
+                                  column = tileColumn * COPY_TILE_SIZE + k;
                         if (row % density != 0 || column % density != 0)
                         {
                             continue;
