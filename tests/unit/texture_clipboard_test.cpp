@@ -676,13 +676,17 @@ TEST_F(TextureCopyTest, WithoutAPictureTheClipboardIsLeftAsItWas)
 TEST_F(TextureCopyTest, AClipboardHeldForAMomentGetsTheCopyAndOneHeldLongerGetsNothingAndABeep)
 {
     BringUpAndRegenerate(LOOK_STONE, 1.0f);
-    {
-        SCOPED_TRACE("held for 20 ms");
-        ClipboardHolder holder(20);
+    // The copy's waits let the holder's time pass.
+    const auto chooseCopyWhileHeld = [this](ClipboardHolder& holder) {
         ASSERT_TRUE(holder.Held());
         g_pHolder = &holder;
         ChooseCopy();
         g_pHolder = NULL;
+    };
+    {
+        SCOPED_TRACE("held for 20 ms");
+        ClipboardHolder holder(20);
+        chooseCopyWhileHeld(holder);
         EXPECT_EQ(20u, g_counts.waitedMs) << "tried again until it was free";
         EXPECT_TRUE(ReadClipboardOrFail(hOther).bHasBitmap);
         EXPECT_EQ(0, g_counts.beeps);
@@ -694,10 +698,7 @@ TEST_F(TextureCopyTest, AClipboardHeldForAMomentGetsTheCopyAndOneHeldLongerGetsN
         PutMarker(hOther);
         g_counts = ClipboardCounts();
         ClipboardHolder holder(1000);
-        ASSERT_TRUE(holder.Held());
-        g_pHolder = &holder;
-        ChooseCopy();
-        g_pHolder = NULL;
+        chooseCopyWhileHeld(holder);
         EXPECT_EQ(50u, g_counts.waitedMs) << "about 50 ms of tries, then the copy gives up";
         EXPECT_EQ(1, g_counts.beeps);
         EXPECT_EQ(g_counts.allocations, g_counts.frees) << "the bitmap made first is freed";
