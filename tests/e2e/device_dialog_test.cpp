@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/device_dialog_driver.h"
 #include "tests/e2e/scene_fixture.h"
 
 namespace
@@ -129,8 +130,7 @@ class DeviceDialog : public SceneTest
 protected:
     HWND OpenDialog()
     {
-        program.PostKey(VK_F2);
-        return program.WaitForOwnWindow(kDialogClass, "Select Device", kDialogTimeoutMs);
+        return OpenDeviceDialog(program);
     }
 
     // Presses a button of the dialog and waits until the dialog is gone.
@@ -143,10 +143,7 @@ protected:
     // selection, then the notification that it was made.
     void Choose(HWND hDialog, int nList, int nEntry)
     {
-        HWND hList = GetDlgItem(hDialog, nList);
-        SendWithTimeout(hList, CB_SETCURSEL, nEntry, 0);
-        SendWithTimeout(hDialog, WM_COMMAND, MAKEWPARAM(nList, CBN_SELENDOK),
-                        reinterpret_cast<LPARAM>(hList));
+        ChooseDialogEntry(hDialog, nList, nEntry);
     }
 
     void ChooseRadio(HWND hDialog, int nRadio)
