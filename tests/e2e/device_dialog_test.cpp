@@ -128,10 +128,7 @@ D3DFORMAT DesktopFormat()
 class DeviceDialog : public SceneTest
 {
 protected:
-    HWND OpenDialog()
-    {
-        return OpenDeviceDialog(program);
-    }
+    HWND OpenDialog() { return OpenDeviceDialog(program); }
 
     // Presses a button of the dialog and waits until the dialog is gone.
     bool Press(HWND hDialog, int nButton)
@@ -141,10 +138,7 @@ protected:
 
     // Selects an entry of a list as a choice with the mouse does: the
     // selection, then the notification that it was made.
-    void Choose(HWND hDialog, int nList, int nEntry)
-    {
-        ChooseDialogEntry(hDialog, nList, nEntry);
-    }
+    void Choose(HWND hDialog, int nList, int nEntry) { ChooseDialogEntry(hDialog, nList, nEntry); }
 
     void ChooseRadio(HWND hDialog, int nRadio)
     {

@@ -24,8 +24,6 @@ const DWORD kFullscreenStyle = 0x90080000;
 // Presents before the proxy loses the device: after the first frames, so
 // that the lit view is there before the loss.
 const char kLoseAfter[] = "60";
-// How far outside the window the cursor goes.
-const int kOutsideMargin = 20;
 
 DWORD StyleOf(HWND hWnd)
 {
@@ -166,47 +164,48 @@ protected:
         return pt;
     }
 
-    // Below and right of the window when there is room there, else above
-    // and left of it.
+    // The corner of the screen farthest from the window's middle: outside
+    // the window, and where the light falls most obliquely on the grid.
     POINT OutsideTheWindow() const
     {
-        RECT rc = {};
-        GetWindowRect(program.Window(), &rc);
-        const int nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
-        const int nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
-        POINT pt = {rc.right + kOutsideMargin, rc.bottom + kOutsideMargin};
-        if (pt.x >= nScreenWidth || pt.y >= nScreenHeight)
-        {
-            pt.x = rc.left - kOutsideMargin;
-            pt.y = rc.top - kOutsideMargin;
-        }
+        const POINT ptMiddle = InsideTheWindow();
+        const int nRight = GetSystemMetrics(SM_CXSCREEN) - 1;
+        const int nBottom = GetSystemMetrics(SM_CYSCREEN) - 1;
+        POINT pt = {ptMiddle.x * 2 < nRight ? nRight : 0, ptMiddle.y * 2 < nBottom ? nBottom : 0};
         return pt;
     }
 
-    void WaitForTheLitField()
-    {
-        shown = program.WaitForPicture(ShowsTheLitField);
-    }
+    void WaitForTheLitField() { shown = program.WaitForPicture(ShowsTheLitField); }
 
     // With the cursor moved to pt the light moves and the picture changes;
-    // what it changes to is the lit field. A device change or reset can show
-    // a passing picture without the scene for a while (the dialog's remains,
-    // the blank of a lost device), so the wait is for the lit field itself.
+    // what it settles to (two captures in a row the same) is the lit field.
+    // A device change or reset can show a passing picture without the scene
+    // for a while (the dialog's remains, the blank of a lost device), so the
+    // wait is for a settled lit field itself.
     testing::AssertionResult LitWithTheCursorAt(POINT pt, const char* strWhere)
     {
         const CScreenImage before = shown;
         SetCursorPos(pt.x, pt.y);
         const RECT rcCentre = PictureCentre(before.Width(), before.Height());
-        shown = program.WaitForPicture([&](const CScreenImage& image) {
-            return ShowsTheLitField(image) &&
+        CScreenImage previous;
+        const auto settledAndLit = [&](const CScreenImage& image) {
+            const bool bSettled = !previous.IsEmpty() && previous.Width() == image.Width() &&
+                                  SameInRect(previous, image, rcCentre);
+            previous = image;
+            return bSettled && ShowsTheLitField(image) &&
                    (image.Width() != before.Width() || !SameInRect(before, image, rcCentre));
-        });
-        if (ShowsTheLitField(shown) && !SameInRect(before, shown, rcCentre))
+        };
+        shown = program.WaitForPicture(settledAndLit);
+        if (ShowsTheLitField(shown) &&
+            (shown.Width() != before.Width() || !SameInRect(before, shown, rcCentre)))
         {
             return testing::AssertionSuccess();
         }
+        POINT ptNow = {};
+        GetCursorPos(&ptNow);
         return testing::AssertionFailure()
-               << "with the cursor " << strWhere << " at " << pt.x << "," << pt.y << " the picture "
+               << "with the cursor " << strWhere << " at " << pt.x << "," << pt.y << " (now " << ptNow.x
+               << "," << ptNow.y << ") the picture "
                << (SameInRect(before, shown, rcCentre) ? "did not change" : "changed") << " and only "
                << FractionOfPixels(shown, PictureCentre(shown.Width(), shown.Height()), IsNotBlack)
                << " of its middle is not black";
