@@ -24,6 +24,23 @@ public:
     LONG Resets() const { return resets; }
     LONG FailedResets() const { return failedResets; }
     LONG LostAnswers() const { return lostAnswers; }
+    // Objects made through the device that the program still holds.
+    LONG ChildrenHeld() const { return childrenHeld; }
+    // What holds the system device now: the proxy for the program while it
+    // holds the device, and every object made through it that the program
+    // still holds. 0: the device is gone.
+    LONG SystemReferencesAtExit() const;
+    CProxyDirect3D9* Parent() const { return parent; }
+    bool Gone() const { return SystemReferencesAtExit() == 0; }
+
+    // For the wrappers of proxy_children.h: an object made through the
+    // device starts or stops holding it; GetDevice's reference; a swap
+    // chain's Present, which goes through the same loss and rules.
+    void ChildHeld();
+    void ChildReleased();
+    IDirect3DDevice9* TakeReferenceForChild();
+    HRESULT PresentThrough(IDirect3DSwapChain9* pSwapChain, const RECT* pSrcRect, const RECT* pDstRect,
+                           HWND hDstWindowOverride, const RGNDATA* pDirtyRegion, DWORD dwFlags);
 
     // IDirect3DDevice9, in table order.
     HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override;
@@ -219,6 +236,7 @@ private:
 
     // The device holds its Direct3D object until the system device is gone.
     void AfterSystemRelease() override;
+    void ReleaseParentOnceGone();
     bool CheckSurfaceCopy(const char* strMethod, IDirect3DSurface9* pSource, D3DPOOL sourcePool,
                           IDirect3DSurface9* pDestination, D3DPOOL destinationPool, bool bSameSize);
     bool CheckInScene(const char* strMethod);
@@ -234,4 +252,6 @@ private:
     LossState lossState = Usable;
     bool bLossDone = false;
     bool bInScene = false;
+    LONG childrenHeld = 0;
+    bool bParentReleased = false;
 };

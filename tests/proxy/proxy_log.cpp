@@ -24,6 +24,7 @@ CRITICAL_SECTION g_lock;
 bool g_bLockReady = false;
 LONG g_direct3DsMade = 0;
 LONG g_devicesMade = 0;
+LONG g_childrenMade = 0;
 LONG g_unwrapped = 0;
 std::vector<CProxyDirect3D9*> g_direct3Ds;
 std::vector<CProxyDevice9*> g_devices;
@@ -137,6 +138,11 @@ int NextDirect3DNumber()
 int NextDeviceNumber()
 {
     return static_cast<int>(InterlockedIncrement(&g_devicesMade));
+}
+
+int NextChildNumber()
+{
+    return static_cast<int>(InterlockedIncrement(&g_childrenMade));
 }
 
 const char* DeviceTypeName(D3DDEVTYPE deviceType)

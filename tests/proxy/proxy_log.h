@@ -62,6 +62,7 @@ const ProxyFaults& Faults();
 // Records, for the report. Objects are numbered from 1 in the order made.
 int NextDirect3DNumber();
 int NextDeviceNumber();
+int NextChildNumber();
 void RegisterDirect3D(CProxyDirect3D9* pDirect3D);
 void RegisterDevice(CProxyDevice9* pDevice);
 void RecordRefusedDevice(D3DDEVTYPE deviceType, HRESULT hr);

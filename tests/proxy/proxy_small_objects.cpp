@@ -1,0 +1,189 @@
+// The proxy's vertex and index buffers, shaders, vertex declarations, state
+// blocks and queries: each forwards to its system object.
+#include "tests/proxy/proxy_children.h"
+#include "tests/proxy/proxy_device9.h"
+#include "tests/proxy/proxy_log.h"
+
+CProxyVertexBuffer9::CProxyVertexBuffer9(CProxyDevice9* pDevice, IDirect3DVertexBuffer9* pSystem)
+    : CProxyResource<IDirect3DVertexBuffer9>(pDevice, pSystem, "vertex buffer")
+{
+}
+
+bool CProxyVertexBuffer9::Implements(REFIID riid) const
+{
+    return IsEqualGUID(riid, __uuidof(IDirect3DVertexBuffer9)) ||
+           IsEqualGUID(riid, __uuidof(IDirect3DResource9));
+}
+
+HRESULT STDMETHODCALLTYPE CProxyVertexBuffer9::Lock(UINT uOffset, UINT uSize, void** ppData, DWORD dwFlags)
+{
+    if (!IsAlive("Lock"))
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    return Checked("Lock", system->Lock(uOffset, uSize, ppData, dwFlags));
+}
+
+HRESULT STDMETHODCALLTYPE CProxyVertexBuffer9::Unlock()
+{
+    if (!IsAlive("Unlock"))
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    return Checked("Unlock", system->Unlock());
+}
+
+HRESULT STDMETHODCALLTYPE CProxyVertexBuffer9::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
+{
+    if (!IsAlive("GetDesc"))
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    return Checked("GetDesc", system->GetDesc(pDesc));
+}
+
+CProxyIndexBuffer9::CProxyIndexBuffer9(CProxyDevice9* pDevice, IDirect3DIndexBuffer9* pSystem)
+    : CProxyResource<IDirect3DIndexBuffer9>(pDevice, pSystem, "index buffer")
+{
+}
+
+bool CProxyIndexBuffer9::Implements(REFIID riid) const
+{
+    return IsEqualGUID(riid, __uuidof(IDirect3DIndexBuffer9)) ||
+           IsEqualGUID(riid, __uuidof(IDirect3DResource9));
+}
+
+HRESULT STDMETHODCALLTYPE CProxyIndexBuffer9::Lock(UINT uOffset, UINT uSize, void** ppData, DWORD dwFlags)
+{
+    if (!IsAlive("Lock"))
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    return Checked("Lock", system->Lock(uOffset, uSize, ppData, dwFlags));
+}
+
+HRESULT STDMETHODCALLTYPE CProxyIndexBuffer9::Unlock()
+{
+    if (!IsAlive("Unlock"))
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    return Checked("Unlock", system->Unlock());
+}
+
+HRESULT STDMETHODCALLTYPE CProxyIndexBuffer9::GetDesc(D3DINDEXBUFFER_DESC* pDesc)
+{
+    if (!IsAlive("GetDesc"))
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    return Checked("GetDesc", system->GetDesc(pDesc));
+}
+
+CProxyVertexShader9::CProxyVertexShader9(CProxyDevice9* pDevice, IDirect3DVertexShader9* pSystem)
+    : CProxyChild<IDirect3DVertexShader9>(pDevice, pSystem, "vertex shader")
+{
+}
+
+HRESULT STDMETHODCALLTYPE CProxyVertexShader9::GetFunction(void* pData, UINT* puSize)
+{
+    if (!IsAlive("GetFunction"))
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    return Checked("GetFunction", system->GetFunction(pData, puSize));
+}
+
+CProxyPixelShader9::CProxyPixelShader9(CProxyDevice9* pDevice, IDirect3DPixelShader9* pSystem)
+    : CProxyChild<IDirect3DPixelShader9>(pDevice, pSystem, "pixel shader")
+{
+}
+
+HRESULT STDMETHODCALLTYPE CProxyPixelShader9::GetFunction(void* pData, UINT* puSize)
+{
+    if (!IsAlive("GetFunction"))
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    return Checked("GetFunction", system->GetFunction(pData, puSize));
+}
+
+CProxyVertexDeclaration9::CProxyVertexDeclaration9(CProxyDevice9* pDevice,
+                                                   IDirect3DVertexDeclaration9* pSystem)
+    : CProxyChild<IDirect3DVertexDeclaration9>(pDevice, pSystem, "vertex declaration")
+{
+}
+
+HRESULT STDMETHODCALLTYPE CProxyVertexDeclaration9::GetDeclaration(D3DVERTEXELEMENT9* pElements,
+                                                                   UINT* puCount)
+{
+    if (!IsAlive("GetDeclaration"))
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    return Checked("GetDeclaration", system->GetDeclaration(pElements, puCount));
+}
+
+CProxyStateBlock9::CProxyStateBlock9(CProxyDevice9* pDevice, IDirect3DStateBlock9* pSystem)
+    : CProxyChild<IDirect3DStateBlock9>(pDevice, pSystem, "state block")
+{
+}
+
+HRESULT STDMETHODCALLTYPE CProxyStateBlock9::Capture()
+{
+    if (!IsAlive("Capture"))
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    return Checked("Capture", system->Capture());
+}
+
+HRESULT STDMETHODCALLTYPE CProxyStateBlock9::Apply()
+{
+    if (!IsAlive("Apply"))
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    return Checked("Apply", system->Apply());
+}
+
+CProxyQuery9::CProxyQuery9(CProxyDevice9* pDevice, IDirect3DQuery9* pSystem)
+    : CProxyChild<IDirect3DQuery9>(pDevice, pSystem, "query")
+{
+}
+
+D3DQUERYTYPE STDMETHODCALLTYPE CProxyQuery9::GetType()
+{
+    if (!IsAlive("GetType"))
+    {
+        return static_cast<D3DQUERYTYPE>(0);
+    }
+    return system->GetType();
+}
+
+DWORD STDMETHODCALLTYPE CProxyQuery9::GetDataSize()
+{
+    if (!IsAlive("GetDataSize"))
+    {
+        return 0;
+    }
+    return system->GetDataSize();
+}
+
+HRESULT STDMETHODCALLTYPE CProxyQuery9::Issue(DWORD dwIssueFlags)
+{
+    if (!IsAlive("Issue"))
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    return Checked("Issue", system->Issue(dwIssueFlags));
+}
+
+HRESULT STDMETHODCALLTYPE CProxyQuery9::GetData(void* pData, DWORD dwSize, DWORD dwGetDataFlags)
+{
+    if (!IsAlive("GetData"))
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    return Checked("GetData", system->GetData(pData, dwSize, dwGetDataFlags));
+}
