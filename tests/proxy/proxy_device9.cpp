@@ -146,6 +146,7 @@ void CProxyDevice9::BeginLoss()
 
 void CProxyDevice9::AfterSystemRelease()
 {
+    heldElsewhere = SystemReferences() > childrenHeld ? SystemReferences() - childrenHeld : 0;
     ReleaseParentOnceGone();
 }
 
@@ -185,11 +186,6 @@ IDirect3DDevice9* CProxyDevice9::TakeReferenceForChild()
         TakeSystemObject(system);
     }
     return this;
-}
-
-LONG CProxyDevice9::SystemReferencesAtExit() const
-{
-    return (References() > 0 ? 1 : 0) + childrenHeld;
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::TestCooperativeLevel()
@@ -255,7 +251,7 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::Reset(D3DPRESENT_PARAMETERS* pPresentat
         lossState = Usable;
         bInScene = false;
         // A test can then see from outside that the device is back.
-        WriteProxyReport();
+        WriteProxyReport("after a reset");
     }
     return hr;
 }

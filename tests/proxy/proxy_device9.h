@@ -26,12 +26,6 @@ public:
     LONG LostAnswers() const { return lostAnswers; }
     // Objects made through the device that the program still holds.
     LONG ChildrenHeld() const { return childrenHeld; }
-    // What holds the system device now: the proxy for the program while it
-    // holds the device, and every object made through it that the program
-    // still holds. 0: the device is gone.
-    LONG SystemReferencesAtExit() const;
-    CProxyDirect3D9* Parent() const { return parent; }
-    bool Gone() const { return SystemReferencesAtExit() == 0; }
 
     // For the wrappers of proxy_children.h: an object made through the
     // device starts or stops holding it; GetDevice's reference; a swap
@@ -236,6 +230,10 @@ private:
 
     // The device holds its Direct3D object until the system device is gone.
     void AfterSystemRelease() override;
+    // Each object made through the device holds the system device, as the
+    // system's own objects do.
+    bool HoldsSystemObject() const override { return References() > 0 || childrenHeld > 0; }
+    LONG HeldElsewhereAfterRelease() const override { return heldElsewhere; }
     void ReleaseParentOnceGone();
     bool CheckSurfaceCopy(const char* strMethod, IDirect3DSurface9* pSource, D3DPOOL sourcePool,
                           IDirect3DSurface9* pDestination, D3DPOOL destinationPool, bool bSameSize);
@@ -253,5 +251,8 @@ private:
     bool bLossDone = false;
     bool bInScene = false;
     LONG childrenHeld = 0;
+    // What held the system device at the proxy's release besides the
+    // objects made through it: objects the proxy does not wrap.
+    LONG heldElsewhere = 0;
     bool bParentReleased = false;
 };

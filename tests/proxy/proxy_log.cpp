@@ -205,31 +205,32 @@ void RecordUnwrappedObject()
     InterlockedIncrement(&g_unwrapped);
 }
 
-void WriteProxyReport()
+void WriteProxyReport(const char* strWhen)
 {
     if (!g_faults.strReportPath[0])
     {
         return;
     }
     std::string strText;
+    AppendLine(&strText, "written %s", strWhen);
     {
         CLock lock;
         for (CProxyDirect3D9* pDirect3D : g_direct3Ds)
         {
             AppendLine(&strText, "direct3d %d refs %ld system-refs %ld", pDirect3D->Number(),
                        static_cast<long>(pDirect3D->References()),
-                       static_cast<long>(pDirect3D->SystemReferences()));
+                       static_cast<long>(pDirect3D->SystemReferencesNow()));
         }
         for (CProxyDevice9* pDevice : g_devices)
         {
-            AppendLine(&strText,
-                       "device %d %s refs %ld system-refs %ld presents %ld resets %ld failed-resets %ld "
-                       "lost-answers %ld",
-                       pDevice->Number(), DeviceTypeName(pDevice->Type()),
-                       static_cast<long>(pDevice->References()),
-                       static_cast<long>(pDevice->SystemReferences()), static_cast<long>(pDevice->Presents()),
-                       static_cast<long>(pDevice->Resets()), static_cast<long>(pDevice->FailedResets()),
-                       static_cast<long>(pDevice->LostAnswers()));
+            AppendLine(
+                &strText,
+                "device %d %s refs %ld system-refs %ld objects-held %ld presents %ld resets %ld "
+                "failed-resets %ld lost-answers %ld",
+                pDevice->Number(), DeviceTypeName(pDevice->Type()), static_cast<long>(pDevice->References()),
+                static_cast<long>(pDevice->SystemReferencesNow()), static_cast<long>(pDevice->ChildrenHeld()),
+                static_cast<long>(pDevice->Presents()), static_cast<long>(pDevice->Resets()),
+                static_cast<long>(pDevice->FailedResets()), static_cast<long>(pDevice->LostAnswers()));
         }
         for (const std::string& strRefused : g_refused)
         {
@@ -245,7 +246,7 @@ void WriteProxyReport()
         }
         if (g_unwrapped > 0)
         {
-            AppendLine(&strText, "unwrapped-ex %ld", static_cast<long>(g_unwrapped));
+            AppendLine(&strText, "unwrapped %ld", static_cast<long>(g_unwrapped));
         }
     }
     AppendLine(&strText, "end");

@@ -16,6 +16,21 @@ public:
     // What the system object's last Release returned; -1 while it lives.
     LONG SystemReferences() const { return systemRefs; }
 
+    // The references the system object has now, for the report written at
+    // exit: counted by the system itself while the proxy or an object it
+    // handed out holds it; once neither does, what it had left at its last
+    // release besides them (0: it is gone). The program's releases after
+    // that one count, not those it made before.
+    LONG SystemReferencesNow()
+    {
+        if (HoldsSystemObject())
+        {
+            system->AddRef();
+            return static_cast<LONG>(system->Release());
+        }
+        return systemRefs < 0 ? 0 : HeldElsewhereAfterRelease();
+    }
+
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override
     {
         if (!ppvObject)
@@ -74,6 +89,12 @@ protected:
 
     // Runs once the system object has been released.
     virtual void AfterSystemRelease() {}
+
+    // Whether the system object is alive because the proxy holds it.
+    virtual bool HoldsSystemObject() const { return refs > 0; }
+    // What holds the system object once the proxy has let it go: what its
+    // last Release returned, when nothing else of the proxy's held it.
+    virtual LONG HeldElsewhereAfterRelease() const { return systemRefs; }
 
     // The interfaces QueryInterface answers besides IUnknown.
     virtual bool Implements(REFIID riid) const { return IsEqualGUID(riid, __uuidof(Interface)) != 0; }

@@ -72,6 +72,10 @@ ProxyObjectRecord ParseObject(std::istringstream& line, bool bDevice)
         {
             record.systemRefs = nValue;
         }
+        else if (strKey == "objects-held")
+        {
+            record.objectsHeld = nValue;
+        }
         else if (strKey == "presents")
         {
             record.presents = nValue;
@@ -111,7 +115,11 @@ ProxyReport ParseProxyReport(const std::string& strText)
         std::string strKind;
         line >> strKind;
         std::string strRest = strLine.size() > strKind.size() ? strLine.substr(strKind.size() + 1) : "";
-        if (strKind == "direct3d")
+        if (strKind == "written")
+        {
+            report.bAtExit = strRest == "at exit";
+        }
+        else if (strKind == "direct3d")
         {
             report.direct3Ds.push_back(ParseObject(line, false));
         }
@@ -150,6 +158,10 @@ testing::AssertionResult ReportIsClean(const ProxyReport& report)
     {
         strProblems += " the report has no end;";
     }
+    if (!report.bAtExit)
+    {
+        strProblems += " the report was not written at exit;";
+    }
     if (report.direct3Ds.empty())
     {
         strProblems += " no Direct3D object went through the proxy;";
@@ -167,7 +179,7 @@ testing::AssertionResult ReportIsClean(const ProxyReport& report)
     }
     for (const ProxyObjectRecord& record : report.devices)
     {
-        if (record.refs != 0 || record.systemRefs != 0)
+        if (record.refs != 0 || record.systemRefs != 0 || record.objectsHeld != 0)
         {
             strProblems += " device " + std::to_string(record.number) + " still referenced;";
         }
@@ -231,9 +243,9 @@ testing::AssertionResult CProxyRun::Prepare(CProgramUnderTest& program, const Pr
     return testing::AssertionSuccess();
 }
 
-ProxyReport CProxyRun::ReadReport() const
+ProxyReport ReadProxyReport(const std::string& strPath)
 {
-    FILE* pFile = fopen(reportPath.c_str(), "rb");
+    FILE* pFile = fopen(strPath.c_str(), "rb");
     if (!pFile)
     {
         return ProxyReport();
@@ -247,6 +259,11 @@ ProxyReport CProxyRun::ReadReport() const
     }
     fclose(pFile);
     return ParseProxyReport(strText);
+}
+
+ProxyReport CProxyRun::ReadReport() const
+{
+    return ReadProxyReport(reportPath);
 }
 
 } // namespace e2e
