@@ -83,9 +83,10 @@ public:
     CProxySurface9(CProxyTexture9* pTexture, IDirect3DSurface9* pSystem);
 
     CProxyTexture9* Container() const { return container; }
-    // The texture released its system object and its levels with it.
+    // The texture released its system object and its levels with it: a
+    // level's own count stays 1 until then, as AddRef and Release go to
+    // the texture.
     void ContainerReleased() { MarkReleased(); }
-    void* SystemObject() override;
 
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
@@ -146,30 +147,38 @@ public:
     HRESULT STDMETHODCALLTYPE GetPresentParameters(D3DPRESENT_PARAMETERS* pPresentationParameters) override;
 };
 
-class CProxyVertexBuffer9 : public CProxyResource<IDirect3DVertexBuffer9>
+// A vertex or an index buffer: the two differ only in their description.
+template <class Interface, class Desc> class CProxyBuffer : public CProxyResource<Interface>
 {
 public:
-    CProxyVertexBuffer9(CProxyDevice9* pDevice, IDirect3DVertexBuffer9* pSystem);
-
     HRESULT STDMETHODCALLTYPE Lock(UINT uOffset, UINT uSize, void** ppData, DWORD dwFlags) override;
     HRESULT STDMETHODCALLTYPE Unlock() override;
-    HRESULT STDMETHODCALLTYPE GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override;
+    HRESULT STDMETHODCALLTYPE GetDesc(Desc* pDesc) override;
 
 protected:
+    CProxyBuffer(CProxyDevice9* pDevice, Interface* pSystem, const char* strKind)
+        : CProxyResource<Interface>(pDevice, pSystem, strKind)
+    {
+    }
     bool Implements(REFIID riid) const override;
 };
 
-class CProxyIndexBuffer9 : public CProxyResource<IDirect3DIndexBuffer9>
+class CProxyVertexBuffer9 : public CProxyBuffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>
 {
 public:
-    CProxyIndexBuffer9(CProxyDevice9* pDevice, IDirect3DIndexBuffer9* pSystem);
+    CProxyVertexBuffer9(CProxyDevice9* pDevice, IDirect3DVertexBuffer9* pSystem)
+        : CProxyBuffer(pDevice, pSystem, "vertex buffer")
+    {
+    }
+};
 
-    HRESULT STDMETHODCALLTYPE Lock(UINT uOffset, UINT uSize, void** ppData, DWORD dwFlags) override;
-    HRESULT STDMETHODCALLTYPE Unlock() override;
-    HRESULT STDMETHODCALLTYPE GetDesc(D3DINDEXBUFFER_DESC* pDesc) override;
-
-protected:
-    bool Implements(REFIID riid) const override;
+class CProxyIndexBuffer9 : public CProxyBuffer<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC>
+{
+public:
+    CProxyIndexBuffer9(CProxyDevice9* pDevice, IDirect3DIndexBuffer9* pSystem)
+        : CProxyBuffer(pDevice, pSystem, "index buffer")
+    {
+    }
 };
 
 class CProxyVertexShader9 : public CProxyChild<IDirect3DVertexShader9>
@@ -228,6 +237,19 @@ IDirect3DVertexDeclaration9* WrapVertexDeclaration(CProxyDevice9* pDevice,
                                                    IDirect3DVertexDeclaration9* pSystem);
 IDirect3DStateBlock9* WrapStateBlock(CProxyDevice9* pDevice, IDirect3DStateBlock9* pSystem);
 IDirect3DQuery9* WrapQuery(CProxyDevice9* pDevice, IDirect3DQuery9* pSystem);
+
+// The system's answer to a call that hands out an object: the object goes
+// to the program wrapped, through pWrap, when the call succeeded.
+template <class Interface>
+HRESULT HandOut(CProxyDevice9* pDevice, HRESULT hr, Interface** ppObject,
+                Interface* (*pWrap)(CProxyDevice9*, Interface*))
+{
+    if (SUCCEEDED(hr) && ppObject)
+    {
+        *ppObject = pWrap(pDevice, *ppObject);
+    }
+    return hr;
+}
 
 // The wrapper behind an interface pointer the program passes in, or NULL
 // when it is none of the proxy's.

@@ -88,13 +88,10 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateAdditionalSwapChain(
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr = Checked("CreateAdditionalSwapChain",
-                         system->CreateAdditionalSwapChain(pPresentationParameters, ppSwapChain));
-    if (SUCCEEDED(hr) && ppSwapChain)
-    {
-        *ppSwapChain = WrapSwapChain(this, *ppSwapChain);
-    }
-    return hr;
+    return HandOut(this,
+                   Checked("CreateAdditionalSwapChain",
+                           system->CreateAdditionalSwapChain(pPresentationParameters, ppSwapChain)),
+                   ppSwapChain, WrapSwapChain);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::GetSwapChain(UINT uSwapChain, IDirect3DSwapChain9** ppSwapChain)
@@ -103,12 +100,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::GetSwapChain(UINT uSwapChain, IDirect3D
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr = Checked("GetSwapChain", system->GetSwapChain(uSwapChain, ppSwapChain));
-    if (SUCCEEDED(hr) && ppSwapChain)
-    {
-        *ppSwapChain = WrapSwapChain(this, *ppSwapChain);
-    }
-    return hr;
+    return HandOut(this, Checked("GetSwapChain", system->GetSwapChain(uSwapChain, ppSwapChain)), ppSwapChain,
+                   WrapSwapChain);
 }
 
 UINT STDMETHODCALLTYPE CProxyDevice9::GetNumberOfSwapChains()
@@ -128,12 +121,9 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::GetBackBuffer(UINT uSwapChain, UINT uBa
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr = Checked("GetBackBuffer", system->GetBackBuffer(uSwapChain, uBackBuffer, type, ppBackBuffer));
-    if (SUCCEEDED(hr) && ppBackBuffer)
-    {
-        *ppBackBuffer = WrapSurface(this, *ppBackBuffer);
-    }
-    return hr;
+    return HandOut(
+        this, Checked("GetBackBuffer", system->GetBackBuffer(uSwapChain, uBackBuffer, type, ppBackBuffer)),
+        ppBackBuffer, WrapSurface);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::GetRasterStatus(UINT uSwapChain, D3DRASTER_STATUS* pRasterStatus)
@@ -181,13 +171,10 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateTexture(UINT uWidth, UINT uHeight
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr = Checked("CreateTexture", system->CreateTexture(uWidth, uHeight, uLevels, dwUsage, format,
-                                                                pool, ppTexture, pSharedHandle));
-    if (SUCCEEDED(hr) && ppTexture)
-    {
-        *ppTexture = WrapTexture(this, *ppTexture);
-    }
-    return hr;
+    return HandOut(this,
+                   Checked("CreateTexture", system->CreateTexture(uWidth, uHeight, uLevels, dwUsage, format,
+                                                                  pool, ppTexture, pSharedHandle)),
+                   ppTexture, WrapTexture);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateVolumeTexture(UINT uWidth, UINT uHeight, UINT uDepth,
@@ -231,13 +218,10 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateVertexBuffer(UINT uLength, DWORD 
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr = Checked("CreateVertexBuffer", system->CreateVertexBuffer(uLength, dwUsage, dwFVF, pool,
-                                                                          ppVertexBuffer, pSharedHandle));
-    if (SUCCEEDED(hr) && ppVertexBuffer)
-    {
-        *ppVertexBuffer = WrapVertexBuffer(this, *ppVertexBuffer);
-    }
-    return hr;
+    return HandOut(this,
+                   Checked("CreateVertexBuffer", system->CreateVertexBuffer(uLength, dwUsage, dwFVF, pool,
+                                                                            ppVertexBuffer, pSharedHandle)),
+                   ppVertexBuffer, WrapVertexBuffer);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateIndexBuffer(UINT uLength, DWORD dwUsage, D3DFORMAT format,
@@ -249,13 +233,10 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateIndexBuffer(UINT uLength, DWORD d
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr = Checked("CreateIndexBuffer", system->CreateIndexBuffer(uLength, dwUsage, format, pool,
-                                                                        ppIndexBuffer, pSharedHandle));
-    if (SUCCEEDED(hr) && ppIndexBuffer)
-    {
-        *ppIndexBuffer = WrapIndexBuffer(this, *ppIndexBuffer);
-    }
-    return hr;
+    return HandOut(this,
+                   Checked("CreateIndexBuffer", system->CreateIndexBuffer(uLength, dwUsage, format, pool,
+                                                                          ppIndexBuffer, pSharedHandle)),
+                   ppIndexBuffer, WrapIndexBuffer);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateRenderTarget(UINT uWidth, UINT uHeight, D3DFORMAT format,
@@ -268,15 +249,12 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateRenderTarget(UINT uWidth, UINT uH
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr =
+    return HandOut(
+        this,
         Checked("CreateRenderTarget",
                 system->CreateRenderTarget(uWidth, uHeight, format, multiSample, dwMultisampleQuality,
-                                           bLockable, ppSurface, pSharedHandle));
-    if (SUCCEEDED(hr) && ppSurface)
-    {
-        *ppSurface = WrapSurface(this, *ppSurface);
-    }
-    return hr;
+                                           bLockable, ppSurface, pSharedHandle)),
+        ppSurface, WrapSurface);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateDepthStencilSurface(
@@ -287,15 +265,12 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateDepthStencilSurface(
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr =
+    return HandOut(
+        this,
         Checked("CreateDepthStencilSurface",
                 system->CreateDepthStencilSurface(uWidth, uHeight, format, multiSample, dwMultisampleQuality,
-                                                  bDiscard, ppSurface, pSharedHandle));
-    if (SUCCEEDED(hr) && ppSurface)
-    {
-        *ppSurface = WrapSurface(this, *ppSurface);
-    }
-    return hr;
+                                                  bDiscard, ppSurface, pSharedHandle)),
+        ppSurface, WrapSurface);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::GetFrontBufferData(UINT uSwapChain, IDirect3DSurface9* pDestSurface)
@@ -339,14 +314,11 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateOffscreenPlainSurface(UINT uWidth
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr =
+    return HandOut(
+        this,
         Checked("CreateOffscreenPlainSurface",
-                system->CreateOffscreenPlainSurface(uWidth, uHeight, format, pool, ppSurface, pSharedHandle));
-    if (SUCCEEDED(hr) && ppSurface)
-    {
-        *ppSurface = WrapSurface(this, *ppSurface);
-    }
-    return hr;
+                system->CreateOffscreenPlainSurface(uWidth, uHeight, format, pool, ppSurface, pSharedHandle)),
+        ppSurface, WrapSurface);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetRenderTarget(DWORD dwRenderTargetIndex,
@@ -367,12 +339,9 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::GetRenderTarget(DWORD dwRenderTargetInd
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr = Checked("GetRenderTarget", system->GetRenderTarget(dwRenderTargetIndex, ppRenderTarget));
-    if (SUCCEEDED(hr) && ppRenderTarget)
-    {
-        *ppRenderTarget = WrapSurface(this, *ppRenderTarget);
-    }
-    return hr;
+    return HandOut(this,
+                   Checked("GetRenderTarget", system->GetRenderTarget(dwRenderTargetIndex, ppRenderTarget)),
+                   ppRenderTarget, WrapSurface);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil)
@@ -391,12 +360,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::GetDepthStencilSurface(IDirect3DSurface
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr = Checked("GetDepthStencilSurface", system->GetDepthStencilSurface(ppZStencilSurface));
-    if (SUCCEEDED(hr) && ppZStencilSurface)
-    {
-        *ppZStencilSurface = WrapSurface(this, *ppZStencilSurface);
-    }
-    return hr;
+    return HandOut(this, Checked("GetDepthStencilSurface", system->GetDepthStencilSurface(ppZStencilSurface)),
+                   ppZStencilSurface, WrapSurface);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* pMatrix)
@@ -541,12 +506,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateStateBlock(D3DSTATEBLOCKTYPE type
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr = Checked("CreateStateBlock", system->CreateStateBlock(type, ppSB));
-    if (SUCCEEDED(hr) && ppSB)
-    {
-        *ppSB = WrapStateBlock(this, *ppSB);
-    }
-    return hr;
+    return HandOut(this, Checked("CreateStateBlock", system->CreateStateBlock(type, ppSB)), ppSB,
+                   WrapStateBlock);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::BeginStateBlock()
@@ -564,12 +525,7 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::EndStateBlock(IDirect3DStateBlock9** pp
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr = Checked("EndStateBlock", system->EndStateBlock(ppSB));
-    if (SUCCEEDED(hr) && ppSB)
-    {
-        *ppSB = WrapStateBlock(this, *ppSB);
-    }
-    return hr;
+    return HandOut(this, Checked("EndStateBlock", system->EndStateBlock(ppSB)), ppSB, WrapStateBlock);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetClipStatus(const D3DCLIPSTATUS9* pClipStatus)
@@ -596,12 +552,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::GetTexture(DWORD dwStage, IDirect3DBase
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr = Checked("GetTexture", system->GetTexture(dwStage, ppTexture));
-    if (SUCCEEDED(hr) && ppTexture)
-    {
-        *ppTexture = WrapBaseTexture(this, *ppTexture);
-    }
-    return hr;
+    return HandOut(this, Checked("GetTexture", system->GetTexture(dwStage, ppTexture)), ppTexture,
+                   WrapBaseTexture);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetTexture(DWORD dwStage, IDirect3DBaseTexture9* pTexture)
@@ -775,13 +727,9 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateVertexDeclaration(const D3DVERTEX
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr =
-        Checked("CreateVertexDeclaration", system->CreateVertexDeclaration(pElements, ppDeclaration));
-    if (SUCCEEDED(hr) && ppDeclaration)
-    {
-        *ppDeclaration = WrapVertexDeclaration(this, *ppDeclaration);
-    }
-    return hr;
+    return HandOut(
+        this, Checked("CreateVertexDeclaration", system->CreateVertexDeclaration(pElements, ppDeclaration)),
+        ppDeclaration, WrapVertexDeclaration);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl)
@@ -800,12 +748,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::GetVertexDeclaration(IDirect3DVertexDec
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr = Checked("GetVertexDeclaration", system->GetVertexDeclaration(ppDecl));
-    if (SUCCEEDED(hr) && ppDecl)
-    {
-        *ppDecl = WrapVertexDeclaration(this, *ppDecl);
-    }
-    return hr;
+    return HandOut(this, Checked("GetVertexDeclaration", system->GetVertexDeclaration(ppDecl)), ppDecl,
+                   WrapVertexDeclaration);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetFVF(DWORD dwFVF)
@@ -833,12 +777,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateVertexShader(const DWORD* pByteCo
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr = Checked("CreateVertexShader", system->CreateVertexShader(pByteCode, ppShader));
-    if (SUCCEEDED(hr) && ppShader)
-    {
-        *ppShader = WrapVertexShader(this, *ppShader);
-    }
-    return hr;
+    return HandOut(this, Checked("CreateVertexShader", system->CreateVertexShader(pByteCode, ppShader)),
+                   ppShader, WrapVertexShader);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetVertexShader(IDirect3DVertexShader9* pShader)
@@ -856,12 +796,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::GetVertexShader(IDirect3DVertexShader9*
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr = Checked("GetVertexShader", system->GetVertexShader(ppShader));
-    if (SUCCEEDED(hr) && ppShader)
-    {
-        *ppShader = WrapVertexShader(this, *ppShader);
-    }
-    return hr;
+    return HandOut(this, Checked("GetVertexShader", system->GetVertexShader(ppShader)), ppShader,
+                   WrapVertexShader);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetVertexShaderConstantF(UINT uRegIdx, const float* pData,
@@ -947,13 +883,10 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::GetStreamSource(UINT uStreamNumber,
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr = Checked("GetStreamSource",
-                         system->GetStreamSource(uStreamNumber, ppStreamData, pOffsetInBytes, pStride));
-    if (SUCCEEDED(hr) && ppStreamData)
-    {
-        *ppStreamData = WrapVertexBuffer(this, *ppStreamData);
-    }
-    return hr;
+    return HandOut(this,
+                   Checked("GetStreamSource",
+                           system->GetStreamSource(uStreamNumber, ppStreamData, pOffsetInBytes, pStride)),
+                   ppStreamData, WrapVertexBuffer);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetStreamSourceFreq(UINT uStreamNumber, UINT uDivider)
@@ -989,12 +922,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::GetIndices(IDirect3DIndexBuffer9** ppIn
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr = Checked("GetIndices", system->GetIndices(ppIndexData));
-    if (SUCCEEDED(hr) && ppIndexData)
-    {
-        *ppIndexData = WrapIndexBuffer(this, *ppIndexData);
-    }
-    return hr;
+    return HandOut(this, Checked("GetIndices", system->GetIndices(ppIndexData)), ppIndexData,
+                   WrapIndexBuffer);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::CreatePixelShader(const DWORD* pByteCode,
@@ -1004,12 +933,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreatePixelShader(const DWORD* pByteCod
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr = Checked("CreatePixelShader", system->CreatePixelShader(pByteCode, ppShader));
-    if (SUCCEEDED(hr) && ppShader)
-    {
-        *ppShader = WrapPixelShader(this, *ppShader);
-    }
-    return hr;
+    return HandOut(this, Checked("CreatePixelShader", system->CreatePixelShader(pByteCode, ppShader)),
+                   ppShader, WrapPixelShader);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetPixelShader(IDirect3DPixelShader9* pShader)
@@ -1027,12 +952,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::GetPixelShader(IDirect3DPixelShader9** 
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr = Checked("GetPixelShader", system->GetPixelShader(ppShader));
-    if (SUCCEEDED(hr) && ppShader)
-    {
-        *ppShader = WrapPixelShader(this, *ppShader);
-    }
-    return hr;
+    return HandOut(this, Checked("GetPixelShader", system->GetPixelShader(ppShader)), ppShader,
+                   WrapPixelShader);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetPixelShaderConstantF(UINT uRegIdx, const float* pData,
@@ -1132,10 +1053,5 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateQuery(D3DQUERYTYPE type, IDirect3
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr = Checked("CreateQuery", system->CreateQuery(type, ppQuery));
-    if (SUCCEEDED(hr) && ppQuery)
-    {
-        *ppQuery = WrapQuery(this, *ppQuery);
-    }
-    return hr;
+    return HandOut(this, Checked("CreateQuery", system->CreateQuery(type, ppQuery)), ppQuery, WrapQuery);
 }

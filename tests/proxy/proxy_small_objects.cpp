@@ -4,81 +4,43 @@
 #include "tests/proxy/proxy_device9.h"
 #include "tests/proxy/proxy_log.h"
 
-CProxyVertexBuffer9::CProxyVertexBuffer9(CProxyDevice9* pDevice, IDirect3DVertexBuffer9* pSystem)
-    : CProxyResource<IDirect3DVertexBuffer9>(pDevice, pSystem, "vertex buffer")
+template <class Interface, class Desc> bool CProxyBuffer<Interface, Desc>::Implements(REFIID riid) const
 {
+    return IsEqualGUID(riid, __uuidof(Interface)) || IsEqualGUID(riid, __uuidof(IDirect3DResource9));
 }
 
-bool CProxyVertexBuffer9::Implements(REFIID riid) const
+template <class Interface, class Desc>
+HRESULT STDMETHODCALLTYPE CProxyBuffer<Interface, Desc>::Lock(UINT uOffset, UINT uSize, void** ppData,
+                                                              DWORD dwFlags)
 {
-    return IsEqualGUID(riid, __uuidof(IDirect3DVertexBuffer9)) ||
-           IsEqualGUID(riid, __uuidof(IDirect3DResource9));
-}
-
-HRESULT STDMETHODCALLTYPE CProxyVertexBuffer9::Lock(UINT uOffset, UINT uSize, void** ppData, DWORD dwFlags)
-{
-    if (!IsAlive("Lock"))
+    if (!this->IsAlive("Lock"))
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("Lock", system->Lock(uOffset, uSize, ppData, dwFlags));
+    return this->Checked("Lock", this->system->Lock(uOffset, uSize, ppData, dwFlags));
 }
 
-HRESULT STDMETHODCALLTYPE CProxyVertexBuffer9::Unlock()
+template <class Interface, class Desc> HRESULT STDMETHODCALLTYPE CProxyBuffer<Interface, Desc>::Unlock()
 {
-    if (!IsAlive("Unlock"))
+    if (!this->IsAlive("Unlock"))
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("Unlock", system->Unlock());
+    return this->Checked("Unlock", this->system->Unlock());
 }
 
-HRESULT STDMETHODCALLTYPE CProxyVertexBuffer9::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
+template <class Interface, class Desc>
+HRESULT STDMETHODCALLTYPE CProxyBuffer<Interface, Desc>::GetDesc(Desc* pDesc)
 {
-    if (!IsAlive("GetDesc"))
+    if (!this->IsAlive("GetDesc"))
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("GetDesc", system->GetDesc(pDesc));
+    return this->Checked("GetDesc", this->system->GetDesc(pDesc));
 }
 
-CProxyIndexBuffer9::CProxyIndexBuffer9(CProxyDevice9* pDevice, IDirect3DIndexBuffer9* pSystem)
-    : CProxyResource<IDirect3DIndexBuffer9>(pDevice, pSystem, "index buffer")
-{
-}
-
-bool CProxyIndexBuffer9::Implements(REFIID riid) const
-{
-    return IsEqualGUID(riid, __uuidof(IDirect3DIndexBuffer9)) ||
-           IsEqualGUID(riid, __uuidof(IDirect3DResource9));
-}
-
-HRESULT STDMETHODCALLTYPE CProxyIndexBuffer9::Lock(UINT uOffset, UINT uSize, void** ppData, DWORD dwFlags)
-{
-    if (!IsAlive("Lock"))
-    {
-        return D3DERR_INVALIDCALL;
-    }
-    return Checked("Lock", system->Lock(uOffset, uSize, ppData, dwFlags));
-}
-
-HRESULT STDMETHODCALLTYPE CProxyIndexBuffer9::Unlock()
-{
-    if (!IsAlive("Unlock"))
-    {
-        return D3DERR_INVALIDCALL;
-    }
-    return Checked("Unlock", system->Unlock());
-}
-
-HRESULT STDMETHODCALLTYPE CProxyIndexBuffer9::GetDesc(D3DINDEXBUFFER_DESC* pDesc)
-{
-    if (!IsAlive("GetDesc"))
-    {
-        return D3DERR_INVALIDCALL;
-    }
-    return Checked("GetDesc", system->GetDesc(pDesc));
-}
+template class CProxyBuffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>;
+template class CProxyBuffer<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC>;
 
 CProxyVertexShader9::CProxyVertexShader9(CProxyDevice9* pDevice, IDirect3DVertexShader9* pSystem)
     : CProxyChild<IDirect3DVertexShader9>(pDevice, pSystem, "vertex shader")

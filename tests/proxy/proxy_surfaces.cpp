@@ -17,15 +17,6 @@ CProxySurface9::CProxySurface9(CProxyTexture9* pTexture, IDirect3DSurface9* pSys
     device = pTexture->Device();
 }
 
-void* CProxySurface9::SystemObject()
-{
-    if (container)
-    {
-        return container->SystemObject() ? system : NULL;
-    }
-    return CProxyResource<IDirect3DSurface9>::SystemObject();
-}
-
 bool CProxySurface9::Implements(REFIID riid) const
 {
     return IsEqualGUID(riid, __uuidof(IDirect3DSurface9)) || IsEqualGUID(riid, __uuidof(IDirect3DResource9));
@@ -51,9 +42,8 @@ ULONG STDMETHODCALLTYPE CProxySurface9::Release()
 
 HRESULT STDMETHODCALLTYPE CProxySurface9::GetContainer(REFIID riid, void** ppContainer)
 {
-    if (!SystemObject())
+    if (!IsAlive("GetContainer"))
     {
-        RecordRejectedCall("%s %d: GetContainer after its release", kind, number);
         return D3DERR_INVALIDCALL;
     }
     if (!ppContainer)
@@ -97,9 +87,8 @@ HRESULT STDMETHODCALLTYPE CProxySurface9::GetContainer(REFIID riid, void** ppCon
 
 HRESULT STDMETHODCALLTYPE CProxySurface9::GetDesc(D3DSURFACE_DESC* pDesc)
 {
-    if (!SystemObject())
+    if (!IsAlive("GetDesc"))
     {
-        RecordRejectedCall("%s %d: GetDesc after its release", kind, number);
         return D3DERR_INVALIDCALL;
     }
     return Checked("GetDesc", system->GetDesc(pDesc));
@@ -108,9 +97,8 @@ HRESULT STDMETHODCALLTYPE CProxySurface9::GetDesc(D3DSURFACE_DESC* pDesc)
 HRESULT STDMETHODCALLTYPE CProxySurface9::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect,
                                                    DWORD dwFlags)
 {
-    if (!SystemObject())
+    if (!IsAlive("LockRect"))
     {
-        RecordRejectedCall("%s %d: LockRect after its release", kind, number);
         return D3DERR_INVALIDCALL;
     }
     return Checked("LockRect", system->LockRect(pLockedRect, pRect, dwFlags));
@@ -118,9 +106,8 @@ HRESULT STDMETHODCALLTYPE CProxySurface9::LockRect(D3DLOCKED_RECT* pLockedRect, 
 
 HRESULT STDMETHODCALLTYPE CProxySurface9::UnlockRect()
 {
-    if (!SystemObject())
+    if (!IsAlive("UnlockRect"))
     {
-        RecordRejectedCall("%s %d: UnlockRect after its release", kind, number);
         return D3DERR_INVALIDCALL;
     }
     return Checked("UnlockRect", system->UnlockRect());
@@ -128,9 +115,8 @@ HRESULT STDMETHODCALLTYPE CProxySurface9::UnlockRect()
 
 HRESULT STDMETHODCALLTYPE CProxySurface9::GetDC(HDC* phdc)
 {
-    if (!SystemObject())
+    if (!IsAlive("GetDC"))
     {
-        RecordRejectedCall("%s %d: GetDC after its release", kind, number);
         return D3DERR_INVALIDCALL;
     }
     return Checked("GetDC", system->GetDC(phdc));
@@ -138,9 +124,8 @@ HRESULT STDMETHODCALLTYPE CProxySurface9::GetDC(HDC* phdc)
 
 HRESULT STDMETHODCALLTYPE CProxySurface9::ReleaseDC(HDC hdc)
 {
-    if (!SystemObject())
+    if (!IsAlive("ReleaseDC"))
     {
-        RecordRejectedCall("%s %d: ReleaseDC after its release", kind, number);
         return D3DERR_INVALIDCALL;
     }
     return Checked("ReleaseDC", system->ReleaseDC(hdc));
@@ -331,12 +316,8 @@ HRESULT STDMETHODCALLTYPE CProxySwapChain9::GetBackBuffer(UINT uBackBuffer, D3DB
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr = Checked("GetBackBuffer", system->GetBackBuffer(uBackBuffer, type, ppBackBuffer));
-    if (SUCCEEDED(hr) && ppBackBuffer)
-    {
-        *ppBackBuffer = WrapSurface(device, *ppBackBuffer);
-    }
-    return hr;
+    return HandOut(device, Checked("GetBackBuffer", system->GetBackBuffer(uBackBuffer, type, ppBackBuffer)),
+                   ppBackBuffer, WrapSurface);
 }
 
 HRESULT STDMETHODCALLTYPE CProxySwapChain9::GetRasterStatus(D3DRASTER_STATUS* pRasterStatus)
