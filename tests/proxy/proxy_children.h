@@ -181,18 +181,35 @@ public:
     }
 };
 
-class CProxyVertexShader9 : public CProxyChild<IDirect3DVertexShader9>
+// A vertex or a pixel shader: alike but for their interface.
+template <class Interface> class CProxyShader : public CProxyChild<Interface>
 {
 public:
-    CProxyVertexShader9(CProxyDevice9* pDevice, IDirect3DVertexShader9* pSystem);
     HRESULT STDMETHODCALLTYPE GetFunction(void* pData, UINT* puSize) override;
+
+protected:
+    CProxyShader(CProxyDevice9* pDevice, Interface* pSystem, const char* strKind)
+        : CProxyChild<Interface>(pDevice, pSystem, strKind)
+    {
+    }
 };
 
-class CProxyPixelShader9 : public CProxyChild<IDirect3DPixelShader9>
+class CProxyVertexShader9 : public CProxyShader<IDirect3DVertexShader9>
 {
 public:
-    CProxyPixelShader9(CProxyDevice9* pDevice, IDirect3DPixelShader9* pSystem);
-    HRESULT STDMETHODCALLTYPE GetFunction(void* pData, UINT* puSize) override;
+    CProxyVertexShader9(CProxyDevice9* pDevice, IDirect3DVertexShader9* pSystem)
+        : CProxyShader(pDevice, pSystem, "vertex shader")
+    {
+    }
+};
+
+class CProxyPixelShader9 : public CProxyShader<IDirect3DPixelShader9>
+{
+public:
+    CProxyPixelShader9(CProxyDevice9* pDevice, IDirect3DPixelShader9* pSystem)
+        : CProxyShader(pDevice, pSystem, "pixel shader")
+    {
+    }
 };
 
 class CProxyVertexDeclaration9 : public CProxyChild<IDirect3DVertexDeclaration9>

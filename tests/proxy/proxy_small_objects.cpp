@@ -42,33 +42,18 @@ HRESULT STDMETHODCALLTYPE CProxyBuffer<Interface, Desc>::GetDesc(Desc* pDesc)
 template class CProxyBuffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>;
 template class CProxyBuffer<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC>;
 
-CProxyVertexShader9::CProxyVertexShader9(CProxyDevice9* pDevice, IDirect3DVertexShader9* pSystem)
-    : CProxyChild<IDirect3DVertexShader9>(pDevice, pSystem, "vertex shader")
+template <class Interface>
+HRESULT STDMETHODCALLTYPE CProxyShader<Interface>::GetFunction(void* pData, UINT* puSize)
 {
-}
-
-HRESULT STDMETHODCALLTYPE CProxyVertexShader9::GetFunction(void* pData, UINT* puSize)
-{
-    if (!IsAlive("GetFunction"))
+    if (!this->IsAlive("GetFunction"))
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("GetFunction", system->GetFunction(pData, puSize));
+    return this->Checked("GetFunction", this->system->GetFunction(pData, puSize));
 }
 
-CProxyPixelShader9::CProxyPixelShader9(CProxyDevice9* pDevice, IDirect3DPixelShader9* pSystem)
-    : CProxyChild<IDirect3DPixelShader9>(pDevice, pSystem, "pixel shader")
-{
-}
-
-HRESULT STDMETHODCALLTYPE CProxyPixelShader9::GetFunction(void* pData, UINT* puSize)
-{
-    if (!IsAlive("GetFunction"))
-    {
-        return D3DERR_INVALIDCALL;
-    }
-    return Checked("GetFunction", system->GetFunction(pData, puSize));
-}
+template class CProxyShader<IDirect3DVertexShader9>;
+template class CProxyShader<IDirect3DPixelShader9>;
 
 CProxyVertexDeclaration9::CProxyVertexDeclaration9(CProxyDevice9* pDevice,
                                                    IDirect3DVertexDeclaration9* pSystem)
