@@ -7,7 +7,7 @@
 #include <float.h>
 #include <math.h>
 
-#include "framework/d3dx_binding.h"
+#include "framework/d3d_math.h"
 #include "scene/my_application.h"
 #include "scene/noise_tables.h"
 #include "scene/vertex_programs.h"
@@ -39,11 +39,11 @@ void SetLightColours(D3DLIGHT9* pLight)
 // Everything the picture depends on is set here on every frame, light 0
 // as it stands included, so no state a reset or another path left behind
 // can turn it black.
-void UseFixedFunctionPipeline(IDirect3DDevice9* pDevice, const D3DXMATRIX& viewMatrix,
-                              const D3DXMATRIX& projectionMatrix, const D3DLIGHT9& light)
+void UseFixedFunctionPipeline(IDirect3DDevice9* pDevice, const D3DMATRIX& viewMatrix,
+                              const D3DMATRIX& projectionMatrix, const D3DLIGHT9& light)
 {
-    D3DXMATRIX world;
-    D3DXMatrixIdentity(&world);
+    D3DMATRIX world;
+    MatrixIdentity(&world);
     pDevice->SetVertexShader(NULL);
     pDevice->SetFVF(SCENE_VERTEX_FVF);
     pDevice->SetTransform(D3DTS_WORLD, &world);
@@ -83,8 +83,8 @@ D3DLIGHT9 MakeRebuildLight()
     ZeroMemory(&light, sizeof(light));
     light.Type = D3DLIGHT_DIRECTIONAL;
     SetLightColours(&light);
-    D3DXVECTOR3 direction(0.0f, 0.0f, -1.0f);
-    g_d3dx.vec3Normalize(reinterpret_cast<D3DXVECTOR3*>(&light.Direction), &direction);
+    const D3DVECTOR direction = {0.0f, 0.0f, -1.0f};
+    Vec3Normalize(&light.Direction, &direction);
     light.Range = sqrtf(FLT_MAX);
     light.Falloff = 1.0f;
     light.Attenuation0 = 1.0f;
@@ -116,16 +116,16 @@ float LightIncidence(const D3DLIGHT9& light)
 {
     if (light.Type == D3DLIGHT_DIRECTIONAL)
     {
-        const D3DXVECTOR3 direction(light.Direction.x, light.Direction.y, light.Direction.z);
-        const float length = D3DXVec3Length(&direction);
+        const D3DVECTOR& direction = light.Direction;
+        const float length = Vec3Length(&direction);
         if (!IsFinite(length) || length <= 0.0f)
         {
             return 0.0f;
         }
         return std::max(0.0f, -direction.z / length);
     }
-    const D3DXVECTOR3 position(light.Position.x, light.Position.y, light.Position.z);
-    const float distance = D3DXVec3Length(&position);
+    const D3DVECTOR& position = light.Position;
+    const float distance = Vec3Length(&position);
     // The light must reach the grid's far corners too, or parts of it stay
     // unlit while its middle is lit.
     if (!IsFinite(distance) || !IsFinite(light.Range) || distance <= 0.0f ||
@@ -143,18 +143,18 @@ void CMyD3DApplication::SetUpCamera()
     const float height = static_cast<float>(backBufferDesc.Height);
     const float aspect = height > 0.0f ? width / height : 1.0f;
 
-    g_d3dx.matrixPerspectiveFovLH(&projectionMatrix, CAMERA_FIELD_OF_VIEW, aspect, CAMERA_NEAR_PLANE,
-                                  CAMERA_FAR_PLANE);
+    MatrixPerspectiveFovLH(&projectionMatrix, CAMERA_FIELD_OF_VIEW, aspect, CAMERA_NEAR_PLANE,
+                           CAMERA_FAR_PLANE);
     device->SetTransform(D3DTS_PROJECTION, &projectionMatrix);
 
-    const D3DXVECTOR3 eye(0.0f, 1.0f, 0.0f);
-    const D3DXVECTOR3 target(0.0f, 0.0f, 0.0f);
-    const D3DXVECTOR3 up(0.0f, 0.0f, 1.0f);
-    g_d3dx.matrixLookAtLH(&viewMatrix, &eye, &target, &up);
+    const D3DVECTOR eye = {0.0f, 1.0f, 0.0f};
+    const D3DVECTOR target = {0.0f, 0.0f, 0.0f};
+    const D3DVECTOR up = {0.0f, 0.0f, 1.0f};
+    MatrixLookAtLH(&viewMatrix, &eye, &target, &up);
     device->SetTransform(D3DTS_VIEW, &viewMatrix);
 
-    D3DXMATRIX viewProjection;
-    g_d3dx.matrixMultiply(&viewProjection, &viewMatrix, &projectionMatrix);
+    D3DMATRIX viewProjection;
+    MatrixMultiply(&viewProjection, &viewMatrix, &projectionMatrix);
     SetTransposedMatrixConstants(device, VIEW_PROJECTION_REGISTER, &viewProjection);
 }
 

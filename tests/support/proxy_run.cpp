@@ -2,7 +2,6 @@
 #include "tests/support/proxy_run.h"
 
 #include <sstream>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -44,12 +43,6 @@ std::string Variable(const char* strName)
     char strValue[1024] = "";
     DWORD dwLength = GetEnvironmentVariableA(strName, strValue, sizeof(strValue));
     return (dwLength > 0 && dwLength < sizeof(strValue)) ? std::string(strValue) : std::string();
-}
-
-bool RunsUnderWine()
-{
-    HMODULE hNtdll = GetModuleHandleA("ntdll.dll");
-    return hNtdll && GetProcAddress(hNtdll, "wine_get_version") != NULL;
 }
 
 ProxyObjectRecord ParseObject(std::istringstream& line, bool bDevice)
@@ -245,20 +238,9 @@ testing::AssertionResult CProxyRun::Prepare(CProgramUnderTest& program, const Pr
 
 ProxyReport ReadProxyReport(const std::string& strPath)
 {
-    FILE* pFile = fopen(strPath.c_str(), "rb");
-    if (!pFile)
-    {
-        return ProxyReport();
-    }
-    std::string strText;
-    char buffer[4096];
-    size_t nRead = 0;
-    while ((nRead = fread(buffer, 1, sizeof(buffer), pFile)) > 0)
-    {
-        strText.append(buffer, nRead);
-    }
-    fclose(pFile);
-    return ParseProxyReport(strText);
+    // A report always has lines: empty means no file.
+    const std::string strText = ReadWholeFile(strPath);
+    return strText.empty() ? ProxyReport() : ParseProxyReport(strText);
 }
 
 ProxyReport CProxyRun::ReadReport() const
