@@ -49,6 +49,7 @@ CMyD3DApplication::CMyD3DApplication()
     noiseOffset[0] = noiseOffset[1] = noiseOffset[2] = 0.0f;
 
     snprintf(statusText, sizeof(statusText), "%s %d", "using vertex shader ", programNumber);
+    ZeroMemory(&light0, sizeof(light0));
 }
 
 HRESULT CMyD3DApplication::ApproveDevice(const D3DCAPS9* pCaps, DWORD dwBehavior, D3DFORMAT displayFormat)

@@ -110,6 +110,11 @@ public:
     std::vector<D3DCOLOR> gridColours;
     bool gridColoursValid;
 
+    // Light 0 as the device holds it: the rebuild's until the end of the
+    // first frame after it, then the cursor's of the last frame. The
+    // fixed-function view is lit by it and judges its brightness by it.
+    D3DLIGHT9 light0;
+
     // Seamless mode, off at start, and its blended screen image.
     bool seamless;
     std::vector<float> seamlessSums;
