@@ -18,6 +18,12 @@
 #define IDM_TEXTURE_WOOD 40014
 #define IDM_COPY_TEXTURE 40015
 
+// Larger copies and seamless mode.
+#define IDM_COPY_TEXTURE_512 40031
+#define IDM_COPY_TEXTURE_1024 40032
+#define IDM_COPY_TEXTURE_2048 40033
+#define IDM_SEAMLESS 40034
+
 // Controls of the "Select Device" dialog.
 #define IDC_DEVICE_COMBO 1000
 #define IDC_ADAPTER_COMBO 1002

@@ -22,50 +22,21 @@ using namespace e2e;
 
 const int kGrid = 128;
 const char* const kMarker = "the test's own text";
+// The clipboard's sequence number once the marker was put there.
+DWORD g_dwMarkerSequence = 0;
 
 // Leaves only the marker text on the clipboard; with bKeepOpen the test goes
 // on holding the clipboard open.
 bool PutMarker(bool bKeepOpen)
 {
-    if (!OpenClipboard(NULL))
-    {
-        return false;
-    }
-    bool bDone = false;
-    const size_t length = strlen(kMarker) + 1;
-    HGLOBAL hText = GlobalAlloc(GMEM_MOVEABLE, length);
-    if (EmptyClipboard() && hText)
-    {
-        memcpy(GlobalLock(hText), kMarker, length);
-        GlobalUnlock(hText);
-        bDone = SetClipboardData(CF_TEXT, hText) != NULL;
-    }
-    if (!bDone && hText)
-    {
-        GlobalFree(hText);
-    }
-    if (!bKeepOpen)
-    {
-        CloseClipboard();
-    }
-    return bDone;
+    g_dwMarkerSequence = PutClipboardText(kMarker, bKeepOpen);
+    return g_dwMarkerSequence != 0;
 }
 
 // Waits until the program has put a bitmap on the clipboard.
 ClipboardContents WaitForCopiedBitmap()
 {
-    ClipboardContents contents;
-    const DWORD dwStart = GetTickCount();
-    do
-    {
-        contents = ReadClipboard(NULL);
-        if (contents.bHasBitmap)
-        {
-            break;
-        }
-        Sleep(20);
-    } while (GetTickCount() - dwStart < kPictureTimeoutMs);
-    return contents;
+    return WaitForClipboardBitmap(g_dwMarkerSequence, kPictureTimeoutMs);
 }
 
 testing::AssertionResult IsTheTextureBitmap(const ClipboardContents& contents)
@@ -247,19 +218,22 @@ TEST_F(TextureCopy, CtrlCAndTheMenuItemCopyWhatFlatLandShowsForStoneAndWood)
 
 TEST_F(TextureCopy, AClipboardHeldOpenGetsNothingAndTheProgramRunsOn)
 {
+    const RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
     ASSERT_TRUE(PutMarker(true));
+    const CScreenImage before = shown;
     program.PostCommand(kCommandCopy);
-    ASSERT_TRUE(program.Sync()) << "the program answers while the clipboard is held";
+    // The program takes posted messages in order, so once the key posted
+    // after the command shows its picture the command has been handled; a
+    // sent message proves no such thing, as it overtakes posted ones.
+    const CScreenImage changed = PressAndWaitForChange('D', rcCentre);
+    ASSERT_FALSE(SameInRect(before, changed, rcCentre)) << "the scene goes on while the clipboard is held";
     CloseClipboard();
     ASSERT_TRUE(program.IsRunning());
     const ClipboardContents held = ReadClipboard(NULL);
     EXPECT_FALSE(held.bHasBitmap);
     EXPECT_EQ(kMarker, held.text) << "the clipboard as the test left it";
 
-    // The scene goes on: a key still changes the picture, and a copy now works.
-    CScreenImage before = shown;
-    CScreenImage changed = PressAndWaitForChange('D', PictureCentre(kStartWidth, kStartHeight));
-    EXPECT_FALSE(SameInRect(before, changed, PictureCentre(kStartWidth, kStartHeight)));
+    // Released, the clipboard takes the next copy.
     program.PostCommand(kCommandCopy);
     program.Sync();
     EXPECT_TRUE(IsTheTextureBitmap(WaitForCopiedBitmap()));

@@ -44,3 +44,50 @@ BITMAPINFOHEADER BitmapHeaderOf(const std::vector<BYTE>& bitmap)
     }
     return header;
 }
+
+DWORD PutClipboardText(const char* strText, bool bKeepOpen)
+{
+    if (!OpenClipboard(NULL))
+    {
+        return 0;
+    }
+    bool bDone = false;
+    const size_t length = strlen(strText) + 1;
+    HGLOBAL hText = GlobalAlloc(GMEM_MOVEABLE, length);
+    if (EmptyClipboard() && hText)
+    {
+        memcpy(GlobalLock(hText), strText, length);
+        GlobalUnlock(hText);
+        bDone = SetClipboardData(CF_TEXT, hText) != NULL;
+    }
+    if (!bDone && hText)
+    {
+        GlobalFree(hText);
+    }
+    const DWORD dwSequence = GetClipboardSequenceNumber();
+    if (!bKeepOpen)
+    {
+        CloseClipboard();
+    }
+    return bDone ? dwSequence : 0;
+}
+
+ClipboardContents WaitForClipboardBitmap(DWORD dwSequenceBefore, DWORD dwTimeoutMs)
+{
+    const DWORD kPollMs = 20;
+    ClipboardContents contents;
+    const DWORD dwStart = GetTickCount();
+    do
+    {
+        if (GetClipboardSequenceNumber() != dwSequenceBefore)
+        {
+            contents = ReadClipboard(NULL);
+            if (contents.bHasBitmap)
+            {
+                break;
+            }
+        }
+        Sleep(kPollMs);
+    } while (GetTickCount() - dwStart < dwTimeoutMs);
+    return contents;
+}

@@ -397,13 +397,31 @@ void MeanColour(const CScreenImage& image, const RECT& rc, double* pRed, double*
     *pBlue = fBlue;
 }
 
-// --- Windows and controls of another process ---
-
 bool RunsUnderWine()
 {
     HMODULE hNtdll = GetModuleHandleA("ntdll.dll");
     return hNtdll && GetProcAddress(hNtdll, "wine_get_version") != NULL;
 }
+
+std::string ReadWholeFile(const std::string& strPath)
+{
+    std::string strText;
+    FILE* pFile = fopen(strPath.c_str(), "rb");
+    if (!pFile)
+    {
+        return strText;
+    }
+    char buffer[4096];
+    size_t length = 0;
+    while ((length = fread(buffer, 1, sizeof(buffer), pFile)) > 0)
+    {
+        strText.append(buffer, length);
+    }
+    fclose(pFile);
+    return strText;
+}
+
+// --- Windows and controls of another process ---
 
 std::string WindowsPath(const char* strUnixPath)
 {
@@ -752,6 +770,18 @@ bool CProgramUnderTest::Sync() const
         }
     }
     return true;
+}
+
+bool WaitForWindowRect(HWND hWnd, const RECT& rcExpected, DWORD dwTimeoutMs)
+{
+    const DWORD dwStart = GetTickCount();
+    RECT rcWindow = {};
+    while (GetWindowRect(hWnd, &rcWindow) && !EqualRect(&rcWindow, &rcExpected) &&
+           GetTickCount() - dwStart < dwTimeoutMs)
+    {
+        Sleep(kPollIntervalMs);
+    }
+    return EqualRect(&rcWindow, &rcExpected) != FALSE;
 }
 
 bool CProgramUnderTest::Close(DWORD* pdwExitCode)

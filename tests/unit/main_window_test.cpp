@@ -81,7 +81,13 @@ TEST(MainWindowResources, MenuBarHoldsTheFileAndTexturePopups)
                                                         "40013 Marble\n"
                                                         "40014 Wood\n"
                                                         "----\n"
-                                                        "40015 &Copy\tCtrl+C\n");
+                                                        "40015 &Copy\tCtrl+C\n"
+                                                        // The multiplication sign, in the ANSI code page.
+                                                        "40031 Copy &512 \xD7 512\n"
+                                                        "40032 Copy 1&024 \xD7 1024\n"
+                                                        "40033 Copy &2048 \xD7 2048\n"
+                                                        "----\n"
+                                                        "40034 &Seamless\tT\n");
     DestroyMenu(hMenu);
 }
 
