@@ -96,6 +96,44 @@ protected:
         return ShowsThePicture(shown);
     }
 
+    // Starts behind a proxy whose resets fail as strFailReset says (as
+    // TESSALY_PROXY_FAIL_RESET) and resizes the window: the box of the failed
+    // reset at the end of the resize.
+    testing::AssertionResult ResizeIntoAFailedReset(const char* strFailReset, HWND* phBox)
+    {
+        ProxyFaults faults;
+        faults.failReset = strFailReset;
+        testing::AssertionResult started = StartBehindProxy(faults);
+        if (!started)
+        {
+            return started;
+        }
+        if (!WaitForThePicture())
+        {
+            return testing::AssertionFailure() << "no picture;" << program.DescribeMessageBoxes();
+        }
+        program.DragFrameTo(0, 0, kStartWidth + 100, kStartHeight - 100, SWP_NOMOVE);
+        *phBox = program.WaitForOwnWindow(kDialogClass, kCaption, kBoxTimeoutMs);
+        if (!*phBox)
+        {
+            return testing::AssertionFailure()
+                   << "no box after the failed reset;" << program.DescribeMessageBoxes();
+        }
+        return testing::AssertionSuccess();
+    }
+
+    // OK on that box ends the program with 0, nothing left referenced and
+    // the one reset failed.
+    void ExpectTheEndAfterOneFailedReset(HWND hBox)
+    {
+        ASSERT_TRUE(PressOk(hBox));
+        ExpectExitCodeZero();
+        EXPECT_TRUE(ReportIsClean(report));
+        const ProxyObjectRecord* pDevice = OnlyDevice();
+        ASSERT_NE(nullptr, pDevice);
+        EXPECT_EQ(1, pDevice->failedResets) << report.text;
+    }
+
     // Waits for the end of the program and reads the proxy's report.
     void ExpectExitCodeZero(DWORD dwTimeoutMs = kExitTimeoutMs)
     {
@@ -352,33 +390,16 @@ TEST_F(FailurePaths, AResetThatFailsAfterALostDeviceClosesTheProgramWithoutABox)
 
 TEST_F(FailurePaths, AResetThatFailsAfterAResizeShowsItsBoxThenTheProgramEnds)
 {
-    ProxyFaults faults;
-    faults.failReset = "1";
-    ASSERT_TRUE(StartBehindProxy(faults));
-    ASSERT_TRUE(WaitForThePicture()) << program.DescribeMessageBoxes();
-
-    program.DragFrameTo(0, 0, kStartWidth + 100, kStartHeight - 100, SWP_NOMOVE);
-
-    HWND hBox = program.WaitForOwnWindow(kDialogClass, kCaption, kBoxTimeoutMs);
-    ASSERT_NE(nullptr, hBox) << "no box after the failed reset;" << program.DescribeMessageBoxes();
+    HWND hBox = NULL;
+    ASSERT_TRUE(ResizeIntoAFailedReset("1", &hBox));
     EXPECT_EQ(kResetFailedText, BoxText(hBox));
-    ASSERT_TRUE(PressOk(hBox));
-    ExpectExitCodeZero();
-    EXPECT_TRUE(ReportIsClean(report));
-    const ProxyObjectRecord* pDevice = OnlyDevice();
-    ASSERT_NE(nullptr, pDevice);
-    EXPECT_EQ(1, pDevice->failedResets) << report.text;
+    ExpectTheEndAfterOneFailedReset(hBox);
 }
 
 TEST_F(FailurePaths, WhileTheBoxOfAFailedResetIsUpNoResizeMenuOrCommandUsesTheDevice)
 {
-    ProxyFaults faults;
-    faults.failReset = "all";
-    ASSERT_TRUE(StartBehindProxy(faults));
-    ASSERT_TRUE(WaitForThePicture()) << program.DescribeMessageBoxes();
-    program.DragFrameTo(0, 0, kStartWidth + 100, kStartHeight - 100, SWP_NOMOVE);
-    HWND hBox = program.WaitForOwnWindow(kDialogClass, kCaption, kBoxTimeoutMs);
-    ASSERT_NE(nullptr, hBox) << "no box after the failed reset;" << program.DescribeMessageBoxes();
+    HWND hBox = NULL;
+    ASSERT_TRUE(ResizeIntoAFailedReset("all", &hBox));
 
     // Sent, not posted: each returns once the window handled it, and one that
     // opened a second box or the dialog would not return before its time.
@@ -403,12 +424,7 @@ TEST_F(FailurePaths, WhileTheBoxOfAFailedResetIsUpNoResizeMenuOrCommandUsesTheDe
             PressButtonAndWaitUntilGone(hShown, IDCANCEL, kBoxTimeoutMs);
         }
     }
-    ASSERT_TRUE(PressOk(hBox));
-    ExpectExitCodeZero();
-    EXPECT_TRUE(ReportIsClean(report));
-    const ProxyObjectRecord* pDevice = OnlyDevice();
-    ASSERT_NE(nullptr, pDevice);
-    EXPECT_EQ(1, pDevice->failedResets) << report.text;
+    ExpectTheEndAfterOneFailedReset(hBox);
 }
 
 TEST_F(FailurePaths, ADeviceLostForGoodWaitsWithoutSpinningAndTheProgramStillCloses)
