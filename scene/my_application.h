@@ -8,6 +8,8 @@
 
 #include "font/texture_font.h"
 #include "framework/d3d_application.h"
+#include "scene/scene_readout.h"
+#include "scene/settings_text.h"
 
 class CMyD3DApplication : public CD3DApplication
 {
@@ -48,6 +50,16 @@ public:
     // The last regeneration's picture onto the clipboard (texture_clipboard.cpp).
     void CopyTexture();
 
+    // The settings as a whole and the information block (settings_commands.cpp).
+    SceneSettings CurrentSettings() const;
+    void ApplySettings(HWND hWnd, const SceneSettings& settings);
+    void PasteSettings(HWND hWnd);
+    void ResetSettings(HWND hWnd);
+    void ToggleInformation(HWND hWnd);
+    void HandleSettingsMessage(HWND hWnd, UINT uMsg, WPARAM wParam);
+    ReadoutState MakeReadoutState() const;
+    void DrawReadout();
+
     // Fields, in declaration order.
     CTextureFont* overlayFont;
     D3DXMATRIX projectionMatrix;
@@ -80,6 +92,11 @@ public:
     // Not valid before the first regeneration and after one that failed.
     std::vector<D3DCOLOR> gridColours;
     bool gridColoursValid;
+
+    // The fill that W and S chose; a device creation or reset starts solid.
+    bool wireframeFill;
+    // The information block, its statistics and the message line.
+    CSceneReadout sceneReadout;
 };
 
 extern CMyD3DApplication theApplication;

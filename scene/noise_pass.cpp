@@ -189,6 +189,8 @@ HRESULT CMyD3DApplication::AdvanceScene()
     gridColours.resize(static_cast<size_t>(gridSize) * static_cast<size_t>(gridSize));
     BuildSceneGrid(static_cast<const DWORD*>(lockedTarget.pBits), targetPitchTexels, settings,
                    static_cast<SceneVertex*>(pVertices), gridColours.data());
+    sceneReadout.NoteRegeneration(static_cast<const DWORD*>(lockedTarget.pBits), targetPitchTexels, gridSize,
+                                  CurrentSettings(), reliefMode);
     noiseTarget->UnlockRect();
     sceneGridBuffer->Unlock();
 

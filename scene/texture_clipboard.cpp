@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "scene/my_application.h"
+#include "scene/settings_clipboard.h"
 
 ClipboardCalls clipboardCalls = {GlobalAlloc, GlobalFree, SetClipboardData};
 
@@ -99,14 +100,19 @@ void WriteTextureBitmap(const D3DCOLOR* pColours, int gridSize, BYTE* pBitmap)
     }
 }
 
-HRESULT CopyTextureToClipboard(HWND hOwner, const D3DCOLOR* pColours, int gridSize)
+HRESULT CopyTextureToClipboard(HWND hOwner, const D3DCOLOR* pColours, int gridSize,
+                               const char* strSettingsLine)
 {
     // Another program may hold the clipboard open; then there is no copy.
     if (!OpenClipboard(hOwner))
     {
         return LastErrorOr(E_FAIL);
     }
-    const HRESULT hr = PutBitmapOnOpenClipboard(pColours, gridSize);
+    HRESULT hr = PutBitmapOnOpenClipboard(pColours, gridSize);
+    if (SUCCEEDED(hr) && strSettingsLine != NULL)
+    {
+        hr = PutSettingsTextOnOpenClipboard(strSettingsLine);
+    }
     CloseClipboard();
     return hr;
 }
@@ -122,5 +128,8 @@ void CMyD3DApplication::CopyTexture()
     }
     // A copy that fails leaves the clipboard without our picture; the scene
     // goes on as before.
-    CopyTextureToClipboard(mainWindow, gridColours.data(), gridSize);
+    // The settings of that picture, which Paste settings brings back.
+    char strSettingsLine[SETTINGS_LINE_SIZE];
+    FormatSettingsLine(sceneReadout.regeneratedSettings, strSettingsLine, sizeof(strSettingsLine));
+    CopyTextureToClipboard(mainWindow, gridColours.data(), gridSize, strSettingsLine);
 }

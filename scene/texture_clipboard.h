@@ -20,10 +20,12 @@ size_t TextureBitmapSize(int gridSize);
 // stores its bottom row first, so the grid's rows go in as they are.
 void WriteTextureBitmap(const D3DCOLOR* pColours, int gridSize, BYTE* pBitmap);
 
-// Opens the clipboard for hOwner, empties it and gives it the bitmap; closes
-// it again on every path. When the memory cannot be had or the clipboard
-// does not take it, the clipboard is left empty and the memory freed.
-HRESULT CopyTextureToClipboard(HWND hOwner, const D3DCOLOR* pColours, int gridSize);
+// Opens the clipboard for hOwner, empties it and gives it the bitmap and,
+// when strSettingsLine is not NULL, that line as text beside it; closes it
+// again on every path. When the memory cannot be had or the clipboard does
+// not take the bitmap, the clipboard is left empty and the memory freed.
+HRESULT CopyTextureToClipboard(HWND hOwner, const D3DCOLOR* pColours, int gridSize,
+                               const char* strSettingsLine = NULL);
 
 // The calls of the copy that a test makes fail or counts; the program keeps
 // the platform's own.
