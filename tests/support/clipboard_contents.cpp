@@ -44,3 +44,19 @@ BITMAPINFOHEADER BitmapHeaderOf(const std::vector<BYTE>& bitmap)
     }
     return header;
 }
+
+ClipboardContents WaitForNewClipboardBitmap(DWORD dwSequenceBefore, DWORD dwTimeoutMs)
+{
+    const DWORD dwStart = GetTickCount();
+    for (;;)
+    {
+        // The owner may still hold the clipboard open when the number moves.
+        const ClipboardContents contents = ReadClipboard(NULL);
+        if ((GetClipboardSequenceNumber() != dwSequenceBefore && contents.bHasBitmap) ||
+            GetTickCount() - dwStart >= dwTimeoutMs)
+        {
+            return contents;
+        }
+        Sleep(20);
+    }
+}

@@ -19,5 +19,10 @@ struct ClipboardContents
 // holds and closes it again.
 ClipboardContents ReadClipboard(HWND hReader);
 
+// Reads the clipboard until its sequence number has moved past
+// dwSequenceBefore and it holds a bitmap, or the time is up; returns the
+// last reading.
+ClipboardContents WaitForNewClipboardBitmap(DWORD dwSequenceBefore, DWORD dwTimeoutMs);
+
 // The header of a packed bitmap; all zero when there are too few bytes.
 BITMAPINFOHEADER BitmapHeaderOf(const std::vector<BYTE>& bitmap);
