@@ -409,22 +409,34 @@ int main()
 
         // 1 and 2: steady rates, interleaved.
         std::vector<double> sceneRates;
+        std::vector<double> readoutRates;
         std::vector<double> bareRates;
         for (int i = 0; i < RATE_SAMPLES; i++)
         {
             sceneRates.push_back(driver.SampleRate([&] { return driver.SceneFrame(); }));
+            // The same frames with the information block shown (key I).
+            app.sceneReadout.shown = true;
+            readoutRates.push_back(driver.SampleRate([&] { return driver.SceneFrame(); }));
+            app.sceneReadout.shown = false;
             bareRates.push_back(driver.SampleRate([&] { return driver.BareFrame(); }));
         }
+        const double fReadoutRate = Median(readoutRates);
         const double fSceneRate = Median(sceneRates);
         const double fBareRate = Median(bareRates);
-        printf("\nSteady frames, median of %d samples of %.2f s each, the two loops taking turns:\n",
+        printf("\nSteady frames, median of %d samples of %.2f s each, the three loops taking turns:\n",
                RATE_SAMPLES, SAMPLE_SECONDS);
         PrintRate("scene (AdvanceScene, nothing to regenerate; DrawScene; Present)", sceneRates);
+        PrintRate("scene with the information block shown (key I)", readoutRates);
         PrintRate("bare loop (Clear, Present)", bareRates);
         if (fSceneRate > 0.0 && fBareRate > 0.0)
         {
             printf("  %-60s %8.3f (the bare loop is %.1f times as fast)\n", "ratio scene / bare",
                    fSceneRate / fBareRate, fBareRate / fSceneRate);
+        }
+        if (fSceneRate > 0.0 && fReadoutRate > 0.0)
+        {
+            printf("  %-60s %8.3f (a frame takes %+.1f %% with the block)\n", "ratio block shown / hidden",
+                   fReadoutRate / fSceneRate, (fSceneRate / fReadoutRate - 1.0) * 100.0);
         }
 
         // 3: from a key to the first frame presented with the new image.
