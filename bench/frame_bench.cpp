@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "scene/my_application.h"
 
 namespace
@@ -34,18 +35,6 @@ const int MAX_FRAMES_AFTER_PRESS = 100;
 
 // The grid's part of the 800x600 picture, below the overlay's four lines.
 const RECT GRID_AREA = {110, 110, 690, 590};
-
-double Seconds()
-{
-    static LARGE_INTEGER frequency = {};
-    if (frequency.QuadPart == 0)
-    {
-        QueryPerformanceFrequency(&frequency);
-    }
-    LARGE_INTEGER count;
-    QueryPerformanceCounter(&count);
-    return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 double Median(std::vector<double> values)
 {

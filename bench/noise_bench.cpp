@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "framework/d3dx_binding.h"
 #include "scene/my_application.h"
 #include "scene/scene_grid.h"
@@ -18,29 +19,9 @@ namespace
 const int RUNS = 25;
 const char WINDOW_CLASS[] = "Tessaly noise bench";
 
-double Seconds()
-{
-    static LARGE_INTEGER frequency = {};
-    if (frequency.QuadPart == 0)
-    {
-        QueryPerformanceFrequency(&frequency);
-    }
-    LARGE_INTEGER count;
-    QueryPerformanceCounter(&count);
-    return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 template <class F> double MedianMilliseconds(F run)
 {
-    std::vector<double> times;
-    for (int i = 0; i < RUNS; i++)
-    {
-        const double start = Seconds();
-        run();
-        times.push_back((Seconds() - start) * 1000.0);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return MedianMilliseconds(RUNS, run);
 }
 
 void Print(const char* strWhat, double milliseconds)

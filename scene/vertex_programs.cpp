@@ -6,9 +6,10 @@
 
 #include <stdio.h>
 #include <string.h>
-#include <string>
+#include <vector>
 
 #include "framework/d3dx_binding.h"
+#include "framework/vertex_program_assembler.h"
 #include "scene/my_application.h"
 #include "scene/noise_tables.h"
 
@@ -34,63 +35,40 @@ namespace
 const char* const NOISE_PROGRAM_NAME = "NoiseVertexShader";
 const char* const COLOUR_PROGRAM_NAME = "VertexShaderCOLOR";
 
-// The assembler's error text need not end in a NUL; copy it before printing.
-void OutputErrorBuffer(ID3DXBuffer* pErrors)
-{
-    if (pErrors && pErrors->GetBufferSize() > 0)
-    {
-        const std::string strErrors(static_cast<const char*>(pErrors->GetBufferPointer()),
-                                    pErrors->GetBufferSize());
-        OutputDebugStringA(strErrors.c_str());
-    }
-}
+// Room for the assembler's one error line.
+const size_t ASSEMBLY_ERRORS_SIZE = 512;
 
-// Assembles one program text and creates the program from it. Failures go to
-// the debug output only; the program then stays null.
-HRESULT AssembleAndCreate(IDirect3DDevice9* pDevice, const char* strName, const char* strText,
-                          UINT textLength, IDirect3DVertexShader9** ppShader)
+} // namespace
+
+HRESULT AssembleAndCreateVertexProgram(IDirect3DDevice9* pDevice, const char* strName, const char* strText,
+                                       UINT textLength, IDirect3DVertexShader9** ppShader)
 {
-    ID3DXBuffer* pCode = NULL;
-    ID3DXBuffer* pErrors = NULL;
+    std::vector<DWORD> code;
+    char strErrors[ASSEMBLY_ERRORS_SIZE];
     char strMsg[128];
 
-    HRESULT hr = g_d3dx.assembleShader(strText, textLength, NULL, NULL, 0, &pCode, &pErrors);
+    HRESULT hr = AssembleVertexProgram(strText, textLength, &code, strErrors, sizeof(strErrors));
     if (FAILED(hr))
     {
         snprintf(strMsg, sizeof(strMsg), "Failed to assemble %s, errors:\n", strName);
         OutputDebugStringA(strMsg);
-        OutputErrorBuffer(pErrors);
+        OutputDebugStringA(strErrors);
         OutputDebugStringA("\n");
+        return hr;
     }
-    else
+    hr = pDevice->CreateVertexShader(code.data(), ppShader);
+    if (FAILED(hr))
     {
-        hr = pDevice->CreateVertexShader(static_cast<const DWORD*>(pCode->GetBufferPointer()), ppShader);
-        if (FAILED(hr))
-        {
-            *ppShader = NULL;
-            snprintf(strMsg, sizeof(strMsg), "Failed to create %s, errors:\n", strName);
-            OutputDebugStringA(strMsg);
-            snprintf(strMsg, sizeof(strMsg), "Error: %s error description: %s\n", DXGetErrorString9A(hr),
-                     DXGetErrorDescription9A(hr));
-            OutputDebugStringA(strMsg);
-            OutputDebugStringA("\n");
-        }
-    }
-
-    if (pCode)
-    {
-        pCode->Release();
-        pCode = NULL;
-    }
-    if (pErrors)
-    {
-        pErrors->Release();
-        pErrors = NULL;
+        *ppShader = NULL;
+        snprintf(strMsg, sizeof(strMsg), "Failed to create %s, errors:\n", strName);
+        OutputDebugStringA(strMsg);
+        snprintf(strMsg, sizeof(strMsg), "Error: %s error description: %s\n", DXGetErrorString9A(hr),
+                 DXGetErrorDescription9A(hr));
+        OutputDebugStringA(strMsg);
+        OutputDebugStringA("\n");
     }
     return hr;
 }
-
-} // namespace
 
 void FillNoiseGridVertices(NoiseGridVertex* pVertices, int gridSize)
 {
@@ -156,9 +134,10 @@ HRESULT CMyD3DApplication::CreateVertexPrograms()
     noiseGridBuffer->Unlock();
 
     // The scene grid is written by the regeneration that follows every rebuild.
-    AssembleAndCreate(device, NOISE_PROGRAM_NAME, NoiseVertexShader, NoiseVertexShaderLength, &noiseShader);
-    return AssembleAndCreate(device, COLOUR_PROGRAM_NAME, VertexShaderCOLOR, VertexShaderCOLORLength,
-                             &colourShader);
+    AssembleAndCreateVertexProgram(device, NOISE_PROGRAM_NAME, NoiseVertexShader, NoiseVertexShaderLength,
+                                   &noiseShader);
+    return AssembleAndCreateVertexProgram(device, COLOUR_PROGRAM_NAME, VertexShaderCOLOR,
+                                          VertexShaderCOLORLength, &colourShader);
 }
 
 HRESULT CMyD3DApplication::ReleaseVertexPrograms()

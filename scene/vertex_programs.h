@@ -44,6 +44,11 @@ extern NoiseGridVertex* noiseGridVertices;
 // and its place in noise space.
 void FillNoiseGridVertices(NoiseGridVertex* pVertices, int gridSize);
 
+// Assembles one program text and creates the program from it. Failures go to
+// the debug output only, under the program's name; *ppShader then stays null.
+HRESULT AssembleAndCreateVertexProgram(IDirect3DDevice9* pDevice, const char* strName, const char* strText,
+                                       UINT textLength, IDirect3DVertexShader9** ppShader);
+
 // Writes the transpose of the matrix into four registers from firstRegister.
 HRESULT SetTransposedMatrixConstants(IDirect3DDevice9* pDevice, UINT firstRegister,
                                      const D3DXMATRIX* pMatrix);

@@ -362,15 +362,10 @@ TEST_F(DeviceDialog, AFullScreenModeRebuildsFullScreenAndTheDialogReturnsToTheWi
     {
         Sleep(20);
     }
-    // The rebuild is complete once the command has been handled.
-    ASSERT_TRUE(program.Sync());
     EXPECT_EQ(kFullscreenStyle, StyleOf(hWnd)) << std::hex << StyleOf(hWnd);
-    RECT rcFullscreen;
-    GetWindowRect(hWnd, &rcFullscreen);
-    EXPECT_EQ(0, rcFullscreen.left);
-    EXPECT_EQ(0, rcFullscreen.top);
-    EXPECT_EQ(nWidth, rcFullscreen.right);
-    EXPECT_EQ(nHeight, rcFullscreen.bottom);
+    // The style changes first, the window's rectangle after it.
+    const RECT rcMode = {0, 0, nWidth, nHeight};
+    EXPECT_TRUE(WaitForWindowRect(hWnd, rcMode, kDialogTimeoutMs)) << "the window covers the mode";
     CScreenImage fullscreen = program.WaitForPicture([](const CScreenImage& image) {
         return FractionOfPixels(image, PictureCentre(image.Width(), image.Height()), IsNotBlack) >= 0.98;
     });

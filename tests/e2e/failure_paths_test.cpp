@@ -152,7 +152,12 @@ TEST_F(FailurePaths, APlainRunWithKeysAndLooksMakesNoCallThatWindowsRejects)
     program.PostKey(VK_RETURN);
     program.PostKey(VK_SPACE);
     program.PostKey(VK_RETURN);
-    ASSERT_TRUE(program.Sync());
+    // Posted after the others, a key whose picture shows has seen them all
+    // handled before it.
+    CScreenImage before = program.Capture();
+    program.PostKey('D');
+    shown = program.WaitForChange(before, PictureCentre(kStartWidth, kStartHeight));
+    EXPECT_FALSE(SameInRect(before, shown, PictureCentre(kStartWidth, kStartHeight))) << "running again";
     EXPECT_EQ(nullptr, program.FindOwnWindow(kDialogClass, NULL)) << program.DescribeMessageBoxes();
 
     CloseAndExpectExitCodeZero();

@@ -37,13 +37,14 @@ TEST_F(ForeignMessages, UnknownCommandsAndAZeroSizeLeaveTheProgramWorking)
     }
     program.PostToWindow(WM_SIZE, SIZE_RESTORED, MAKELPARAM(0, 0));
     ASSERT_TRUE(program.Sync()) << "the window still answers";
-    EXPECT_EQ(nullptr, program.FindOwnWindow(kDialogClass, NULL)) << program.DescribeMessageBoxes();
 
-    // Still drawing, and the keys still make new images.
+    // Still drawing, and the keys still make new images. The key is posted
+    // after the messages above, so its picture shows that they were handled.
     const RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
     CScreenImage before = shown;
     CScreenImage after = PressAndWaitForChange('D', rcCentre);
     EXPECT_FALSE(SameInRect(before, after, rcCentre)) << "D still changes the picture";
+    EXPECT_EQ(nullptr, program.FindOwnWindow(kDialogClass, NULL)) << program.DescribeMessageBoxes();
 }
 
 TEST_F(ForeignMessages, ATextureCommandWithANotificationCodeChoosesItsLook)

@@ -22,6 +22,8 @@ using namespace e2e;
 
 const int kGrid = 128;
 const char* const kMarker = "the test's own text";
+// The clipboard's sequence number once the marker was put there.
+DWORD g_dwMarkerSequence = 0;
 
 // Leaves only the marker text on the clipboard; with bKeepOpen the test goes
 // on holding the clipboard open.
@@ -44,6 +46,7 @@ bool PutMarker(bool bKeepOpen)
     {
         GlobalFree(hText);
     }
+    g_dwMarkerSequence = GetClipboardSequenceNumber();
     if (!bKeepOpen)
     {
         CloseClipboard();
@@ -51,13 +54,21 @@ bool PutMarker(bool bKeepOpen)
     return bDone;
 }
 
-// Waits until the program has put a bitmap on the clipboard.
+// Waits until the program has put a bitmap on the clipboard. The clipboard
+// is opened only once its contents have changed since the marker: a reader
+// that kept opening it would now and then hold it just when the program
+// tries to.
 ClipboardContents WaitForCopiedBitmap()
 {
     ClipboardContents contents;
     const DWORD dwStart = GetTickCount();
     do
     {
+        if (GetClipboardSequenceNumber() == g_dwMarkerSequence)
+        {
+            Sleep(20);
+            continue;
+        }
         contents = ReadClipboard(NULL);
         if (contents.bHasBitmap)
         {
@@ -247,19 +258,22 @@ TEST_F(TextureCopy, CtrlCAndTheMenuItemCopyWhatFlatLandShowsForStoneAndWood)
 
 TEST_F(TextureCopy, AClipboardHeldOpenGetsNothingAndTheProgramRunsOn)
 {
+    const RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
     ASSERT_TRUE(PutMarker(true));
+    const CScreenImage before = shown;
     program.PostCommand(kCommandCopy);
-    ASSERT_TRUE(program.Sync()) << "the program answers while the clipboard is held";
+    // The program takes posted messages in order, so once the key posted
+    // after the command shows its picture the command has been handled; a
+    // sent message proves no such thing, as it overtakes posted ones.
+    const CScreenImage changed = PressAndWaitForChange('D', rcCentre);
+    ASSERT_FALSE(SameInRect(before, changed, rcCentre)) << "the scene goes on while the clipboard is held";
     CloseClipboard();
     ASSERT_TRUE(program.IsRunning());
     const ClipboardContents held = ReadClipboard(NULL);
     EXPECT_FALSE(held.bHasBitmap);
     EXPECT_EQ(kMarker, held.text) << "the clipboard as the test left it";
 
-    // The scene goes on: a key still changes the picture, and a copy now works.
-    CScreenImage before = shown;
-    CScreenImage changed = PressAndWaitForChange('D', PictureCentre(kStartWidth, kStartHeight));
-    EXPECT_FALSE(SameInRect(before, changed, PictureCentre(kStartWidth, kStartHeight)));
+    // Released, the clipboard takes the next copy.
     program.PostCommand(kCommandCopy);
     program.Sync();
     EXPECT_TRUE(IsTheTextureBitmap(WaitForCopiedBitmap()));

@@ -66,15 +66,9 @@ TEST_F(WindowModes, AltEnterGoesFullScreenAndBackToTheSameWindowRectangle)
     ASSERT_TRUE(program.PressChord(VK_MENU, VK_RETURN));
     ASSERT_TRUE(WaitForStyle(hWnd, kFullscreenStyle))
         << "no caption and no frame: " << std::hex << StyleOf(hWnd);
-    // The style changes first; the switch is complete once the command has
-    // been handled.
-    ASSERT_TRUE(program.Sync());
-    RECT rcFullscreen;
-    GetWindowRect(hWnd, &rcFullscreen);
-    EXPECT_EQ(0, rcFullscreen.left);
-    EXPECT_EQ(0, rcFullscreen.top);
-    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), rcFullscreen.right) << "the window covers the screen";
-    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), rcFullscreen.bottom);
+    // The style changes first, the window's rectangle after it.
+    const RECT rcScreen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    EXPECT_TRUE(WaitForWindowRect(hWnd, rcScreen, kModeTimeoutMs)) << "the window covers the screen";
     CScreenImage fullscreen = program.WaitForPicture([](const CScreenImage& image) {
         return FractionOfPixels(image, PictureCentre(image.Width(), image.Height()), IsNotBlack) >= 0.98;
     });
@@ -85,11 +79,7 @@ TEST_F(WindowModes, AltEnterGoesFullScreenAndBackToTheSameWindowRectangle)
 
     ASSERT_TRUE(program.PressChord(VK_MENU, VK_RETURN));
     ASSERT_TRUE(WaitForStyle(hWnd, kWindowedStyle)) << std::hex << StyleOf(hWnd);
-    ASSERT_TRUE(program.Sync());
-    RECT rcBack;
-    GetWindowRect(hWnd, &rcBack);
-    EXPECT_TRUE(EqualRect(&rcWindowed, &rcBack))
-        << "back at " << rcBack.left << "," << rcBack.top << " " << rcBack.right << "," << rcBack.bottom;
+    EXPECT_TRUE(WaitForWindowRect(hWnd, rcWindowed, kModeTimeoutMs)) << "back in the window's earlier rectangle";
     RECT rcClient;
     GetClientRect(hWnd, &rcClient);
     EXPECT_EQ(kStartWidth, rcClient.right);

@@ -672,6 +672,18 @@ bool CProgramUnderTest::Sync() const
     return true;
 }
 
+bool WaitForWindowRect(HWND hWnd, const RECT& rcExpected, DWORD dwTimeoutMs)
+{
+    const DWORD dwStart = GetTickCount();
+    RECT rcWindow = {};
+    while (GetWindowRect(hWnd, &rcWindow) && !EqualRect(&rcWindow, &rcExpected) &&
+           GetTickCount() - dwStart < dwTimeoutMs)
+    {
+        Sleep(kPollIntervalMs);
+    }
+    return EqualRect(&rcWindow, &rcExpected) != FALSE;
+}
+
 bool CProgramUnderTest::Close(DWORD* pdwExitCode)
 {
     PostMessageA(mainWindow, WM_CLOSE, 0, 0);

@@ -139,8 +139,11 @@ public:
     // A real click of the right mouse button at a client position.
     bool RightClick(int xClient, int yClient) const;
 
-    // Returns once the program's thread has gone through its message queue a
-    // few times, so every message posted before has been handled.
+    // Returns once the program's thread has answered a few sent messages:
+    // it is not hung. That does not show that messages posted before have
+    // been handled, since a sent message overtakes posted ones and the
+    // platform may deliver it inside a handler; wait for what the posted
+    // message does instead (or for a later posted message's effect).
     bool Sync() const;
 
     // A drag of the frame as the platform's sizing loop makes it: the start
@@ -191,6 +194,9 @@ private:
 // The Windows path of a program given by its Unix path (under Wine) or its
 // Windows path.
 std::string WindowsPath(const char* strPath);
+// Waits until the window's rectangle is rcExpected; false when it is not by
+// then.
+bool WaitForWindowRect(HWND hWnd, const RECT& rcExpected, DWORD dwTimeoutMs);
 // Text of a window, read through WM_GETTEXT (works across processes).
 std::string WindowText(HWND hWnd);
 // Entries of a combo box of another process.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/vertex_program_assembler.h"
 #include "scene/noise_tables.h"
 #include "scene/vertex_programs.h"
 #include "tests/unit/scene_fixture.h"
@@ -70,16 +71,13 @@ TEST(VertexProgramTexts, BothAssembleForVs11WithoutMessages)
     {
         EXPECT_EQ(strlen(program.text), program.length);
         EXPECT_EQ(program.lines, CountLines(program.text, program.length));
-        ID3DXBuffer* pCode = NULL;
-        ID3DXBuffer* pErrors = NULL;
-        EXPECT_EQ(D3D_OK, D3DXAssembleShader(program.text, program.length, NULL, NULL, 0, &pCode, &pErrors));
-        ASSERT_NE(nullptr, pCode);
-        EXPECT_EQ(0xFFFE0101u, static_cast<const DWORD*>(pCode->GetBufferPointer())[0]);
-        pCode->Release();
-        if (pErrors)
-        {
-            pErrors->Release();
-        }
+        std::vector<DWORD> code;
+        char strErrors[256];
+        EXPECT_EQ(S_OK,
+                  AssembleVertexProgram(program.text, program.length, &code, strErrors, sizeof(strErrors)));
+        ASSERT_FALSE(code.empty());
+        EXPECT_EQ(D3DVS_VERSION(1, 1), code[0]);
+        EXPECT_STREQ("", strErrors);
     }
     EXPECT_EQ(0, strncmp(VertexShaderCOLOR, "vs.1.1 // Shader version 1.1\n", 29));
     EXPECT_NE(nullptr, strstr(VertexShaderCOLOR, "mov oD0, v5 // Diffuse color = vertex color\n"));
@@ -207,6 +205,21 @@ TEST_F(VertexProgramsTest, AFailedColourProgramIsTheResult)
         << strText;
     EXPECT_EQ("\n\n", strText.substr(strText.size() - 2));
     EXPECT_LE(strText.size(), strlen("Failed to create VertexShaderCOLOR, errors:\n") + 127 + 1);
+}
+
+TEST_F(VertexProgramsTest, TextThatDoesNotAssembleShowsItsErrorInTheDebugOutput)
+{
+    DebugOutputCapture debugOutput;
+    const char strText[] = "vs.1.1\nmov r0, v16\n";
+    IDirect3DVertexShader9* pShader = NULL;
+    EXPECT_EQ(VERTEX_PROGRAM_E_INVALID_TEXT,
+              AssembleAndCreateVertexProgram(app.device, "NoiseVertexShader", strText, sizeof(strText) - 1,
+                                             &pShader));
+    EXPECT_EQ(nullptr, pShader);
+    EXPECT_EQ(0, FakeLog().Count("CreateVertexShader"));
+    EXPECT_EQ("Failed to assemble NoiseVertexShader, errors:\n"
+              "line 2, column 9: \"v16\" is out of range: vs_1_1 has v0 to v15\n",
+              debugOutput.Text());
 }
 
 TEST_F(VertexProgramsTest, ReleasingTwiceReleasesOnce)
