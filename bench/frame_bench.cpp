@@ -400,13 +400,32 @@ int main()
         std::vector<double> sceneRates;
         std::vector<double> readoutRates;
         std::vector<double> bareRates;
+        // The block's cost as each turn's pair of samples gives it, so that
+        // the machine's load, which moves over seconds, cancels out.
+        std::vector<double> blockCosts;
         for (int i = 0; i < RATE_SAMPLES; i++)
         {
+            // The same frames with the information block shown (key I), in
+            // turn before and after the ones without, so that neither comes
+            // always after the bare loop.
+            const auto sampleBlock = [&] {
+                app.sceneReadout.shown = true;
+                readoutRates.push_back(driver.SampleRate([&] { return driver.SceneFrame(); }));
+                app.sceneReadout.shown = false;
+            };
+            if (i % 2 == 1)
+            {
+                sampleBlock();
+            }
             sceneRates.push_back(driver.SampleRate([&] { return driver.SceneFrame(); }));
-            // The same frames with the information block shown (key I).
-            app.sceneReadout.shown = true;
-            readoutRates.push_back(driver.SampleRate([&] { return driver.SceneFrame(); }));
-            app.sceneReadout.shown = false;
+            if (i % 2 == 0)
+            {
+                sampleBlock();
+            }
+            if (readoutRates.back() > 0.0)
+            {
+                blockCosts.push_back((sceneRates.back() / readoutRates.back() - 1.0) * 100.0);
+            }
             bareRates.push_back(driver.SampleRate([&] { return driver.BareFrame(); }));
         }
         const double fReadoutRate = Median(readoutRates);
@@ -426,6 +445,13 @@ int main()
         {
             printf("  %-60s %8.3f (a frame takes %+.1f %% with the block)\n", "ratio block shown / hidden",
                    fReadoutRate / fSceneRate, (fSceneRate / fReadoutRate - 1.0) * 100.0);
+        }
+        if (!blockCosts.empty())
+        {
+            const auto range = std::minmax_element(blockCosts.begin(), blockCosts.end());
+            printf("  %-60s %+7.1f %% (%+.1f to %+.1f %%)\n",
+                   "a frame's time with the block, median of the turns", Median(blockCosts), *range.first,
+                   *range.second);
         }
 
         // 3: from a key to the first frame presented with the new image.
