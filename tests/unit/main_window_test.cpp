@@ -80,7 +80,11 @@ TEST(MainWindowResources, MenuBarHoldsTheFileAndTexturePopups)
                                                         "40013 Marble\n"
                                                         "40014 Wood\n"
                                                         "----\n"
-                                                        "40015 &Copy\tCtrl+C\n");
+                                                        "40015 &Copy\tCtrl+C\n"
+                                                        "40032 &Paste settings\tCtrl+V\n"
+                                                        "40033 &Reset settings\n"
+                                                        "----\n"
+                                                        "40031 &Information\tI\n");
     DestroyMenu(hMenu);
 }
 
@@ -114,8 +118,9 @@ TEST(MainWindowResources, AcceleratorsAreVirtualKeysWithoutMenuHighlighting)
         {FVIRTKEY | FNOINVERT, VK_SPACE, IDM_SINGLE_STEP},
         {FVIRTKEY | FNOINVERT | FALT, 'X', IDM_EXIT},
         {FVIRTKEY | FNOINVERT | FCONTROL, 'C', IDM_COPY_TEXTURE},
+        {FVIRTKEY | FNOINVERT | FCONTROL, 'V', IDM_PASTE_SETTINGS},
     };
-    ASSERT_EQ(count, 7);
+    ASSERT_EQ(count, 8);
     for (int i = 0; i < count; i++)
     {
         SCOPED_TRACE("entry " + std::to_string(i));

@@ -19,17 +19,7 @@
 namespace
 {
 
-CMyD3DApplication* g_pScene = NULL;
 std::vector<UINT> g_beeps;
-
-LRESULT CALLBACK SceneWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
-    if (g_pScene)
-    {
-        return g_pScene->HandleMessage(hWnd, uMsg, wParam, lParam);
-    }
-    return DefWindowProcA(hWnd, uMsg, wParam, lParam);
-}
 
 BOOL WINAPI CountingBeep(UINT uType)
 {
@@ -75,34 +65,15 @@ struct SceneSnapshot
     INT useVertexProgram;
 };
 
-class SettingsPasteTest : public SceneOnFakeDeviceTest
+class SettingsPasteTest : public SceneWindowOnFakeDeviceTest
 {
 protected:
     void SetUp() override
     {
-        SceneOnFakeDeviceTest::SetUp();
+        SceneWindowOnFakeDeviceTest::SetUp();
         g_beeps.clear();
         settingsPasteCalls.messageBeep = CountingBeep;
-        GetKeyboardState(keysBefore);
-
-        HINSTANCE hInstance = GetModuleHandleA(NULL);
-        WNDCLASSA wndClass = {};
-        wndClass.lpfnWndProc = SceneWindowProc;
-        wndClass.hInstance = hInstance;
-        wndClass.lpszClassName = "SettingsPasteTest";
-        RegisterClassA(&wndClass);
-        hWnd = CreateWindowA("SettingsPasteTest", "scene", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, NULL,
-                             LoadMenuA(hInstance, MAKEINTRESOURCEA(IDR_MAIN_MENU)), hInstance, NULL);
-        ASSERT_NE(nullptr, hWnd);
-        hOther =
-            CreateWindowA("STATIC", "another program", WS_POPUP, 0, 0, 10, 10, NULL, NULL, hInstance, NULL);
-        ASSERT_NE(nullptr, hOther);
-        hAccel = LoadAcceleratorsA(hInstance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
-        ASSERT_NE(nullptr, hAccel);
-        app.mainWindow = hWnd;
-        app.windowed = TRUE;
         app.animating = TRUE;
-        g_pScene = &app;
 
         BringUp();
         PaintTargetAtEndScene(Texel);
@@ -112,21 +83,8 @@ protected:
 
     void TearDown() override
     {
-        SetKeyboardState(keysBefore);
-        if (GetOpenClipboardWindow() == hOther)
-        {
-            CloseClipboard();
-        }
-        g_pScene = NULL;
-        DestroyAcceleratorTable(hAccel);
-        DestroyWindow(hWnd);
-        DestroyWindow(hOther);
-        MSG msg;
-        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
-        {
-        }
         settingsPasteCalls.messageBeep = MessageBeep;
-        SceneOnFakeDeviceTest::TearDown();
+        SceneWindowOnFakeDeviceTest::TearDown();
     }
 
     void Regenerate()
@@ -182,11 +140,6 @@ protected:
         snapshot.useVertexProgram = app.useVertexProgram;
         return snapshot;
     }
-
-    BYTE keysBefore[256] = {};
-    HWND hWnd = NULL;
-    HWND hOther = NULL;
-    HACCEL hAccel = NULL;
 };
 
 TEST_F(SettingsPasteTest, CopyPutsThePicturesSettingsAsTextBesideTheBitmap)
