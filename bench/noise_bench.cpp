@@ -1,7 +1,7 @@
 // Times the regeneration of the noise scene on the real device: the whole
 // AdvanceScene with the default settings, the processor's grid build alone
 // (for every look) and the noise pass alone. Prints medians.
-#include <d3dx9.h>
+#include <d3d9.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
-#include "framework/d3dx_binding.h"
 #include "scene/my_application.h"
 #include "scene/scene_grid.h"
 
@@ -45,12 +44,11 @@ int main()
     RegisterClassA(&wndClass);
     HWND hWnd = CreateWindowA(WINDOW_CLASS, "bench", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, NULL, NULL,
                               GetModuleHandleA(NULL), NULL);
-    // The scene's hooks run here without the framework's start-up, which
-    // would bind D3DX for them.
+    // The scene's hooks run here without the framework's start-up.
     IDirect3D9* pDirect3D = Direct3DCreate9(D3D_SDK_VERSION);
-    if (!hWnd || !pDirect3D || FAILED(BindD3DX()))
+    if (!hWnd || !pDirect3D)
     {
-        fprintf(stderr, "no window, no Direct3D or no D3DX\n");
+        fprintf(stderr, "no window or no Direct3D\n");
         return 1;
     }
     D3DDISPLAYMODE desktopMode = {};
@@ -103,7 +101,7 @@ int main()
     Print("Noise pass alone (draw 8 octaves, read back)", MedianMilliseconds([&] {
               app.noiseRenderer->BeginScene(app.noiseTarget, NULL);
               app.DrawNoiseOctaves();
-              app.noiseRenderer->EndScene(D3DX_FILTER_NONE);
+              app.noiseRenderer->EndScene();
               D3DLOCKED_RECT lockedTarget;
               if (SUCCEEDED(app.noiseTarget->LockRect(&lockedTarget, NULL, D3DLOCK_READONLY)))
               {

@@ -3,7 +3,6 @@
 
 #include "framework/application_clock.h"
 #include "framework/d3d_application.h"
-#include "framework/d3dx_binding.h"
 #include "framework/platform_seams.h"
 
 CD3DApplication* g_currentApplication = NULL;
@@ -109,13 +108,6 @@ void ReleaseDirect3D(IDirect3D9*& pDirect3D)
 HRESULT CD3DApplication::Startup(HINSTANCE hInstance)
 {
     CDeviceWorkScope deviceWork(*this);
-
-    // A machine without the D3DX library lacks part of Direct3D as far as
-    // this program is concerned, and hears so in the same words.
-    if (FAILED(BindD3DX()))
-    {
-        return ShowErrorMessage(FW_E_DIRECT3D_UNAVAILABLE, ErrorQuit);
-    }
 
     direct3D = g_platform.createDirect3D(D3D_SDK_VERSION);
     if (direct3D == NULL)

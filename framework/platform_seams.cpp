@@ -3,15 +3,8 @@
 #include <mmsystem.h>
 
 PlatformSeams g_platform = {
-    Direct3DCreate9,
-    MessageBoxA,
-    QueryPerformanceFrequency,
-    QueryPerformanceCounter,
-    timeGetTime,
-    MsgWaitForMultipleObjectsEx,
-    // The D3DX library, bound at start-up.
-    LoadLibraryA,
-    GetProcAddress,
+    Direct3DCreate9,         MessageBoxA, QueryPerformanceFrequency,
+    QueryPerformanceCounter, timeGetTime, MsgWaitForMultipleObjectsEx,
 };
 
 void RestorePlatformSeams()
@@ -22,6 +15,4 @@ void RestorePlatformSeams()
     g_platform.queryPerformanceCounter = QueryPerformanceCounter;
     g_platform.timeGetTime = timeGetTime;
     g_platform.msgWaitForMultipleObjectsEx = MsgWaitForMultipleObjectsEx;
-    g_platform.loadLibrary = LoadLibraryA;
-    g_platform.getProcAddress = GetProcAddress;
 }

@@ -1,6 +1,6 @@
 // The few platform entry points that tests replace: the Direct3D object's
-// creation, the message box, the clock's time sources, the wait for the
-// next message and the loading of the D3DX library. The program keeps
+// creation, the message box, the clock's time sources and the wait for the
+// next message. The program keeps
 // the platform's own functions; a test swaps a pointer and restores it.
 #pragma once
 
@@ -16,8 +16,6 @@ struct PlatformSeams
     DWORD(WINAPI* timeGetTime)();
     DWORD(WINAPI* msgWaitForMultipleObjectsEx)
     (DWORD count, const HANDLE* pHandles, DWORD milliseconds, DWORD wakeMask, DWORD flags);
-    HMODULE(WINAPI* loadLibrary)(LPCSTR fileName);
-    FARPROC(WINAPI* getProcAddress)(HMODULE hModule, LPCSTR procName);
 };
 
 extern PlatformSeams g_platform;

@@ -2,12 +2,13 @@
 // the controls that steer the noise.
 #pragma once
 
-#include <d3dx9.h>
+#include <d3d9.h>
 
 #include <vector>
 
 #include "font/texture_font.h"
 #include "framework/d3d_application.h"
+#include "framework/render_to_surface.h"
 #include "scene/scene_readout.h"
 #include "scene/settings_text.h"
 
@@ -62,11 +63,11 @@ public:
 
     // Fields, in declaration order.
     CTextureFont* overlayFont;
-    D3DXMATRIX projectionMatrix;
-    D3DXMATRIX viewMatrix;
+    D3DMATRIX projectionMatrix;
+    D3DMATRIX viewMatrix;
     INT useVertexProgram;
     char statusText[80];
-    ID3DXRenderToSurface* noiseRenderer;
+    IRenderToSurface* noiseRenderer;
     IDirect3DSurface9* noiseTarget;
     INT programNumber;
     IDirect3DVertexBuffer9* sceneGridBuffer;

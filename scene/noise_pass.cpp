@@ -3,22 +3,13 @@
 // noiseTexture.
 #include "scene/noise_pass.h"
 
-#include "framework/d3dx_binding.h"
 #include "scene/my_application.h"
 #include "scene/noise_tables.h"
 #include "scene/scene_drawing.h"
 #include "scene/scene_grid.h"
 #include "scene/vertex_programs.h"
 
-HRESULT WINAPI CreateD3DXRenderToSurface(IDirect3DDevice9* pDevice, UINT width, UINT height, D3DFORMAT format,
-                                         BOOL bDepthStencil, D3DFORMAT depthStencilFormat,
-                                         ID3DXRenderToSurface** ppRenderToSurface)
-{
-    return g_d3dx.createRenderToSurface(pDevice, width, height, format, bDepthStencil, depthStencilFormat,
-                                        ppRenderToSurface);
-}
-
-CreateRenderToSurfaceFunction createRenderToSurface = CreateD3DXRenderToSurface;
+CreateRenderToSurfaceFunction createRenderToSurface = CreateRenderToSurface;
 
 int PlanNoiseTurns(const bool* pOctaveEnabled, float lacunarity, int gridSize, NoiseTurn* pTurns)
 {
@@ -52,8 +43,8 @@ int PlanNoiseTurns(const bool* pOctaveEnabled, float lacunarity, int gridSize, N
 HRESULT CMyD3DApplication::CreateNoiseObjects()
 {
     const UINT size = static_cast<UINT>(gridSize);
-    HRESULT hr =
-        createRenderToSurface(device, size, size, D3DFMT_A8R8G8B8, FALSE, D3DFMT_UNKNOWN, &noiseRenderer);
+    // No depth-stencil surface: the octaves are summed by blending alone.
+    HRESULT hr = createRenderToSurface(device, size, size, D3DFMT_A8R8G8B8, &noiseRenderer);
     if (FAILED(hr))
     {
         noiseRenderer = NULL;
@@ -167,7 +158,7 @@ HRESULT CMyD3DApplication::AdvanceScene()
         return S_OK;
     }
     DrawNoiseOctaves();
-    noiseRenderer->EndScene(D3DX_FILTER_NONE);
+    noiseRenderer->EndScene();
 
     // The read-back waits for the device to finish the pass. Without the
     // image there is nothing to build from, so the regeneration stays due.

@@ -1,7 +1,9 @@
 // Which turns of the octave loop the noise pass makes and draws.
 #pragma once
 
-#include <d3dx9.h>
+#include <d3d9.h>
+
+#include "framework/render_to_surface.h"
 
 // Turns with a switch (keys 1 to 9); no later turn is ever drawn.
 const int OCTAVE_SWITCHES = 9;
@@ -18,15 +20,8 @@ struct NoiseTurn
 // whatever the lacunarity.
 int PlanNoiseTurns(const bool* pOctaveEnabled, float lacunarity, int gridSize, NoiseTurn* pTurns);
 
-// Makes the render-to-surface object of the noise pass: D3DX's own, unless a
-// test puts another in its place.
-typedef HRESULT(WINAPI* CreateRenderToSurfaceFunction)(IDirect3DDevice9* pDevice, UINT width, UINT height,
-                                                       D3DFORMAT format, BOOL bDepthStencil,
-                                                       D3DFORMAT depthStencilFormat,
-                                                       ID3DXRenderToSurface** ppRenderToSurface);
+// Makes the render-to-surface object of the noise pass: CreateRenderToSurface,
+// unless a test puts another in its place.
+typedef HRESULT (*CreateRenderToSurfaceFunction)(IDirect3DDevice9* pDevice, UINT width, UINT height,
+                                                 D3DFORMAT format, IRenderToSurface** ppRenderToSurface);
 extern CreateRenderToSurfaceFunction createRenderToSurface;
-
-// D3DX's own, through the library bound at start-up.
-HRESULT WINAPI CreateD3DXRenderToSurface(IDirect3DDevice9* pDevice, UINT width, UINT height, D3DFORMAT format,
-                                         BOOL bDepthStencil, D3DFORMAT depthStencilFormat,
-                                         ID3DXRenderToSurface** ppRenderToSurface);

@@ -6,7 +6,7 @@
 #include <float.h>
 #include <math.h>
 
-#include "framework/d3dx_binding.h"
+#include "framework/d3d_math.h"
 #include "scene/my_application.h"
 #include "scene/noise_tables.h"
 #include "scene/vertex_programs.h"
@@ -31,11 +31,11 @@ void SetLightColours(D3DLIGHT9* pLight)
 // material ambient is black, so the light's own ambient part cannot wash
 // the colours out; only where the light no longer reaches the grid do the
 // colours take the scene's ambient light, so the picture never goes dark.
-void UseFixedFunctionPipeline(IDirect3DDevice9* pDevice, const D3DXMATRIX& viewMatrix,
-                              const D3DXMATRIX& projectionMatrix)
+void UseFixedFunctionPipeline(IDirect3DDevice9* pDevice, const D3DMATRIX& viewMatrix,
+                              const D3DMATRIX& projectionMatrix)
 {
-    D3DXMATRIX world;
-    D3DXMatrixIdentity(&world);
+    D3DMATRIX world;
+    MatrixIdentity(&world);
     pDevice->SetVertexShader(NULL);
     pDevice->SetFVF(SCENE_VERTEX_FVF);
     pDevice->SetTransform(D3DTS_WORLD, &world);
@@ -69,8 +69,8 @@ D3DLIGHT9 MakeRebuildLight()
     ZeroMemory(&light, sizeof(light));
     light.Type = D3DLIGHT_DIRECTIONAL;
     SetLightColours(&light);
-    D3DXVECTOR3 direction(0.0f, 0.0f, -1.0f);
-    g_d3dx.vec3Normalize(reinterpret_cast<D3DXVECTOR3*>(&light.Direction), &direction);
+    const D3DVECTOR direction = {0.0f, 0.0f, -1.0f};
+    Vec3Normalize(&light.Direction, &direction);
     light.Range = sqrtf(FLT_MAX);
     light.Falloff = 1.0f;
     light.Attenuation0 = 1.0f;
@@ -102,8 +102,7 @@ bool LightReachesGrid(const D3DLIGHT9& light)
     {
         return true;
     }
-    const D3DXVECTOR3 position(light.Position.x, light.Position.y, light.Position.z);
-    return D3DXVec3Length(&position) <= light.Range;
+    return Vec3Length(&light.Position) <= light.Range;
 }
 
 void CMyD3DApplication::SetUpCamera()
@@ -113,18 +112,18 @@ void CMyD3DApplication::SetUpCamera()
     const float height = static_cast<float>(backBufferDesc.Height);
     const float aspect = height > 0.0f ? width / height : 1.0f;
 
-    g_d3dx.matrixPerspectiveFovLH(&projectionMatrix, CAMERA_FIELD_OF_VIEW, aspect, CAMERA_NEAR_PLANE,
-                                  CAMERA_FAR_PLANE);
+    MatrixPerspectiveFovLH(&projectionMatrix, CAMERA_FIELD_OF_VIEW, aspect, CAMERA_NEAR_PLANE,
+                           CAMERA_FAR_PLANE);
     device->SetTransform(D3DTS_PROJECTION, &projectionMatrix);
 
-    const D3DXVECTOR3 eye(0.0f, 1.0f, 0.0f);
-    const D3DXVECTOR3 target(0.0f, 0.0f, 0.0f);
-    const D3DXVECTOR3 up(0.0f, 0.0f, 1.0f);
-    g_d3dx.matrixLookAtLH(&viewMatrix, &eye, &target, &up);
+    const D3DVECTOR eye = {0.0f, 1.0f, 0.0f};
+    const D3DVECTOR target = {0.0f, 0.0f, 0.0f};
+    const D3DVECTOR up = {0.0f, 0.0f, 1.0f};
+    MatrixLookAtLH(&viewMatrix, &eye, &target, &up);
     device->SetTransform(D3DTS_VIEW, &viewMatrix);
 
-    D3DXMATRIX viewProjection;
-    g_d3dx.matrixMultiply(&viewProjection, &viewMatrix, &projectionMatrix);
+    D3DMATRIX viewProjection;
+    MatrixMultiply(&viewProjection, &viewMatrix, &projectionMatrix);
     SetTransposedMatrixConstants(device, VIEW_PROJECTION_REGISTER, &viewProjection);
 }
 

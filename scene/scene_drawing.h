@@ -2,7 +2,7 @@
 // drawing the height field.
 #pragma once
 
-#include <d3dx9.h>
+#include <d3d9.h>
 
 // Camera: straight down the -y axis from a height of 1, screen up along +z.
 const float CAMERA_FIELD_OF_VIEW = 1.5707964f; // pi / 2

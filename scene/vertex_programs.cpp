@@ -8,7 +8,7 @@
 #include <string.h>
 #include <vector>
 
-#include "framework/d3dx_binding.h"
+#include "framework/d3d_math.h"
 #include "framework/vertex_program_assembler.h"
 #include "scene/my_application.h"
 #include "scene/noise_tables.h"
@@ -91,12 +91,12 @@ void FillNoiseGridVertices(NoiseGridVertex* pVertices, int gridSize)
     }
 }
 
-HRESULT SetTransposedMatrixConstants(IDirect3DDevice9* pDevice, UINT firstRegister, const D3DXMATRIX* pMatrix)
+HRESULT SetTransposedMatrixConstants(IDirect3DDevice9* pDevice, UINT firstRegister, const D3DMATRIX* pMatrix)
 {
     // The programs take matrix rows with dp4, so they need the transpose.
-    D3DXMATRIX transposed;
-    g_d3dx.matrixTranspose(&transposed, pMatrix);
-    return pDevice->SetVertexShaderConstantF(firstRegister, static_cast<const float*>(transposed), 4);
+    D3DMATRIX transposed;
+    MatrixTranspose(&transposed, pMatrix);
+    return pDevice->SetVertexShaderConstantF(firstRegister, &transposed.m[0][0], 4);
 }
 
 HRESULT CMyD3DApplication::CreateVertexPrograms()

@@ -2,7 +2,7 @@
 // staging grid of the noise pass.
 #pragma once
 
-#include <d3dx9.h>
+#include <d3d9.h>
 
 // One point per texel of the noise target.
 struct NoiseGridVertex
@@ -50,5 +50,4 @@ HRESULT AssembleAndCreateVertexProgram(IDirect3DDevice9* pDevice, const char* st
                                        UINT textLength, IDirect3DVertexShader9** ppShader);
 
 // Writes the transpose of the matrix into four registers from firstRegister.
-HRESULT SetTransposedMatrixConstants(IDirect3DDevice9* pDevice, UINT firstRegister,
-                                     const D3DXMATRIX* pMatrix);
+HRESULT SetTransposedMatrixConstants(IDirect3DDevice9* pDevice, UINT firstRegister, const D3DMATRIX* pMatrix);

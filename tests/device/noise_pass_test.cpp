@@ -1,7 +1,7 @@
 // The noise pass on the real Direct3D 9: the image read back from the noise
 // target equals a processor model of the vertex program and of the blending,
 // texel for texel, and the texture receives the same image.
-#include <d3dx9.h>
+#include <d3d9.h>
 
 #include <gtest/gtest.h>
 #include <math.h>

@@ -1,9 +1,14 @@
-// What the program relies on from the real Direct3D 9 and D3DX 9.
+// What the program relies on from the real Direct3D 9, through its own
+// assembler and render-to-surface object, and the D3DX 9 that the tests take
+// as their reference.
 #include <d3dx9.h>
 
 #include <gtest/gtest.h>
 #include <string.h>
+#include <vector>
 
+#include "framework/render_to_surface.h"
+#include "framework/vertex_program_assembler.h"
 #include "tests/support/real_device.h"
 
 namespace
@@ -57,13 +62,13 @@ TEST(PlatformSmoke, PointThroughRenderToSurfaceLandsOnItsTexel)
     ASSERT_TRUE(real.Create());
     IDirect3DDevice9* pDevice = real.device;
 
-    ID3DXBuffer* pCode = NULL;
-    ASSERT_EQ(D3D_OK,
-              D3DXAssembleShader(kPointProgram, sizeof(kPointProgram) - 1, NULL, NULL, 0, &pCode, NULL));
+    std::vector<DWORD> code;
+    char strErrors[256];
+    ASSERT_EQ(D3D_OK, AssembleVertexProgram(kPointProgram, sizeof(kPointProgram) - 1, &code, strErrors,
+                                            sizeof(strErrors)))
+        << strErrors;
     IDirect3DVertexShader9* pShader = NULL;
-    ASSERT_EQ(D3D_OK,
-              pDevice->CreateVertexShader(static_cast<const DWORD*>(pCode->GetBufferPointer()), &pShader));
-    pCode->Release();
+    ASSERT_EQ(D3D_OK, pDevice->CreateVertexShader(code.data(), &pShader));
 
     const D3DVERTEXELEMENT9 elements[] = {
         {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
@@ -72,9 +77,8 @@ TEST(PlatformSmoke, PointThroughRenderToSurfaceLandsOnItsTexel)
     IDirect3DVertexDeclaration9* pDeclaration = NULL;
     ASSERT_EQ(D3D_OK, pDevice->CreateVertexDeclaration(elements, &pDeclaration));
 
-    ID3DXRenderToSurface* pRenderer = NULL;
-    ASSERT_EQ(D3D_OK, D3DXCreateRenderToSurface(pDevice, kTargetSize, kTargetSize, D3DFMT_A8R8G8B8, FALSE,
-                                                D3DFMT_UNKNOWN, &pRenderer));
+    IRenderToSurface* pRenderer = NULL;
+    ASSERT_EQ(D3D_OK, CreateRenderToSurface(pDevice, kTargetSize, kTargetSize, D3DFMT_A8R8G8B8, &pRenderer));
     IDirect3DSurface9* pTarget = NULL;
     ASSERT_EQ(D3D_OK, pDevice->CreateRenderTarget(kTargetSize, kTargetSize, D3DFMT_A8R8G8B8,
                                                   D3DMULTISAMPLE_NONE, 0, TRUE, &pTarget, NULL));
@@ -94,7 +98,7 @@ TEST(PlatformSmoke, PointThroughRenderToSurfaceLandsOnItsTexel)
     pDevice->SetVertexDeclaration(pDeclaration);
     pDevice->SetVertexShaderConstantF(0, colour, 1);
     EXPECT_EQ(D3D_OK, pDevice->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof(point)));
-    ASSERT_EQ(D3D_OK, pRenderer->EndScene(D3DX_FILTER_NONE));
+    ASSERT_EQ(D3D_OK, pRenderer->EndScene());
 
     // The target is lockable: read it directly, as the program does.
     D3DLOCKED_RECT lockedRect = {};

@@ -29,24 +29,6 @@ using e2e::CProgramUnderTest;
 
 const DWORD kUnpackTimeoutMs = 60000;
 
-std::string ReadFile(const std::string& strPath)
-{
-    std::string strText;
-    FILE* pFile = fopen(strPath.c_str(), "rb");
-    if (!pFile)
-    {
-        return strText;
-    }
-    char buffer[4096];
-    size_t length = 0;
-    while ((length = fread(buffer, 1, sizeof(buffer), pFile)) > 0)
-    {
-        strText.append(buffer, length);
-    }
-    fclose(pFile);
-    return strText;
-}
-
 // CMake's own tar unpacks zips on every platform the build runs on. Under
 // Wine CMake is a Unix program, which Wine starts like any other but whose
 // end a Windows program cannot wait for: the script it runs writes the
@@ -86,7 +68,7 @@ testing::AssertionResult Unpack(const std::string& strZip, const std::string& st
         }
         Sleep(50);
     }
-    const std::string strCode = ReadFile(strWindowsResult);
+    const std::string strCode = e2e::ReadWholeFile(strWindowsResult);
     if (strCode != "0")
     {
         return testing::AssertionFailure() << strCommand << " failed: " << strCode;
@@ -161,13 +143,16 @@ TEST(ReleasePackage, UnpacksToTheProgramItsReadmeAndLicenseAndTheProgramRuns)
     EXPECT_EQ((std::vector<std::string>{"LICENSE.txt", "README.txt", "tessaly.exe"}),
               FolderContents(strFolder))
         << "the three files, at the top of the zip";
-    const std::string strLicense = ReadFile(strFolder + "\\LICENSE.txt");
+    const std::string strLicense = e2e::ReadWholeFile(strFolder + "\\LICENSE.txt");
     EXPECT_EQ(0u, strLicense.find("MIT License"));
     EXPECT_NE(std::string::npos, strLicense.find("Copyright (c) 2026 the Tessaly authors"));
     EXPECT_TRUE(EveryLineEndsInCrLf(strLicense));
-    const std::string strReadme = ReadFile(strFolder + "\\README.txt");
+    const std::string strReadme = e2e::ReadWholeFile(strFolder + "\\README.txt");
     EXPECT_EQ(0u, strReadme.find("Tessaly: Texture Generator"));
-    EXPECT_NE(std::string::npos, strReadme.find("d3dx9_43.dll")) << "the readme names the library it needs";
+    EXPECT_NE(std::string::npos,
+              strReadme.find("64-bit Windows 7 or later with a Direct3D 9 driver; nothing to install."))
+        << "the readme's requirements";
+    EXPECT_EQ(std::string::npos, strReadme.find("Web Installer")) << "there is nothing to install";
     EXPECT_TRUE(EveryLineEndsInCrLf(strReadme));
 
     CProgramUnderTest program;

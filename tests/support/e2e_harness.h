@@ -194,6 +194,10 @@ private:
 // The Windows path of a program given by its Unix path (under Wine) or its
 // Windows path.
 std::string WindowsPath(const char* strPath);
+// Whether the tests run under Wine rather than on Windows.
+bool RunsUnderWine();
+// A file's whole contents, or an empty string when it cannot be read.
+std::string ReadWholeFile(const std::string& strPath);
 // Waits until the window's rectangle is rcExpected; false when it is not by
 // then.
 bool WaitForWindowRect(HWND hWnd, const RECT& rcExpected, DWORD dwTimeoutMs);

@@ -4,5 +4,4 @@
 // clang-format off
 #include <initguid.h>
 #include <d3d9.h>
-#include <d3dx9.h>
 // clang-format on

@@ -1,7 +1,7 @@
 #include "tests/support/fake_render_to_surface.h"
 
-FakeRenderToSurface::FakeRenderToSurface(FakeDevice9* pDevice, const D3DXRTS_DESC& rtsDesc)
-    : FakeObject("RenderToSurface", static_cast<ID3DXRenderToSurface*>(this)), device(pDevice), desc(rtsDesc)
+FakeRenderToSurface::FakeRenderToSurface(FakeDevice9* pDevice, const FakeRenderToSurfaceDesc& rtsDesc)
+    : FakeObject("RenderToSurface", static_cast<IRenderToSurface*>(this)), device(pDevice), desc(rtsDesc)
 {
     if (device)
     {
@@ -16,36 +16,32 @@ void FakeRenderToSurface::OnFinalRelease()
         savedTarget->Release();
         savedTarget = nullptr;
     }
+    if (savedDepthStencil)
+    {
+        savedDepthStencil->Release();
+        savedDepthStencil = nullptr;
+    }
     if (device)
     {
         device->Release();
     }
 }
 
-HRESULT FakeRenderToSurface::QueryInterface(REFIID riid, void** ppvObject)
+void FakeRenderToSurface::PutBack()
 {
-    if (!ppvObject)
+    if (savedTarget)
     {
-        return E_POINTER;
+        device->SetRenderTarget(0, savedTarget);
+        savedTarget->Release();
+        savedTarget = nullptr;
     }
-    if (IsEqualGUID(riid, __uuidof(IUnknown)) || IsEqualGUID(riid, IID_ID3DXRenderToSurface))
+    device->SetDepthStencilSurface(savedDepthStencil);
+    if (savedDepthStencil)
     {
-        *ppvObject = static_cast<ID3DXRenderToSurface*>(this);
-        AddRefImpl();
-        return S_OK;
+        savedDepthStencil->Release();
+        savedDepthStencil = nullptr;
     }
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
-}
-
-HRESULT FakeRenderToSurface::GetDevice(IDirect3DDevice9** ppDevice)
-{
-    return NoteThenHandOutOwner("GetDevice", device, ppDevice);
-}
-
-HRESULT FakeRenderToSurface::GetDesc(D3DXRTS_DESC* pDesc)
-{
-    return NoteThenCopyOut("GetDesc", {}, pDesc, [&] { return desc; });
+    device->SetViewport(&savedViewport);
 }
 
 HRESULT FakeRenderToSurface::BeginScene(IDirect3DSurface9* pSurface, const D3DVIEWPORT9* pViewport)
@@ -67,8 +63,16 @@ HRESULT FakeRenderToSurface::BeginScene(IDirect3DSurface9* pSurface, const D3DVI
         return Result(D3DERR_INVALIDCALL);
     }
     device->GetRenderTarget(0, &savedTarget);
+    if (FAILED(device->GetDepthStencilSurface(&savedDepthStencil)))
+    {
+        savedDepthStencil = nullptr;
+    }
     savedViewport = device->viewport;
     HRESULT hr = device->SetRenderTarget(0, pSurface);
+    if (SUCCEEDED(hr))
+    {
+        hr = device->SetDepthStencilSurface(nullptr);
+    }
     if (SUCCEEDED(hr) && pViewport)
     {
         hr = device->SetViewport(pViewport);
@@ -79,12 +83,7 @@ HRESULT FakeRenderToSurface::BeginScene(IDirect3DSurface9* pSurface, const D3DVI
     }
     if (FAILED(hr))
     {
-        if (savedTarget)
-        {
-            device->SetRenderTarget(0, savedTarget);
-            savedTarget->Release();
-            savedTarget = nullptr;
-        }
+        PutBack();
         return Result(hr);
     }
     surface = pSurface;
@@ -92,9 +91,9 @@ HRESULT FakeRenderToSurface::BeginScene(IDirect3DSurface9* pSurface, const D3DVI
     return D3D_OK;
 }
 
-HRESULT FakeRenderToSurface::EndScene(DWORD mipFilter)
+HRESULT FakeRenderToSurface::EndScene()
 {
-    if (HRESULT hr = Note("EndScene", {double(mipFilter)}); FAILED(hr))
+    if (HRESULT hr = Note("EndScene"); FAILED(hr))
     {
         return hr;
     }
@@ -102,51 +101,30 @@ HRESULT FakeRenderToSurface::EndScene(DWORD mipFilter)
     {
         return Result(D3DERR_INVALIDCALL);
     }
-    lastMipFilter = mipFilter;
     HRESULT hr = device->EndScene();
     if (onEndScene)
     {
         onEndScene(AsFake<FakeSurface9>(surface));
     }
-    if (savedTarget)
-    {
-        device->SetRenderTarget(0, savedTarget);
-        savedTarget->Release();
-        savedTarget = nullptr;
-    }
-    device->SetViewport(&savedViewport);
+    PutBack();
     surface = nullptr;
     inScene = false;
     return Result(hr);
 }
 
-HRESULT FakeRenderToSurface::OnLostDevice()
-{
-    ++lostCount;
-    return Note("OnLostDevice");
-}
-
-HRESULT FakeRenderToSurface::OnResetDevice()
-{
-    ++resetCount;
-    return Note("OnResetDevice");
-}
-
-HRESULT WINAPI FakeCreateRenderToSurface(IDirect3DDevice9* pDevice, UINT width, UINT height, D3DFORMAT format,
-                                         WINBOOL bDepthStencil, D3DFORMAT depthStencilFormat,
-                                         ID3DXRenderToSurface** ppRenderToSurface)
+HRESULT FakeCreateRenderToSurface(IDirect3DDevice9* pDevice, UINT width, UINT height, D3DFORMAT format,
+                                  IRenderToSurface** ppRenderToSurface)
 {
     if (ppRenderToSurface)
     {
         *ppRenderToSurface = nullptr;
     }
     FakeDevice9* pFakeDevice = AsFake<FakeDevice9>(pDevice);
-    HRESULT hr = InjectedResult("D3DXCreateRenderToSurface", nullptr);
+    HRESULT hr = InjectedResult("CreateRenderToSurface", nullptr);
     FakeCall call;
-    call.kind = "D3DX";
-    call.name = "D3DXCreateRenderToSurface";
-    call.args = {double(width), double(height), double(format), double(bDepthStencil),
-                 double(depthStencilFormat)};
+    call.kind = "RenderToSurface";
+    call.name = "CreateRenderToSurface";
+    call.args = {double(width), double(height), double(format)};
     call.objects = {pDevice};
     call.result = hr;
     FakeLog().Add(call);
@@ -159,7 +137,6 @@ HRESULT WINAPI FakeCreateRenderToSurface(IDirect3DDevice9* pDevice, UINT width, 
         FakeLog().calls.back().result = D3DERR_INVALIDCALL;
         return D3DERR_INVALIDCALL;
     }
-    D3DXRTS_DESC rtsDesc = {width, height, format, bDepthStencil, depthStencilFormat};
-    *ppRenderToSurface = new FakeRenderToSurface(pFakeDevice, rtsDesc);
+    *ppRenderToSurface = new FakeRenderToSurface(pFakeDevice, FakeRenderToSurfaceDesc{width, height, format});
     return D3D_OK;
 }

@@ -46,12 +46,6 @@ std::string Variable(const char* strName)
     return (dwLength > 0 && dwLength < sizeof(strValue)) ? std::string(strValue) : std::string();
 }
 
-bool RunsUnderWine()
-{
-    HMODULE hNtdll = GetModuleHandleA("ntdll.dll");
-    return hNtdll && GetProcAddress(hNtdll, "wine_get_version") != NULL;
-}
-
 ProxyObjectRecord ParseObject(std::istringstream& line, bool bDevice)
 {
     ProxyObjectRecord record;

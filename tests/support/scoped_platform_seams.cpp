@@ -58,30 +58,6 @@ DWORD WINAPI SeamMsgWaitForMultipleObjectsEx(DWORD count, const HANDLE*, DWORD m
     return WAIT_TIMEOUT;
 }
 
-HMODULE WINAPI SeamLoadLibrary(LPCSTR fileName)
-{
-    ScopedPlatformSeams* pSeams = ScopedPlatformSeams::current;
-    pSeams->loadedLibraries.push_back(fileName);
-    if (lstrcmpiA(fileName, pSeams->missingLibrary.c_str()) == 0)
-    {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return NULL;
-    }
-    return LoadLibraryA(fileName);
-}
-
-FARPROC WINAPI SeamGetProcAddress(HMODULE hModule, LPCSTR procName)
-{
-    ScopedPlatformSeams* pSeams = ScopedPlatformSeams::current;
-    pSeams->askedExports.push_back(procName);
-    if (pSeams->missingExport == procName)
-    {
-        SetLastError(ERROR_PROC_NOT_FOUND);
-        return NULL;
-    }
-    return GetProcAddress(hModule, procName);
-}
-
 } // namespace
 
 ScopedPlatformSeams::ScopedPlatformSeams(IDirect3D9* pDirect3D) : direct3D(pDirect3D)
@@ -98,8 +74,6 @@ ScopedPlatformSeams::ScopedPlatformSeams(IDirect3D9* pDirect3D) : direct3D(pDire
     g_platform.queryPerformanceCounter = SeamQueryPerformanceCounter;
     g_platform.timeGetTime = SeamTimeGetTime;
     g_platform.msgWaitForMultipleObjectsEx = SeamMsgWaitForMultipleObjectsEx;
-    g_platform.loadLibrary = SeamLoadLibrary;
-    g_platform.getProcAddress = SeamGetProcAddress;
     // The clock picks its source on its first call, which must see these.
     RestartApplicationClock();
 }

@@ -1,9 +1,7 @@
 // Replaces the platform seams for the life of one object: Direct3DCreate9
 // hands out a given fake, message boxes and waits for messages are recorded
-// instead of made, the clock reads a time the test sets, and libraries load
-// as usual unless the test makes one or one of its exports missing.
-// Everything is put back, and the application clock restarted, when the
-// object goes away.
+// instead of made, and the clock reads a time the test sets. Everything is put back, and the application
+// clock restarted, when the object goes away.
 #pragma once
 
 #include <d3d9.h>
@@ -58,14 +56,6 @@ public:
 
     // Moves both time sources on.
     void AdvanceSeconds(double seconds);
-
-    // LoadLibraryA fails for this file name, GetProcAddress for this export
-    // name; both are the platform's own for every other name. Every name
-    // asked for is kept, in order.
-    std::string missingLibrary;
-    std::string missingExport;
-    std::vector<std::string> loadedLibraries;
-    std::vector<std::string> askedExports;
 
     // The one instance alive, which the seam functions report to.
     static ScopedPlatformSeams* current;

@@ -225,10 +225,8 @@ TEST_F(FakesTest, RenderToSurfaceRedirectsTheDeviceForOneScene)
     ASSERT_EQ(
         pDevice->CreateRenderTarget(128, 128, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &pTarget, NULL),
         D3D_OK);
-    ID3DXRenderToSurface* pRenderer = nullptr;
-    ASSERT_EQ(
-        FakeCreateRenderToSurface(pDevice, 128, 128, D3DFMT_A8R8G8B8, FALSE, D3DFMT_UNKNOWN, &pRenderer),
-        D3D_OK);
+    IRenderToSurface* pRenderer = nullptr;
+    ASSERT_EQ(FakeCreateRenderToSurface(pDevice, 128, 128, D3DFMT_A8R8G8B8, &pRenderer), D3D_OK);
     AsFake<FakeRenderToSurface>(pRenderer)->onEndScene = [](FakeSurface9* pSurface) {
         pSurface->Texel32(0, 0) = 0x12345678;
     };
@@ -236,7 +234,7 @@ TEST_F(FakesTest, RenderToSurfaceRedirectsTheDeviceForOneScene)
     ASSERT_EQ(pRenderer->BeginScene(pTarget, NULL), D3D_OK);
     EXPECT_EQ(device->renderTargets[0], pTarget);
     EXPECT_EQ(pDevice->DrawPrimitive(D3DPT_POINTLIST, 0, 128 * 128), D3D_OK);
-    ASSERT_EQ(pRenderer->EndScene(D3DX_FILTER_NONE), D3D_OK);
+    ASSERT_EQ(pRenderer->EndScene(), D3D_OK);
     EXPECT_EQ(device->renderTargets[0], static_cast<IDirect3DSurface9*>(device->backBuffer));
     EXPECT_EQ(AsFake<FakeSurface9>(pTarget)->Texel32(0, 0), 0x12345678u);
 

@@ -158,7 +158,7 @@ TEST_F(NoisePassTest, DefaultPassDrawsEightOctavesIntoTheTarget)
     ASSERT_FALSE(FakeLog().calls[begin].objects.empty());
     EXPECT_EQ(app.noiseTarget, FakeLog().calls[begin].objects[0]);
     EXPECT_TRUE(FakeLog().calls[begin].args.empty());
-    EXPECT_EQ(static_cast<DWORD>(D3DX_FILTER_NONE), Renderer()->lastMipFilter);
+    EXPECT_EQ("RenderToSurface", FakeLog().calls[FakeLog().IndexOf("EndScene", begin)].kind);
 
     // State for the pass, then per turn c1 and c2, a draw, and blending on.
     const std::vector<FakeCall> draws = FakeLog().Calls("DrawPrimitive");

@@ -3,7 +3,6 @@
 // every fake must be released with no misuse reported.
 #pragma once
 
-#include <d3dx9.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -45,7 +44,7 @@ protected:
         app.FreeVolatileResources();
         app.FreeDeviceResources();
         app.FinishApp();
-        createRenderToSurface = CreateD3DXRenderToSurface;
+        createRenderToSurface = CreateRenderToSurface;
         if (pDevice)
         {
             EXPECT_EQ(0u, pDevice->Release());

@@ -116,8 +116,6 @@ TEST_F(SceneLifecycleTest, RebuildMakesEveryDeviceObjectInOrder)
     EXPECT_EQ(128u, pRenderer->desc.Width);
     EXPECT_EQ(128u, pRenderer->desc.Height);
     EXPECT_EQ(D3DFMT_A8R8G8B8, pRenderer->desc.Format);
-    EXPECT_FALSE(pRenderer->desc.DepthStencil);
-    EXPECT_EQ(D3DFMT_UNKNOWN, pRenderer->desc.DepthStencilFormat);
 
     const FakeSurface9* pTarget = Target();
     ASSERT_NE(nullptr, pTarget);
@@ -144,7 +142,7 @@ TEST_F(SceneLifecycleTest, RebuildMakesEveryDeviceObjectInOrder)
     const int tables = log.IndexOf("SetVertexShaderConstantF", {3, 1});
     const int camera = log.IndexOf("SetTransform");
     const int fixedState = log.IndexOf("SetLight");
-    const int renderer = log.IndexOf("D3DXCreateRenderToSurface");
+    const int renderer = log.IndexOf("CreateRenderToSurface");
     const int target = log.IndexOf("CreateRenderTarget");
     const int texture = log.IndexOf("CreateTexture", static_cast<size_t>(renderer < 0 ? 0 : renderer));
     ASSERT_GE(programs, 0);
@@ -169,14 +167,14 @@ TEST_F(SceneLifecycleTest, NoRenderToSurfaceFailsTheRebuild)
 {
     ASSERT_EQ(S_OK, app.PrepareApp());
     ASSERT_EQ(S_OK, app.BuildDeviceResources());
-    FailCall("D3DXCreateRenderToSurface", E_OUTOFMEMORY, 1);
+    FailCall("CreateRenderToSurface", E_OUTOFMEMORY, 1);
     FakeLog().Clear();
     EXPECT_EQ(E_OUTOFMEMORY, app.BuildVolatileResources());
     EXPECT_EQ(nullptr, app.noiseRenderer);
     EXPECT_EQ(nullptr, app.noiseTarget);
     EXPECT_EQ(nullptr, app.noiseTexture);
     EXPECT_EQ(0, FakeLog().Count("CreateRenderTarget"));
-    EXPECT_EQ(-1, FakeLog().IndexOf("CreateTexture", FakeLog().IndexOf("D3DXCreateRenderToSurface")));
+    EXPECT_EQ(-1, FakeLog().IndexOf("CreateTexture", FakeLog().IndexOf("CreateRenderToSurface")));
     // The framework then frees what the failed rebuild made.
     EXPECT_EQ(S_OK, app.FreeVolatileResources());
     EXPECT_EQ(S_OK, app.FreeDeviceResources());

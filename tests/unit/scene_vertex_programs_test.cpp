@@ -1,6 +1,6 @@
 // The vertex programs and their objects on the fakes: texts, declarations,
 // buffers, c0, the debug output of failures, and the matrix upload.
-#include <d3dx9.h>
+#include <d3d9.h>
 #include <dxerr9.h>
 
 #include <gtest/gtest.h>
@@ -247,7 +247,7 @@ TEST_F(VertexProgramsTest, ReleasingTwiceReleasesOnce)
 
 TEST_F(VertexProgramsTest, MatrixGoesInTransposedInOneCall)
 {
-    D3DXMATRIX matrix;
+    D3DMATRIX matrix;
     for (int i = 0; i < 16; i++)
     {
         matrix.m[i / 4][i % 4] = static_cast<float>(i + 1);

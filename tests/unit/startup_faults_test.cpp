@@ -8,7 +8,6 @@
 #include <set>
 #include <string.h>
 
-#include "framework/d3dx_binding.h"
 #include "tests/unit/framework_fixture.h"
 
 using ::testing::StartsWith;
@@ -108,47 +107,6 @@ TEST_F(StartupFaultsTest, MissingDirect3DAdaptersOrModesEndWithTheirMessage)
         ASSERT_EQ(seams->messageBoxes.size(), 1u);
         EXPECT_EQ(app->mainWindow != nullptr || FakeLog().Contains("PrepareApp"), testCase.windowMade);
         ExpectCleanEnd(hr, testCase.text);
-    }
-}
-
-// Without the D3DX library, or with one that lacks a function the program
-// calls, the program cannot draw: it ends exactly as without Direct3D, before
-// it makes the Direct3D object or the window, and leaves the bound table as
-// it was.
-TEST_F(StartupFaultsTest, MissingD3DXLibraryOrExportEndsAsWithoutDirect3D)
-{
-    struct MissingD3DXCase
-    {
-        const char* library;
-        const char* exportName;
-    };
-    const MissingD3DXCase cases[] = {
-        {"d3dx9_43.dll", ""},        {"", "D3DXAssembleShader"}, {"", "D3DXCreateRenderToSurface"},
-        {"", "D3DXMatrixLookAtLH"},  {"", "D3DXMatrixMultiply"}, {"", "D3DXMatrixPerspectiveFovLH"},
-        {"", "D3DXMatrixTranspose"}, {"", "D3DXVec3Normalize"},
-    };
-    const D3DXFunctions bound = g_d3dx;
-    for (const MissingD3DXCase& testCase : cases)
-    {
-        SCOPED_TRACE(std::string(testCase.library) + testCase.exportName);
-        Restart();
-        seams->missingLibrary = testCase.library;
-        seams->missingExport = testCase.exportName;
-
-        const HRESULT hr = StartUp();
-
-        EXPECT_EQ(hr, FW_E_DIRECT3D_UNAVAILABLE);
-        EXPECT_EQ(seams->loadedLibraries, std::vector<std::string>{"d3dx9_43.dll"});
-        if (*testCase.exportName)
-        {
-            EXPECT_EQ(seams->askedExports.back(), testCase.exportName);
-        }
-        EXPECT_EQ(seams->createDirect3DCalls, 0);
-        EXPECT_FALSE(FakeLog().Contains("PrepareApp"));
-        EXPECT_EQ(memcmp(&g_d3dx, &bound, sizeof(bound)), 0);
-        ASSERT_EQ(seams->messageBoxes.size(), 1u);
-        EXPECT_EQ(seams->messageBoxes[0].caption, app->windowTitle);
-        ExpectCleanEnd(hr, kUnavailableText);
     }
 }
 

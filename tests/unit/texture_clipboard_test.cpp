@@ -354,7 +354,8 @@ TEST_F(TextureCopyTest, ThePicturesTopRowIsTheGridRowAtTheTopOfTheScreen)
     // the points stand on a regular lattice of the screen, one pixel of the
     // picture each, the picture's top row at the smallest y.
     D3DXMATRIX viewProjection;
-    D3DXMatrixMultiply(&viewProjection, &app.viewMatrix, &app.projectionMatrix);
+    const D3DXMATRIX view(app.viewMatrix), projection(app.projectionMatrix);
+    D3DXMatrixMultiply(&viewProjection, &view, &projection);
     const SceneVertex* pVertices = SceneGrid()->As<SceneVertex>();
     auto screenOf = [&](int row, int column) {
         const SceneVertex& vertex = pVertices[2 * kGrid * row + 2 * column];
