@@ -1,10 +1,12 @@
 // Times the regeneration of the noise scene on the real device: the whole
 // AdvanceScene with the default settings, the processor's grid build alone
-// (for every look) and the noise pass alone. Prints medians.
+// (for every look) and the noise pass alone, as medians; then the copies at
+// 512, 1024 and 2048 with their steps and their memory.
 #include <d3d9.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <psapi.h>
 #include <stdio.h>
 #include <vector>
 
@@ -26,6 +28,72 @@ template <class F> double MedianMilliseconds(F run)
 void Print(const char* strWhat, double milliseconds)
 {
     printf("%-52s %9.3f ms\n", strWhat, milliseconds);
+}
+
+// The process's working set in MB: under Wine its resident size, the only
+// memory figure Wine fills in.
+double WorkingSetMegabytes()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.WorkingSetSize / 1048576.0;
+}
+
+// One larger copy, step by step as the frames run it: its whole time; the
+// command's start (the bitmap's memory, the tile's target and points), the
+// median and longest of the steps and the last one (its tile and the
+// hand-off to the clipboard), each the longest the window can wait for its
+// messages; the working set above the steady size while the tiles are
+// drawn, with the bitmap on the clipboard (which keeps it), and once the
+// clipboard is emptied.
+void MeasureLargeCopy(CMyD3DApplication& app, int size, bool bSeamless)
+{
+    app.seamless = bSeamless;
+    const double steady = WorkingSetMegabytes();
+    double peak = steady;
+    const double start = Seconds();
+    app.StartLargeCopy(size);
+    const double startMs = (Seconds() - start) * 1000.0;
+    std::vector<double> steps;
+    double lastMs = 0.0;
+    while (app.largeCopy.active)
+    {
+        const bool bLast = app.largeCopy.stepsDone + 1 == LargeCopyStepCount(app.largeCopy.plan);
+        if (bLast)
+        {
+            peak = std::max(peak, WorkingSetMegabytes());
+        }
+        const double stepStart = Seconds();
+        app.AdvanceLargeCopy();
+        const double stepMs = (Seconds() - stepStart) * 1000.0;
+        if (bLast)
+        {
+            lastMs = stepMs;
+        }
+        else
+        {
+            steps.push_back(stepMs);
+            peak = std::max(peak, WorkingSetMegabytes());
+        }
+    }
+    const double total = Seconds() - start;
+    const double after = WorkingSetMegabytes();
+    if (OpenClipboard(app.mainWindow))
+    {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    const double emptied = WorkingSetMegabytes();
+    std::sort(steps.begin(), steps.end());
+    const double medianMs = steps.empty() ? 0.0 : steps[steps.size() / 2];
+    const double longestMs = steps.empty() ? 0.0 : steps.back();
+    printf(
+        "Copy %4d x %-4d%-9s %6.2f s; start %4.1f ms, steps %4.1f ms median, %5.1f ms at most, last %5.1f "
+        "ms; working set above steady %4.1f MB while drawn, %+5.1f MB on the clipboard, %+4.1f MB emptied\n",
+        size, size, bSeamless ? " seamless" : "", total, startMs, medianMs, longestMs, lastMs, peak - steady,
+        after - steady, emptied - steady);
+    app.seamless = false;
 }
 
 LRESULT CALLBACK BenchWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -135,12 +203,12 @@ int main()
                  {"CPU grid build alone, Wood", LOOK_WOOD}};
     for (const auto& look : looks)
     {
-        const SceneGridSettings settings = {app.gridSize, true, look.look, 1.0f};
+        const SceneGridSettings settings = {app.gridSize, true, look.look, 1.0f, false};
         Print(look.name, MedianMilliseconds([&] {
                   BuildSceneGrid(image.data(), app.gridSize, settings, vertices.data(), colours.data());
               }));
     }
-    const SceneGridSettings settings = {app.gridSize, true, LOOK_STONE, 1.0f};
+    const SceneGridSettings settings = {app.gridSize, true, LOOK_STONE, 1.0f, false};
     Print("CPU grid build into the locked vertex buffer, Stone", MedianMilliseconds([&] {
               void* pVertices = NULL;
               if (SUCCEEDED(app.sceneGridBuffer->Lock(0, 0, &pVertices, 0)))
@@ -150,6 +218,27 @@ int main()
                   app.sceneGridBuffer->Unlock();
               }
           }));
+
+    // The copies hand their bitmap to the clipboard for the bench's window.
+    app.mainWindow = hWnd;
+    app.deviceCaps = {};
+    pDevice->GetDeviceCaps(&app.deviceCaps);
+    Print("Regeneration, seamless (four passes)", MedianMilliseconds([&] {
+              app.seamless = true;
+              app.regenerateTexture = true;
+              app.AdvanceScene();
+              app.seamless = false;
+          }));
+    // A first copy warms the heap up, so the figures show the copy's own memory.
+    MeasureLargeCopy(app, 512, false);
+    for (int size : {512, 1024, 2048})
+    {
+        MeasureLargeCopy(app, size, false);
+    }
+    for (int size : {512, 2048})
+    {
+        MeasureLargeCopy(app, size, true);
+    }
 
     app.FreeVolatileResources();
     app.FreeDeviceResources();

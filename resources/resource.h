@@ -17,9 +17,17 @@
 #define IDM_TEXTURE_MARBLE 40013
 #define IDM_TEXTURE_WOOD 40014
 #define IDM_COPY_TEXTURE 40015
-#define IDM_SHOW_INFORMATION 40031
-#define IDM_PASTE_SETTINGS 40032
-#define IDM_RESET_SETTINGS 40033
+
+// Larger copies and seamless mode.
+#define IDM_COPY_TEXTURE_512 40031
+#define IDM_COPY_TEXTURE_1024 40032
+#define IDM_COPY_TEXTURE_2048 40033
+#define IDM_SEAMLESS 40034
+
+// The settings as text and the information block.
+#define IDM_SHOW_INFORMATION 40035
+#define IDM_PASTE_SETTINGS 40036
+#define IDM_RESET_SETTINGS 40037
 
 // Controls of the "Select Device" dialog.
 #define IDC_DEVICE_COMBO 1000

@@ -30,8 +30,10 @@ CMyD3DApplication::CMyD3DApplication()
       programNumber(0), sceneGridBuffer(NULL), colourShader(NULL), sceneDeclaration(NULL),
       noiseGridBuffer(NULL), noiseShader(NULL), noiseDeclaration(NULL), noiseTexture(NULL), blendScene(false),
       regenerateTexture(true), gridSize(0), targetPitchTexels(0), reliefMode(true), noiseScale(1.0f),
-      lacunarity(1.5f), textureLook(LOOK_STONE), gridColoursValid(false), wireframeFill(false)
+      lacunarity(1.5f), textureLook(LOOK_STONE), gridColoursValid(false), seamless(false),
+      wireframeFill(false)
 {
+    copyStatusText[0] = '\0';
     windowTitle = "Tessaly: Texture Generator ";
     wantDepthBuffer = 1;
     startWidth = 800;
@@ -48,6 +50,7 @@ CMyD3DApplication::CMyD3DApplication()
     noiseOffset[0] = noiseOffset[1] = noiseOffset[2] = 0.0f;
 
     snprintf(statusText, sizeof(statusText), "%s %d", "using vertex shader ", programNumber);
+    ZeroMemory(&light0, sizeof(light0));
 }
 
 HRESULT CMyD3DApplication::ApproveDevice(const D3DCAPS9* pCaps, DWORD dwBehavior, D3DFORMAT displayFormat)
@@ -100,11 +103,16 @@ HRESULT CMyD3DApplication::BuildVolatileResources()
     UploadNoiseTables(device);
     SetUpCamera();
     SetFixedDeviceState();
-    return CreateNoiseObjects();
+    const HRESULT hr = CreateNoiseObjects();
+    UpdateLargeCopyMenu();
+    return hr;
 }
 
 HRESULT CMyD3DApplication::FreeVolatileResources()
 {
+    // A copy under way needs the device objects; it ends here and leaves the
+    // clipboard as it was.
+    CancelLargeCopyForDevice();
     if (overlayFont)
     {
         overlayFont->FreeVolatileResources();

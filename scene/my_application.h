@@ -9,6 +9,8 @@
 #include "font/texture_font.h"
 #include "framework/d3d_application.h"
 #include "framework/render_to_surface.h"
+#include "scene/large_copy.h"
+#include "scene/noise_pass.h"
 #include "scene/scene_readout.h"
 #include "scene/settings_text.h"
 
@@ -36,7 +38,17 @@ public:
     // into noiseTarget, and the copy of the image into noiseTexture.
     HRESULT CreateNoiseObjects();
     void DrawNoiseOctaves();
-    void CopyNoiseToTexture();
+    void CopyNoiseToTexture(const DWORD* pImage = NULL);
+    // The screen's pass, and one pass of any points into any target of the
+    // noise renderer's size, read back and left locked; false when it could
+    // not be drawn or read.
+    NoisePassInput ScreenNoisePass() const;
+    void DrawNoiseOctaves(const NoisePassInput& input);
+    bool RunNoisePass(IDirect3DSurface9* pTarget, const NoisePassInput& input, D3DLOCKED_RECT* pLocked);
+    HRESULT WriteImageToSurface(const DWORD* pImage, IDirect3DSurface9* pSurface);
+    // Seamless mode's four passes of the screen's image, blended into
+    // seamlessImage (seamless.h).
+    bool RunSeamlessScreenPasses();
 
     // Camera and fixed device state (scene_drawing.cpp); the overlay
     // (scene_controls.cpp).
@@ -60,6 +72,22 @@ public:
     void HandleSettingsMessage(HWND hWnd, UINT uMsg, WPARAM wParam);
     ReadoutState MakeReadoutState() const;
     void DrawReadout();
+
+    // Copies at 512, 1024 and 2048, one step per frame (large_copy.cpp).
+    bool LargeCopyAvailable() const;
+    void UpdateLargeCopyMenu();
+    void StartLargeCopy(int size);
+    void AdvanceLargeCopy();
+    bool RunLargeCopyStep();
+    void FormatLargeCopyStatus();
+    void CancelLargeCopy(const char* strWhy);
+    void CancelLargeCopyForDevice();
+    void EndLargeCopy();
+
+    // Seamless mode on or off: T and the Texture menu (scene_controls.cpp).
+    void ToggleSeamless(HWND hWnd);
+    // "seamless" and the copy's progress, after the position on the status line.
+    void DrawStatusAddition();
 
     // Fields, in declaration order.
     CTextureFont* overlayFont;
@@ -93,6 +121,21 @@ public:
     // Not valid before the first regeneration and after one that failed.
     std::vector<D3DCOLOR> gridColours;
     bool gridColoursValid;
+
+    // Light 0 as the device holds it: the rebuild's until the end of the
+    // first frame after it, then the cursor's of the last frame. The
+    // fixed-function view is lit by it and judges its brightness by it.
+    D3DLIGHT9 light0;
+
+    // Seamless mode, off at start, and its blended screen image.
+    bool seamless;
+    std::vector<float> seamlessSums;
+    std::vector<DWORD> seamlessImage;
+
+    // A larger copy under way, and what the status line says of it and of
+    // seamless mode (empty when there is nothing to say).
+    LargeCopyJob largeCopy;
+    char copyStatusText[64];
 
     // The fill that W and S chose; a device creation or reset starts solid.
     bool wireframeFill;

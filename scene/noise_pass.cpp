@@ -3,10 +3,13 @@
 // noiseTexture.
 #include "scene/noise_pass.h"
 
+#include <string.h>
+
 #include "scene/my_application.h"
 #include "scene/noise_tables.h"
 #include "scene/scene_drawing.h"
 #include "scene/scene_grid.h"
+#include "scene/seamless.h"
 #include "scene/vertex_programs.h"
 
 CreateRenderToSurfaceFunction createRenderToSurface = CreateRenderToSurface;
@@ -64,7 +67,41 @@ HRESULT CMyD3DApplication::CreateNoiseObjects()
     return S_OK;
 }
 
+NoisePassInput CMyD3DApplication::ScreenNoisePass() const
+{
+    NoisePassInput input;
+    input.points = noiseGridBuffer;
+    input.pointCount = static_cast<UINT>(gridSize) * static_cast<UINT>(gridSize);
+    input.octaveEnabled = octaveEnabled;
+    input.lacunarity = lacunarity;
+    input.noiseScale = noiseScale;
+    input.noiseOffset[0] = noiseOffset[0];
+    input.noiseOffset[1] = noiseOffset[1];
+    input.noiseOffset[2] = noiseOffset[2];
+    input.gridSize = gridSize;
+    return input;
+}
+
 void CMyD3DApplication::DrawNoiseOctaves()
+{
+    DrawNoiseOctaves(ScreenNoisePass());
+}
+
+bool CMyD3DApplication::RunNoisePass(IDirect3DSurface9* pTarget, const NoisePassInput& input,
+                                     D3DLOCKED_RECT* pLocked)
+{
+    if (!noiseRenderer || !pTarget || FAILED(noiseRenderer->BeginScene(pTarget, NULL)))
+    {
+        return false;
+    }
+    DrawNoiseOctaves(input);
+    noiseRenderer->EndScene();
+    // The read-back waits for the device to finish the pass.
+    *pLocked = D3DLOCKED_RECT();
+    return SUCCEEDED(pTarget->LockRect(pLocked, NULL, D3DLOCK_READONLY));
+}
+
+void CMyD3DApplication::DrawNoiseOctaves(const NoisePassInput& input)
 {
     // No texture: stage 0 hands on the program's colour and alpha. Its
     // arguments name the diffuse colour outright, because what an empty
@@ -78,7 +115,7 @@ void CMyD3DApplication::DrawNoiseOctaves()
     // alpha some drivers give as 1, which would saturate every octave.
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    device->SetStreamSource(0, noiseGridBuffer, 0, sizeof(NoiseGridVertex));
+    device->SetStreamSource(0, input.points, 0, sizeof(NoiseGridVertex));
     device->SetVertexShader(noiseShader);
     device->SetVertexDeclaration(noiseDeclaration);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
@@ -89,14 +126,14 @@ void CMyD3DApplication::DrawNoiseOctaves()
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
 
     NoiseTurn turns[OCTAVE_SWITCHES];
-    const int turnCount = PlanNoiseTurns(octaveEnabled, lacunarity, gridSize, turns);
-    const UINT pointCount = static_cast<UINT>(gridSize) * static_cast<UINT>(gridSize);
+    const int turnCount = PlanNoiseTurns(input.octaveEnabled, input.lacunarity, input.gridSize, turns);
+    const UINT pointCount = input.pointCount;
     for (int turn = 0; turn < turnCount; turn++)
     {
         const float octaveLength = turns[turn].octaveLength;
         const float octave[4] = {NOISE_PERIOD_RECIPROCAL, NOISE_INDEX_SCALE, 1.0f / octaveLength,
-                                 octaveLength * noiseScale};
-        const float offset[4] = {noiseOffset[0], noiseOffset[1], noiseOffset[2], 0.25f};
+                                 octaveLength * input.noiseScale};
+        const float offset[4] = {input.noiseOffset[0], input.noiseOffset[1], input.noiseOffset[2], 0.25f};
         device->SetVertexShaderConstantF(OCTAVE_REGISTER, octave, 1);
         device->SetVertexShaderConstantF(OFFSET_REGISTER, offset, 1);
         if (turns[turn].drawn)
@@ -114,7 +151,7 @@ void CMyD3DApplication::DrawNoiseOctaves()
     device->SetTextureStageState(1, D3DTSS_ALPHAOP, SCENE_STAGE1_ALPHAOP);
 }
 
-void CMyD3DApplication::CopyNoiseToTexture()
+void CMyD3DApplication::CopyNoiseToTexture(const DWORD* pImage)
 {
     if (!noiseTarget || !noiseTexture)
     {
@@ -127,7 +164,8 @@ void CMyD3DApplication::CopyNoiseToTexture()
     IDirect3DSurface9* pLevel = NULL;
     if (SUCCEEDED(device->CreateOffscreenPlainSurface(size, size, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
                                                       &pStaging, NULL)) &&
-        SUCCEEDED(device->GetRenderTargetData(noiseTarget, pStaging)) &&
+        SUCCEEDED(pImage ? WriteImageToSurface(pImage, pStaging)
+                         : device->GetRenderTargetData(noiseTarget, pStaging)) &&
         SUCCEEDED(noiseTexture->GetSurfaceLevel(0, &pLevel)))
     {
         device->UpdateSurface(pStaging, NULL, pLevel, NULL);
@@ -144,6 +182,45 @@ void CMyD3DApplication::CopyNoiseToTexture()
     }
 }
 
+HRESULT CMyD3DApplication::WriteImageToSurface(const DWORD* pImage, IDirect3DSurface9* pSurface)
+{
+    D3DLOCKED_RECT locked = {};
+    HRESULT hr = pSurface->LockRect(&locked, NULL, 0);
+    if (FAILED(hr))
+    {
+        return hr;
+    }
+    for (int r = 0; r < gridSize; r++)
+    {
+        memcpy(static_cast<BYTE*>(locked.pBits) + static_cast<size_t>(r) * locked.Pitch,
+               pImage + static_cast<size_t>(r) * gridSize, static_cast<size_t>(gridSize) * sizeof(DWORD));
+    }
+    return pSurface->UnlockRect();
+}
+
+bool CMyD3DApplication::RunSeamlessScreenPasses()
+{
+    const size_t texelCount = static_cast<size_t>(gridSize) * static_cast<size_t>(gridSize);
+    seamlessSums.assign(SEAMLESS_CHANNELS * texelCount, 0.0f);
+    for (int pass = 0; pass < SEAMLESS_PASSES; pass++)
+    {
+        NoisePassInput input = ScreenNoisePass();
+        ShiftNoiseDomain(pass, input.noiseOffset);
+        D3DLOCKED_RECT lockedTarget = {};
+        if (!RunNoisePass(noiseTarget, input, &lockedTarget))
+        {
+            return false;
+        }
+        const SeamlessRegion region = {gridSize, 0, 0, gridSize};
+        AddSeamlessPass(static_cast<const DWORD*>(lockedTarget.pBits), lockedTarget.Pitch / 4, region, pass,
+                        seamlessSums.data());
+        noiseTarget->UnlockRect();
+    }
+    seamlessImage.resize(texelCount);
+    ResolveSeamlessPasses(seamlessSums.data(), texelCount, seamlessImage.data());
+    return true;
+}
+
 HRESULT CMyD3DApplication::AdvanceScene()
 {
     if (!regenerateTexture)
@@ -152,40 +229,52 @@ HRESULT CMyD3DApplication::AdvanceScene()
     }
     // A regeneration that does not complete leaves no picture to copy.
     gridColoursValid = false;
-    // Not begun: the regeneration stays due and is tried again next frame.
-    if (!noiseRenderer || FAILED(noiseRenderer->BeginScene(noiseTarget, NULL)))
-    {
-        return S_OK;
-    }
-    DrawNoiseOctaves();
-    noiseRenderer->EndScene();
 
-    // The read-back waits for the device to finish the pass. Without the
-    // image there is nothing to build from, so the regeneration stays due.
+    // Not begun, or the image not read: the regeneration stays due and is
+    // tried again next frame.
+    const DWORD* pImage = NULL;
     D3DLOCKED_RECT lockedTarget = {};
-    if (FAILED(noiseTarget->LockRect(&lockedTarget, NULL, D3DLOCK_READONLY)))
+    if (seamless)
     {
-        return S_OK;
+        if (!RunSeamlessScreenPasses())
+        {
+            return S_OK;
+        }
+        pImage = seamlessImage.data();
+        targetPitchTexels = gridSize;
     }
-    targetPitchTexels = lockedTarget.Pitch / 4;
+    else
+    {
+        if (!RunNoisePass(noiseTarget, ScreenNoisePass(), &lockedTarget))
+        {
+            return S_OK;
+        }
+        pImage = static_cast<const DWORD*>(lockedTarget.pBits);
+        targetPitchTexels = lockedTarget.Pitch / 4;
+    }
 
     void* pVertices = NULL;
     if (!sceneGridBuffer || FAILED(sceneGridBuffer->Lock(0, 0, &pVertices, 0)))
     {
-        noiseTarget->UnlockRect();
+        if (!seamless)
+        {
+            noiseTarget->UnlockRect();
+        }
         return E_FAIL;
     }
-    const SceneGridSettings settings = {gridSize, reliefMode, textureLook, noiseScale};
+    const SceneGridSettings settings = {gridSize, reliefMode, textureLook, noiseScale, seamless};
     // Allocated by the first regeneration only; later ones reuse it.
     gridColours.resize(static_cast<size_t>(gridSize) * static_cast<size_t>(gridSize));
-    BuildSceneGrid(static_cast<const DWORD*>(lockedTarget.pBits), targetPitchTexels, settings,
-                   static_cast<SceneVertex*>(pVertices), gridColours.data());
-    sceneReadout.NoteRegeneration(static_cast<const DWORD*>(lockedTarget.pBits), targetPitchTexels, gridSize,
-                                  CurrentSettings(), reliefMode);
-    noiseTarget->UnlockRect();
+    BuildSceneGrid(pImage, targetPitchTexels, settings, static_cast<SceneVertex*>(pVertices),
+                   gridColours.data());
+    sceneReadout.NoteRegeneration(pImage, targetPitchTexels, gridSize, CurrentSettings(), reliefMode);
+    if (!seamless)
+    {
+        noiseTarget->UnlockRect();
+    }
     sceneGridBuffer->Unlock();
 
-    CopyNoiseToTexture();
+    CopyNoiseToTexture(seamless ? pImage : NULL);
     gridColoursValid = true;
     regenerateTexture = false;
     return S_OK;

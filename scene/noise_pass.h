@@ -20,6 +20,19 @@ struct NoiseTurn
 // whatever the lacunarity.
 int PlanNoiseTurns(const bool* pOctaveEnabled, float lacunarity, int gridSize, NoiseTurn* pTurns);
 
+// What one noise pass draws: its points and the settings it draws them with.
+// The screen's image and every tile of a larger copy go through the same pass.
+struct NoisePassInput
+{
+    IDirect3DVertexBuffer9* points;
+    UINT pointCount;
+    const bool* octaveEnabled;
+    float lacunarity;
+    float noiseScale;
+    float noiseOffset[3]; // with any shift of the domain already added
+    int gridSize;         // the screen's: its stop rule decides the octaves of every pass
+};
+
 // Makes the render-to-surface object of the noise pass: CreateRenderToSurface,
 // unless a test puts another in its place.
 typedef HRESULT (*CreateRenderToSurfaceFunction)(IDirect3DDevice9* pDevice, UINT width, UINT height,

@@ -4,6 +4,8 @@
 
 #include <stdio.h>
 
+#include "resources/resource.h"
+#include "scene/large_copy.h"
 #include "scene/my_application.h"
 #include "scene/scene_grid.h"
 
@@ -26,6 +28,10 @@ const float OVERLAY_RELIEF_HINT_Y = 80.0f;
 
 const char* const FILL_HINT_TEXT = "W - D3DFILL_WIREFRAME <> S";
 const char* const RELIEF_HINT_TEXT = "F -  flat land (to view the noise only) <> R";
+
+const char* const SEAMLESS_STATUS_TEXT = "seamless";
+// Between the position line and what follows it on the status line.
+const float OVERLAY_STATUS_GAP = 12.0f;
 
 // The scale each look starts from.
 float LookScale(DWORD dwCommand)
@@ -155,6 +161,13 @@ void CMyD3DApplication::ChooseTextureLook(HWND hWnd, DWORD dwCommand)
     regenerateTexture = true;
 }
 
+void CMyD3DApplication::ToggleSeamless(HWND hWnd)
+{
+    seamless = !seamless;
+    CheckMenuItem(GetMenu(hWnd), IDM_SEAMLESS, MF_BYCOMMAND | (seamless ? MF_CHECKED : MF_UNCHECKED));
+    regenerateTexture = true;
+}
+
 LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     // The framework's context menu offers nothing the keys do not.
@@ -167,6 +180,10 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
     if (uMsg == WM_KEYDOWN)
     {
         ApplySceneKey(wParam);
+        if (wParam == 'T')
+        {
+            ToggleSeamless(hWnd);
+        }
     }
     else if (uMsg == WM_COMMAND)
     {
@@ -180,6 +197,14 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
         else if (dwCommand == IDM_COPY_TEXTURE)
         {
             CopyTexture();
+        }
+        else if (LargeCopySizeOfCommand(dwCommand) != 0)
+        {
+            StartLargeCopy(LargeCopySizeOfCommand(dwCommand));
+        }
+        else if (dwCommand == IDM_SEAMLESS)
+        {
+            ToggleSeamless(hWnd);
         }
     }
 
@@ -198,8 +223,24 @@ void CMyD3DApplication::DrawOverlay()
     }
     overlayFont->DrawScreenText(OVERLAY_LEFT, OVERLAY_FRAME_LINE_Y, OVERLAY_STATUS_COLOUR, frameText, 0);
     overlayFont->DrawScreenText(OVERLAY_LEFT, OVERLAY_POSITION_LINE_Y, OVERLAY_STATUS_COLOUR, statusText, 0);
+    DrawStatusAddition();
     overlayFont->DrawScreenText(OVERLAY_LEFT, OVERLAY_FILL_HINT_Y, OVERLAY_HINT_COLOUR, FILL_HINT_TEXT, 0);
     overlayFont->DrawScreenText(OVERLAY_LEFT, OVERLAY_RELIEF_HINT_Y, OVERLAY_HINT_COLOUR, RELIEF_HINT_TEXT,
                                 0);
     DrawReadout();
+}
+
+void CMyD3DApplication::DrawStatusAddition()
+{
+    char strAddition[96];
+    snprintf(strAddition, sizeof(strAddition), "%s%s%s", seamless ? SEAMLESS_STATUS_TEXT : "",
+             (seamless && copyStatusText[0]) ? "  " : "", copyStatusText);
+    if (strAddition[0] == '\0')
+    {
+        return;
+    }
+    SIZE sizeStatus = {};
+    overlayFont->MeasureText(statusText, &sizeStatus);
+    overlayFont->DrawScreenText(OVERLAY_LEFT + static_cast<float>(sizeStatus.cx) + OVERLAY_STATUS_GAP,
+                                OVERLAY_POSITION_LINE_Y, OVERLAY_STATUS_COLOUR, strAddition, 0);
 }

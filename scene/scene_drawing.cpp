@@ -3,6 +3,7 @@
 // overlay, and the light that follows the cursor.
 #include "scene/scene_drawing.h"
 
+#include <algorithm>
 #include <float.h>
 #include <math.h>
 
@@ -16,6 +17,9 @@ namespace
 
 const D3DCOLORVALUE WHITE = {1.0f, 1.0f, 1.0f, 1.0f};
 const D3DCOLORVALUE BLACK = {0.0f, 0.0f, 0.0f, 0.0f};
+// Farther than any grid point lies from the grid's middle (a corner at
+// (1, 1, 1) at the most).
+const float GRID_REACH = 2.0f;
 
 // Red, green and blue of the scene's lights; their alpha is never used.
 void SetLightColours(D3DLIGHT9* pLight)
@@ -28,11 +32,15 @@ void SetLightColours(D3DLIGHT9* pLight)
 // Without a vertex program the grid goes through the fixed-function
 // pipeline: transformed by the same camera and lit by light 0 along the
 // vertex normals, with the look's colour as the diffuse material. The
-// material ambient is black, so the light's own ambient part cannot wash
-// the colours out; only where the light no longer reaches the grid do the
-// colours take the scene's ambient light, so the picture never goes dark.
+// material ambient is black while the light falls squarely enough on the
+// grid, so the light's own ambient part cannot wash the colours out;
+// where it falls too obliquely or no longer reaches the grid, the colours
+// take the scene's ambient light too, so the picture never goes dark.
+// Everything the picture depends on is set here on every frame, light 0
+// as it stands included, so no state a reset or another path left behind
+// can turn it black.
 void UseFixedFunctionPipeline(IDirect3DDevice9* pDevice, const D3DMATRIX& viewMatrix,
-                              const D3DMATRIX& projectionMatrix)
+                              const D3DMATRIX& projectionMatrix, const D3DLIGHT9& light)
 {
     D3DMATRIX world;
     MatrixIdentity(&world);
@@ -50,15 +58,21 @@ void UseFixedFunctionPipeline(IDirect3DDevice9* pDevice, const D3DMATRIX& viewMa
     material.Power = 0.0f;
     pDevice->SetMaterial(&material);
 
-    POINT ptCursor = {CURSOR_LIGHT_ORIGIN_X, CURSOR_LIGHT_ORIGIN_Y};
-    GetCursorPos(&ptCursor);
-    const bool bLightReaches = LightReachesGrid(MakeCursorLight(ptCursor));
+    pDevice->SetLight(0, &light);
+    pDevice->LightEnable(0, TRUE);
+    pDevice->SetRenderState(D3DRS_AMBIENT, SCENE_AMBIENT);
+    const bool bLightSuffices = LightIncidence(light) >= FIXED_FUNCTION_MIN_INCIDENCE;
 
     pDevice->SetRenderState(D3DRS_COLORVERTEX, TRUE);
     pDevice->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
-    pDevice->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, bLightReaches ? D3DMCS_MATERIAL : D3DMCS_COLOR1);
+    pDevice->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, bLightSuffices ? D3DMCS_MATERIAL : D3DMCS_COLOR1);
     pDevice->SetRenderState(D3DRS_SPECULARMATERIALSOURCE, D3DMCS_MATERIAL);
     pDevice->SetRenderState(D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL);
+}
+
+bool IsFinite(float value)
+{
+    return isfinite(value) != 0;
 }
 
 } // namespace
@@ -85,8 +99,10 @@ D3DLIGHT9 MakeCursorLight(POINT ptCursor)
     ZeroMemory(&light, sizeof(light));
     light.Type = D3DLIGHT_POINT;
     SetLightColours(&light);
-    light.Position.x = static_cast<float>(ptCursor.x - CURSOR_LIGHT_ORIGIN_X);
-    light.Position.y = static_cast<float>(ptCursor.y - CURSOR_LIGHT_ORIGIN_Y);
+    // In floating point: no cursor position, however far out on another
+    // monitor, can overflow the difference.
+    light.Position.x = static_cast<float>(ptCursor.x) - static_cast<float>(CURSOR_LIGHT_ORIGIN_X);
+    light.Position.y = static_cast<float>(ptCursor.y) - static_cast<float>(CURSOR_LIGHT_ORIGIN_Y);
     light.Position.z = CURSOR_LIGHT_HEIGHT;
     light.Range = CURSOR_LIGHT_RANGE;
     light.Falloff = 0.0f;
@@ -96,13 +112,28 @@ D3DLIGHT9 MakeCursorLight(POINT ptCursor)
     return light;
 }
 
-bool LightReachesGrid(const D3DLIGHT9& light)
+float LightIncidence(const D3DLIGHT9& light)
 {
     if (light.Type == D3DLIGHT_DIRECTIONAL)
     {
-        return true;
+        const D3DVECTOR& direction = light.Direction;
+        const float length = Vec3Length(&direction);
+        if (!IsFinite(length) || length <= 0.0f)
+        {
+            return 0.0f;
+        }
+        return std::max(0.0f, -direction.z / length);
     }
-    return Vec3Length(&light.Position) <= light.Range;
+    const D3DVECTOR& position = light.Position;
+    const float distance = Vec3Length(&position);
+    // The light must reach the grid's far corners too, or parts of it stay
+    // unlit while its middle is lit.
+    if (!IsFinite(distance) || !IsFinite(light.Range) || distance <= 0.0f ||
+        distance + GRID_REACH > light.Range)
+    {
+        return 0.0f;
+    }
+    return std::max(0.0f, position.z / distance);
 }
 
 void CMyD3DApplication::SetUpCamera()
@@ -146,8 +177,8 @@ void CMyD3DApplication::SetFixedDeviceState()
     device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
     device->SetRenderState(D3DRS_AMBIENT, SCENE_AMBIENT);
-    const D3DLIGHT9 light = MakeRebuildLight();
-    device->SetLight(0, &light);
+    light0 = MakeRebuildLight();
+    device->SetLight(0, &light0);
     device->LightEnable(0, TRUE);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
 }
@@ -158,6 +189,9 @@ HRESULT CMyD3DApplication::DrawScene()
     {
         return S_OK;
     }
+    // A step of a larger copy under way, outside the frame's scene: the
+    // noise pass has a scene of its own.
+    AdvanceLargeCopy();
 
     if (SUCCEEDED(device->BeginScene()))
     {
@@ -182,7 +216,7 @@ HRESULT CMyD3DApplication::DrawScene()
         else
         {
             device->SetStreamSource(0, sceneGridBuffer, 0, sizeof(SceneVertex));
-            UseFixedFunctionPipeline(device, viewMatrix, projectionMatrix);
+            UseFixedFunctionPipeline(device, viewMatrix, projectionMatrix, light0);
         }
 
         device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
@@ -203,7 +237,7 @@ HRESULT CMyD3DApplication::DrawScene()
 
     POINT ptCursor = {CURSOR_LIGHT_ORIGIN_X, CURSOR_LIGHT_ORIGIN_Y};
     GetCursorPos(&ptCursor);
-    const D3DLIGHT9 light = MakeCursorLight(ptCursor);
-    device->SetLight(0, &light);
+    light0 = MakeCursorLight(ptCursor);
+    device->SetLight(0, &light0);
     return S_OK;
 }

@@ -35,6 +35,13 @@ D3DLIGHT9 MakeRebuildLight();
 // cursor (screen coordinates).
 D3DLIGHT9 MakeCursorLight(POINT ptCursor);
 
-// Whether the light still reaches the middle of the grid; a point light
-// farther away than its range lights nothing.
-bool LightReachesGrid(const D3DLIGHT9& light);
+// How squarely the light falls on the level grid (whose normals point along
+// +z) at its middle: the cosine between that normal and the way to the
+// light, 0 when it comes from behind, does not reach every grid point or is
+// given by numbers that are not finite.
+float LightIncidence(const D3DLIGHT9& light);
+
+// Below this incidence the light alone leaves the fixed-function picture
+// too dark to see (a tenth of the colours with the cursor in a screen
+// corner), so the scene's ambient light lifts it.
+const float FIXED_FUNCTION_MIN_INCIDENCE = 0.5f;

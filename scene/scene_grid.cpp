@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scene/banded_trig.h"
+#include "scene/seamless.h"
 
 namespace
 {
@@ -147,7 +148,8 @@ void BuildSceneGrid(const DWORD* pTexels, int pitchTexels, const SceneGridSettin
     {
         across[i] = static_cast<float>((i - half) / half);
         columnU[i] = static_cast<float>(i) / static_cast<float>(n);
-        lookColumns[i] = MakeLookColumn(i, n, settings.noiseScale);
+        lookColumns[i] = settings.seamless ? MakeSeamlessLookColumn(i, n, settings.noiseScale)
+                                           : MakeLookColumn(i, n, settings.noiseScale);
     }
     std::vector<float> depth(n + 1);
     std::vector<float> rowV(n + 1);

@@ -18,6 +18,7 @@ struct SceneGridSettings
     bool reliefMode;
     DWORD textureLook;
     float noiseScale;
+    bool seamless; // the banded looks' columns rounded to whole turns across the square
 };
 
 // The parts of the Marble and Wood angles that depend only on the column.

@@ -8,18 +8,14 @@
 #include "scene/my_application.h"
 #include "scene/settings_clipboard.h"
 
-ClipboardCalls clipboardCalls = {GlobalAlloc, GlobalFree, SetClipboardData};
+ClipboardCalls clipboardCalls = {GlobalAlloc,   GlobalFree, SetClipboardData,
+                                 OpenClipboard, Sleep,      MessageBeep};
 
 namespace
 {
 
 const WORD BITMAP_BITS_PER_PIXEL = 24;
 const int BITMAP_BYTES_PER_PIXEL = 3;
-
-size_t BitmapRowBytes(int gridSize)
-{
-    return (static_cast<size_t>(gridSize) * BITMAP_BYTES_PER_PIXEL + 3) & ~static_cast<size_t>(3);
-}
 
 // The platform's reason when it gives one.
 HRESULT LastErrorOr(HRESULT hrDefault)
@@ -28,47 +24,42 @@ HRESULT LastErrorOr(HRESULT hrDefault)
     return dwError != ERROR_SUCCESS ? HRESULT_FROM_WIN32(dwError) : hrDefault;
 }
 
-// With the clipboard open: empties it and hands it the bitmap.
-HRESULT PutBitmapOnOpenClipboard(const D3DCOLOR* pColours, int gridSize)
+// Opening is tried this often, with this wait between tries: about 50 ms
+// in all, short enough that the window stays responsive.
+const int CLIPBOARD_OPEN_TRIES = 6;
+const DWORD CLIPBOARD_RETRY_WAIT_MS = 10;
+
+bool OpenClipboardWithRetries(HWND hOwner)
 {
-    if (!EmptyClipboard())
+    for (int nTry = 0; nTry < CLIPBOARD_OPEN_TRIES; nTry++)
     {
-        return LastErrorOr(E_FAIL);
+        if (nTry > 0)
+        {
+            clipboardCalls.sleep(CLIPBOARD_RETRY_WAIT_MS);
+        }
+        if (clipboardCalls.openClipboard(hOwner))
+        {
+            return true;
+        }
     }
-    HGLOBAL hBitmap = clipboardCalls.globalAlloc(GMEM_MOVEABLE, TextureBitmapSize(gridSize));
-    if (hBitmap == NULL)
-    {
-        return E_OUTOFMEMORY;
-    }
-    BYTE* pBitmap = static_cast<BYTE*>(GlobalLock(hBitmap));
-    if (pBitmap == NULL)
-    {
-        clipboardCalls.globalFree(hBitmap);
-        return E_OUTOFMEMORY;
-    }
-    WriteTextureBitmap(pColours, gridSize, pBitmap);
-    GlobalUnlock(hBitmap);
-    // Once the clipboard has taken the memory it is the clipboard's to free;
-    // until then it is still ours.
-    if (clipboardCalls.setClipboardData(CF_DIB, hBitmap) == NULL)
-    {
-        const HRESULT hr = LastErrorOr(E_FAIL);
-        clipboardCalls.globalFree(hBitmap);
-        return hr;
-    }
-    return S_OK;
+    return false;
 }
 
 } // namespace
 
-size_t TextureBitmapSize(int gridSize)
+size_t TextureBitmapRowBytes(int gridSize)
 {
-    return sizeof(BITMAPINFOHEADER) + BitmapRowBytes(gridSize) * static_cast<size_t>(gridSize);
+    return (static_cast<size_t>(gridSize) * BITMAP_BYTES_PER_PIXEL + 3) & ~static_cast<size_t>(3);
 }
 
-void WriteTextureBitmap(const D3DCOLOR* pColours, int gridSize, BYTE* pBitmap)
+size_t TextureBitmapSize(int gridSize)
 {
-    const size_t rowBytes = BitmapRowBytes(gridSize);
+    return sizeof(BITMAPINFOHEADER) + TextureBitmapRowBytes(gridSize) * static_cast<size_t>(gridSize);
+}
+
+void WriteTextureBitmapHeader(int gridSize, BYTE* pBitmap)
+{
+    const size_t rowBytes = TextureBitmapRowBytes(gridSize);
     BITMAPINFOHEADER header;
     ZeroMemory(&header, sizeof(header));
     header.biSize = sizeof(header);
@@ -79,8 +70,13 @@ void WriteTextureBitmap(const D3DCOLOR* pColours, int gridSize, BYTE* pBitmap)
     header.biCompression = BI_RGB;
     header.biSizeImage = static_cast<DWORD>(rowBytes * static_cast<size_t>(gridSize));
     memcpy(pBitmap, &header, sizeof(header));
+}
 
-    BYTE* pRow = pBitmap + sizeof(header);
+void WriteTextureBitmap(const D3DCOLOR* pColours, int gridSize, BYTE* pBitmap)
+{
+    const size_t rowBytes = TextureBitmapRowBytes(gridSize);
+    WriteTextureBitmapHeader(gridSize, pBitmap);
+    BYTE* pRow = pBitmap + sizeof(BITMAPINFOHEADER);
     for (int r = 0; r < gridSize; r++)
     {
         const D3DCOLOR* pSource = pColours + static_cast<size_t>(r) * gridSize;
@@ -100,20 +96,71 @@ void WriteTextureBitmap(const D3DCOLOR* pColours, int gridSize, BYTE* pBitmap)
     }
 }
 
-HRESULT CopyTextureToClipboard(HWND hOwner, const D3DCOLOR* pColours, int gridSize,
-                               const char* strSettingsLine)
+HGLOBAL MakeTextureBitmap(const D3DCOLOR* pColours, int gridSize)
 {
-    // Another program may hold the clipboard open; then there is no copy.
-    if (!OpenClipboard(hOwner))
+    HGLOBAL hBitmap = clipboardCalls.globalAlloc(GMEM_MOVEABLE, TextureBitmapSize(gridSize));
+    if (hBitmap == NULL)
     {
-        return LastErrorOr(E_FAIL);
+        return NULL;
     }
-    HRESULT hr = PutBitmapOnOpenClipboard(pColours, gridSize);
-    if (SUCCEEDED(hr) && strSettingsLine != NULL)
+    BYTE* pBitmap = static_cast<BYTE*>(GlobalLock(hBitmap));
+    if (pBitmap == NULL)
+    {
+        clipboardCalls.globalFree(hBitmap);
+        return NULL;
+    }
+    WriteTextureBitmap(pColours, gridSize, pBitmap);
+    GlobalUnlock(hBitmap);
+    return hBitmap;
+}
+
+HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap, const char* strSettingsLine)
+{
+    if (!OpenClipboardWithRetries(hOwner))
+    {
+        const HRESULT hr = LastErrorOr(E_FAIL);
+        clipboardCalls.globalFree(hBitmap);
+        return hr;
+    }
+    HRESULT hr = S_OK;
+    if (!EmptyClipboard())
+    {
+        hr = LastErrorOr(E_FAIL);
+    }
+    // Once the clipboard has taken the memory it is the clipboard's to free;
+    // until then it is still ours.
+    else if (clipboardCalls.setClipboardData(CF_DIB, hBitmap) == NULL)
+    {
+        hr = LastErrorOr(E_FAIL);
+    }
+    if (FAILED(hr))
+    {
+        clipboardCalls.globalFree(hBitmap);
+    }
+    // In the same open, so that no other program sees the bitmap without
+    // its settings.
+    else if (strSettingsLine != NULL)
     {
         hr = PutSettingsTextOnOpenClipboard(strSettingsLine);
     }
     CloseClipboard();
+    return hr;
+}
+
+void SignalCopyFailed()
+{
+    clipboardCalls.messageBeep(MB_OK);
+}
+
+HRESULT CopyTextureToClipboard(HWND hOwner, const D3DCOLOR* pColours, int gridSize,
+                               const char* strSettingsLine)
+{
+    HGLOBAL hBitmap = MakeTextureBitmap(pColours, gridSize);
+    const HRESULT hr = hBitmap ? HandBitmapToClipboard(hOwner, hBitmap, strSettingsLine) : E_OUTOFMEMORY;
+    if (FAILED(hr))
+    {
+        SignalCopyFailed();
+    }
     return hr;
 }
 
@@ -126,9 +173,8 @@ void CMyD3DApplication::CopyTexture()
     {
         return;
     }
-    // A copy that fails leaves the clipboard without our picture; the scene
-    // goes on as before.
-    // The settings of that picture, which Paste settings brings back.
+    // Beside it the settings of that picture, which Paste settings brings
+    // back. A copy that fails has beeped; the scene goes on as before.
     char strSettingsLine[SETTINGS_LINE_SIZE];
     FormatSettingsLine(sceneReadout.regeneratedSettings, strSettingsLine, sizeof(strSettingsLine));
     CopyTextureToClipboard(mainWindow, gridColours.data(), gridSize, strSettingsLine);

@@ -12,6 +12,13 @@
 // 24-bit rows, each padded to a multiple of four bytes.
 size_t TextureBitmapSize(int gridSize);
 
+// Bytes of one row of the packed bitmap: three a pixel, padded to four.
+size_t TextureBitmapRowBytes(int gridSize);
+
+// Writes only the header of the packed bitmap, for a picture whose rows come
+// later.
+void WriteTextureBitmapHeader(int gridSize, BYTE* pBitmap);
+
 // Writes the packed bitmap into pBitmap (TextureBitmapSize bytes). pColours
 // holds gridSize rows of gridSize colours, row r from r * gridSize on, as the
 // grid build gives them. The camera looks down with +x to the right and +z
@@ -20,19 +27,36 @@ size_t TextureBitmapSize(int gridSize);
 // stores its bottom row first, so the grid's rows go in as they are.
 void WriteTextureBitmap(const D3DCOLOR* pColours, int gridSize, BYTE* pBitmap);
 
-// Opens the clipboard for hOwner, empties it and gives it the bitmap and,
-// when strSettingsLine is not NULL, that line as text beside it; closes it
-// again on every path. When the memory cannot be had or the clipboard does
-// not take the bitmap, the clipboard is left empty and the memory freed.
+// Makes the packed bitmap in movable memory, ready for the clipboard; NULL
+// when the memory cannot be had.
+HGLOBAL MakeTextureBitmap(const D3DCOLOR* pColours, int gridSize);
+
+// Hands a finished bitmap to the clipboard for hOwner. The clipboard is often
+// held for a moment by another program right after a change (clipboard
+// history, remote desktop, clipboard managers), so opening is tried a few
+// times over about 50 ms; it is emptied only once it is open and the bitmap
+// is ready, and closed again on every path. On failure the memory is freed,
+// and what the clipboard held stays unless it refused the bitmap after
+// being emptied. When strSettingsLine is not NULL, that line goes beside the
+// bitmap as text in the same open.
+HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap, const char* strSettingsLine = NULL);
+
+// The bitmap first, then the clipboard; a failed copy beeps.
 HRESULT CopyTextureToClipboard(HWND hOwner, const D3DCOLOR* pColours, int gridSize,
                                const char* strSettingsLine = NULL);
 
-// The calls of the copy that a test makes fail or counts; the program keeps
-// the platform's own.
+// The beep of a copy that did not reach the clipboard.
+void SignalCopyFailed();
+
+// The calls of the copy that a test makes fail, counts or hurries; the
+// program keeps the platform's own.
 struct ClipboardCalls
 {
     HGLOBAL(WINAPI* globalAlloc)(UINT uFlags, SIZE_T dwBytes);
     HGLOBAL(WINAPI* globalFree)(HGLOBAL hMem);
     HANDLE(WINAPI* setClipboardData)(UINT uFormat, HANDLE hMem);
+    BOOL(WINAPI* openClipboard)(HWND hOwner);
+    void(WINAPI* sleep)(DWORD milliseconds);
+    BOOL(WINAPI* messageBeep)(UINT type);
 };
 extern ClipboardCalls clipboardCalls;

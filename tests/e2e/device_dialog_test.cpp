@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/device_dialog_driver.h"
 #include "tests/e2e/scene_fixture.h"
 
 namespace
@@ -127,11 +128,7 @@ D3DFORMAT DesktopFormat()
 class DeviceDialog : public SceneTest
 {
 protected:
-    HWND OpenDialog()
-    {
-        program.PostKey(VK_F2);
-        return program.WaitForOwnWindow(kDialogClass, "Select Device", kDialogTimeoutMs);
-    }
+    HWND OpenDialog() { return OpenDeviceDialog(program); }
 
     // Presses a button of the dialog and waits until the dialog is gone.
     bool Press(HWND hDialog, int nButton)
@@ -141,13 +138,7 @@ protected:
 
     // Selects an entry of a list as a choice with the mouse does: the
     // selection, then the notification that it was made.
-    void Choose(HWND hDialog, int nList, int nEntry)
-    {
-        HWND hList = GetDlgItem(hDialog, nList);
-        SendWithTimeout(hList, CB_SETCURSEL, nEntry, 0);
-        SendWithTimeout(hDialog, WM_COMMAND, MAKEWPARAM(nList, CBN_SELENDOK),
-                        reinterpret_cast<LPARAM>(hList));
-    }
+    void Choose(HWND hDialog, int nList, int nEntry) { ChooseDialogEntry(hDialog, nList, nEntry); }
 
     void ChooseRadio(HWND hDialog, int nRadio)
     {

@@ -16,8 +16,8 @@ namespace
 
 using namespace e2e;
 
-const UINT kCommandPasteSettings = 40032;
-const UINT kCommandResetSettings = 40033;
+const UINT kCommandPasteSettings = 40036;
+const UINT kCommandResetSettings = 40037;
 
 // Below the overlay's lines and the message line under them.
 RECT BelowMessage(const CScreenImage& image)
@@ -53,7 +53,7 @@ protected:
         const DWORD dwSequence = GetClipboardSequenceNumber();
         program.PostCommand(kCommandCopy);
         program.Sync();
-        return WaitForNewClipboardBitmap(dwSequence, kPictureTimeoutMs);
+        return WaitForClipboardBitmap(dwSequence, kPictureTimeoutMs);
     }
 };
 

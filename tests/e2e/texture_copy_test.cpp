@@ -29,54 +29,14 @@ DWORD g_dwMarkerSequence = 0;
 // on holding the clipboard open.
 bool PutMarker(bool bKeepOpen)
 {
-    if (!OpenClipboard(NULL))
-    {
-        return false;
-    }
-    bool bDone = false;
-    const size_t length = strlen(kMarker) + 1;
-    HGLOBAL hText = GlobalAlloc(GMEM_MOVEABLE, length);
-    if (EmptyClipboard() && hText)
-    {
-        memcpy(GlobalLock(hText), kMarker, length);
-        GlobalUnlock(hText);
-        bDone = SetClipboardData(CF_TEXT, hText) != NULL;
-    }
-    if (!bDone && hText)
-    {
-        GlobalFree(hText);
-    }
-    g_dwMarkerSequence = GetClipboardSequenceNumber();
-    if (!bKeepOpen)
-    {
-        CloseClipboard();
-    }
-    return bDone;
+    g_dwMarkerSequence = PutClipboardText(kMarker, bKeepOpen);
+    return g_dwMarkerSequence != 0;
 }
 
-// Waits until the program has put a bitmap on the clipboard. The clipboard
-// is opened only once its contents have changed since the marker: a reader
-// that kept opening it would now and then hold it just when the program
-// tries to.
+// Waits until the program has put a bitmap on the clipboard.
 ClipboardContents WaitForCopiedBitmap()
 {
-    ClipboardContents contents;
-    const DWORD dwStart = GetTickCount();
-    do
-    {
-        if (GetClipboardSequenceNumber() == g_dwMarkerSequence)
-        {
-            Sleep(20);
-            continue;
-        }
-        contents = ReadClipboard(NULL);
-        if (contents.bHasBitmap)
-        {
-            break;
-        }
-        Sleep(20);
-    } while (GetTickCount() - dwStart < kPictureTimeoutMs);
-    return contents;
+    return WaitForClipboardBitmap(g_dwMarkerSequence, kPictureTimeoutMs);
 }
 
 testing::AssertionResult IsTheTextureBitmap(const ClipboardContents& contents)

@@ -3,6 +3,7 @@
 // pass. The plain forwarding methods are in proxy_device9_forwarding.cpp.
 #include "tests/proxy/proxy_device9.h"
 
+#include "tests/proxy/proxy_children.h"
 #include "tests/proxy/proxy_direct3d9.h"
 #include "tests/proxy/proxy_log.h"
 
@@ -145,7 +146,46 @@ void CProxyDevice9::BeginLoss()
 
 void CProxyDevice9::AfterSystemRelease()
 {
-    parent->Release();
+    heldElsewhere = SystemReferences() > childrenHeld ? SystemReferences() - childrenHeld : 0;
+    ReleaseParentOnceGone();
+}
+
+void CProxyDevice9::ReleaseParentOnceGone()
+{
+    // The system device lives on while an object made through it does, and
+    // holds its Direct3D object as long.
+    if (References() == 0 && childrenHeld == 0 && !bParentReleased)
+    {
+        bParentReleased = true;
+        parent->Release();
+    }
+}
+
+void CProxyDevice9::ChildHeld()
+{
+    childrenHeld++;
+}
+
+void CProxyDevice9::ChildReleased()
+{
+    childrenHeld--;
+    ReleaseParentOnceGone();
+}
+
+IDirect3DDevice9* CProxyDevice9::TakeReferenceForChild()
+{
+    if (References() > 0)
+    {
+        AddRef();
+    }
+    else
+    {
+        // Released by the program but kept alive by the object asked: the
+        // program holds the device again, as it would on Windows.
+        system->AddRef();
+        TakeSystemObject(system);
+    }
+    return this;
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::TestCooperativeLevel()
@@ -191,12 +231,13 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::Reset(D3DPRESENT_PARAMETERS* pPresentat
     {
         return D3DERR_INVALIDCALL;
     }
-    resetCalls++;
-    // While lost, a device cannot be reset yet.
+    // While lost, a device cannot be reset yet: that Reset never reaches it
+    // and is not counted, so FAIL_RESET=n fails the nth that does.
     if (lossState == Lost)
     {
         return D3DERR_DEVICELOST;
     }
+    resetCalls++;
     if (Faults().bFailEveryReset || resetCalls == Faults().failResetNumber)
     {
         failedResets++;
@@ -209,6 +250,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::Reset(D3DPRESENT_PARAMETERS* pPresentat
         resets++;
         lossState = Usable;
         bInScene = false;
+        // A test can then see from outside that the device is back.
+        WriteProxyReport("after a reset");
     }
     return hr;
 }
@@ -220,6 +263,20 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::Present(const RECT* pSrcRect, const REC
     {
         return D3DERR_INVALIDCALL;
     }
+    return PresentThrough(NULL, pSrcRect, pDstRect, hDstWindowOverride, pDirtyRegion, 0);
+}
+
+HRESULT CProxyDevice9::PresentThrough(IDirect3DSwapChain9* pSwapChain, const RECT* pSrcRect,
+                                      const RECT* pDstRect, HWND hDstWindowOverride,
+                                      const RGNDATA* pDirtyRegion, DWORD dwFlags)
+{
+    const char* strMethod = pSwapChain ? "swap chain Present" : "Present";
+    // Windows presents only what a finished scene drew.
+    if (bInScene)
+    {
+        RecordRejectedCall("device %d: %s between BeginScene and EndScene", number, strMethod);
+        return D3DERR_INVALIDCALL;
+    }
     if (lossState == Usable && !bLossDone && Faults().loseAfterPresents >= 0 &&
         presents >= Faults().loseAfterPresents)
     {
@@ -229,7 +286,11 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::Present(const RECT* pSrcRect, const REC
     {
         return D3DERR_DEVICELOST;
     }
-    HRESULT hr = Checked("Present", system->Present(pSrcRect, pDstRect, hDstWindowOverride, pDirtyRegion));
+    HRESULT hr =
+        pSwapChain
+            ? Checked(strMethod,
+                      pSwapChain->Present(pSrcRect, pDstRect, hDstWindowOverride, pDirtyRegion, dwFlags))
+            : Checked(strMethod, system->Present(pSrcRect, pDstRect, hDstWindowOverride, pDirtyRegion));
     if (SUCCEEDED(hr))
     {
         presents++;
@@ -251,7 +312,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::UpdateSurface(IDirect3DSurface9* pSrcSu
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("UpdateSurface", system->UpdateSurface(pSrcSurface, pSrcRect, pDstSurface, pDstPoint));
+    return Checked("UpdateSurface", system->UpdateSurface(Unwrap(pSrcSurface, "UpdateSurface"), pSrcRect,
+                                                          Unwrap(pDstSurface, "UpdateSurface"), pDstPoint));
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::UpdateTexture(IDirect3DBaseTexture9* pSourceTexture,
@@ -277,7 +339,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::UpdateTexture(IDirect3DBaseTexture9* pS
             number, PoolName(sourcePool), PoolName(destinationPool));
         return D3DERR_INVALIDCALL;
     }
-    return Checked("UpdateTexture", system->UpdateTexture(pSourceTexture, pDestinationTexture));
+    return Checked("UpdateTexture", system->UpdateTexture(Unwrap(pSourceTexture, "UpdateTexture"),
+                                                          Unwrap(pDestinationTexture, "UpdateTexture")));
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::GetRenderTargetData(IDirect3DSurface9* pRenderTarget,
@@ -292,7 +355,9 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::GetRenderTargetData(IDirect3DSurface9* 
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("GetRenderTargetData", system->GetRenderTargetData(pRenderTarget, pDestSurface));
+    return Checked("GetRenderTargetData",
+                   system->GetRenderTargetData(Unwrap(pRenderTarget, "GetRenderTargetData"),
+                                               Unwrap(pDestSurface, "GetRenderTargetData")));
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::BeginScene()

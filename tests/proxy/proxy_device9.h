@@ -24,6 +24,17 @@ public:
     LONG Resets() const { return resets; }
     LONG FailedResets() const { return failedResets; }
     LONG LostAnswers() const { return lostAnswers; }
+    // Objects made through the device that the program still holds.
+    LONG ChildrenHeld() const { return childrenHeld; }
+
+    // For the wrappers of proxy_children.h: an object made through the
+    // device starts or stops holding it; GetDevice's reference; a swap
+    // chain's Present, which goes through the same loss and rules.
+    void ChildHeld();
+    void ChildReleased();
+    IDirect3DDevice9* TakeReferenceForChild();
+    HRESULT PresentThrough(IDirect3DSwapChain9* pSwapChain, const RECT* pSrcRect, const RECT* pDstRect,
+                           HWND hDstWindowOverride, const RGNDATA* pDirtyRegion, DWORD dwFlags);
 
     // IDirect3DDevice9, in table order.
     HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override;
@@ -219,6 +230,11 @@ private:
 
     // The device holds its Direct3D object until the system device is gone.
     void AfterSystemRelease() override;
+    // Each object made through the device holds the system device, as the
+    // system's own objects do.
+    bool HoldsSystemObject() const override { return References() > 0 || childrenHeld > 0; }
+    LONG HeldElsewhereAfterRelease() const override { return heldElsewhere; }
+    void ReleaseParentOnceGone();
     bool CheckSurfaceCopy(const char* strMethod, IDirect3DSurface9* pSource, D3DPOOL sourcePool,
                           IDirect3DSurface9* pDestination, D3DPOOL destinationPool, bool bSameSize);
     bool CheckInScene(const char* strMethod);
@@ -234,4 +250,9 @@ private:
     LossState lossState = Usable;
     bool bLossDone = false;
     bool bInScene = false;
+    LONG childrenHeld = 0;
+    // What held the system device at the proxy's release besides the
+    // objects made through it: objects the proxy does not wrap.
+    LONG heldElsewhere = 0;
+    bool bParentReleased = false;
 };

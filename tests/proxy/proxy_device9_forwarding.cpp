@@ -1,6 +1,8 @@
 // The methods of the proxy's IDirect3DDevice9 that only forward: each goes
-// to the system's device unless the program has released the device, and a
-// call the system rejects is recorded.
+// to the system's device unless the program has released the device, the
+// objects it takes are unwrapped and those it hands out wrapped
+// (proxy_children.h), and a call the system rejects is recorded.
+#include "tests/proxy/proxy_children.h"
 #include "tests/proxy/proxy_device9.h"
 #include "tests/proxy/proxy_log.h"
 
@@ -56,7 +58,9 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::SetCursorProperties(UINT uXHotSpot, UIN
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("SetCursorProperties", system->SetCursorProperties(uXHotSpot, uYHotSpot, pCursorBitmap));
+    return Checked(
+        "SetCursorProperties",
+        system->SetCursorProperties(uXHotSpot, uYHotSpot, Unwrap(pCursorBitmap, "SetCursorProperties")));
 }
 
 void STDMETHODCALLTYPE CProxyDevice9::SetCursorPosition(int nX, int nY, DWORD dwFlags)
@@ -84,8 +88,10 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateAdditionalSwapChain(
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("CreateAdditionalSwapChain",
-                   system->CreateAdditionalSwapChain(pPresentationParameters, ppSwapChain));
+    return HandOut(this,
+                   Checked("CreateAdditionalSwapChain",
+                           system->CreateAdditionalSwapChain(pPresentationParameters, ppSwapChain)),
+                   ppSwapChain, WrapSwapChain);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::GetSwapChain(UINT uSwapChain, IDirect3DSwapChain9** ppSwapChain)
@@ -94,7 +100,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::GetSwapChain(UINT uSwapChain, IDirect3D
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("GetSwapChain", system->GetSwapChain(uSwapChain, ppSwapChain));
+    return HandOut(this, Checked("GetSwapChain", system->GetSwapChain(uSwapChain, ppSwapChain)), ppSwapChain,
+                   WrapSwapChain);
 }
 
 UINT STDMETHODCALLTYPE CProxyDevice9::GetNumberOfSwapChains()
@@ -114,7 +121,9 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::GetBackBuffer(UINT uSwapChain, UINT uBa
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("GetBackBuffer", system->GetBackBuffer(uSwapChain, uBackBuffer, type, ppBackBuffer));
+    return HandOut(
+        this, Checked("GetBackBuffer", system->GetBackBuffer(uSwapChain, uBackBuffer, type, ppBackBuffer)),
+        ppBackBuffer, WrapSurface);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::GetRasterStatus(UINT uSwapChain, D3DRASTER_STATUS* pRasterStatus)
@@ -162,8 +171,10 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateTexture(UINT uWidth, UINT uHeight
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("CreateTexture", system->CreateTexture(uWidth, uHeight, uLevels, dwUsage, format, pool,
-                                                          ppTexture, pSharedHandle));
+    return HandOut(this,
+                   Checked("CreateTexture", system->CreateTexture(uWidth, uHeight, uLevels, dwUsage, format,
+                                                                  pool, ppTexture, pSharedHandle)),
+                   ppTexture, WrapTexture);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateVolumeTexture(UINT uWidth, UINT uHeight, UINT uDepth,
@@ -176,6 +187,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateVolumeTexture(UINT uWidth, UINT u
     {
         return D3DERR_INVALIDCALL;
     }
+    // The program makes none; were it to, the report says so.
+    RecordUnwrappedObject();
     return Checked("CreateVolumeTexture",
                    system->CreateVolumeTexture(uWidth, uHeight, uDepth, uLevels, dwUsage, format, pool,
                                                ppVolumeTexture, pSharedHandle));
@@ -190,6 +203,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateCubeTexture(UINT uEdgeLength, UIN
     {
         return D3DERR_INVALIDCALL;
     }
+    // The program makes none; were it to, the report says so.
+    RecordUnwrappedObject();
     return Checked("CreateCubeTexture", system->CreateCubeTexture(uEdgeLength, uLevels, dwUsage, format, pool,
                                                                   ppCubeTexture, pSharedHandle));
 }
@@ -203,8 +218,10 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateVertexBuffer(UINT uLength, DWORD 
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("CreateVertexBuffer",
-                   system->CreateVertexBuffer(uLength, dwUsage, dwFVF, pool, ppVertexBuffer, pSharedHandle));
+    return HandOut(this,
+                   Checked("CreateVertexBuffer", system->CreateVertexBuffer(uLength, dwUsage, dwFVF, pool,
+                                                                            ppVertexBuffer, pSharedHandle)),
+                   ppVertexBuffer, WrapVertexBuffer);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateIndexBuffer(UINT uLength, DWORD dwUsage, D3DFORMAT format,
@@ -216,8 +233,10 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateIndexBuffer(UINT uLength, DWORD d
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("CreateIndexBuffer",
-                   system->CreateIndexBuffer(uLength, dwUsage, format, pool, ppIndexBuffer, pSharedHandle));
+    return HandOut(this,
+                   Checked("CreateIndexBuffer", system->CreateIndexBuffer(uLength, dwUsage, format, pool,
+                                                                          ppIndexBuffer, pSharedHandle)),
+                   ppIndexBuffer, WrapIndexBuffer);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateRenderTarget(UINT uWidth, UINT uHeight, D3DFORMAT format,
@@ -230,9 +249,12 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateRenderTarget(UINT uWidth, UINT uH
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("CreateRenderTarget",
-                   system->CreateRenderTarget(uWidth, uHeight, format, multiSample, dwMultisampleQuality,
-                                              bLockable, ppSurface, pSharedHandle));
+    return HandOut(
+        this,
+        Checked("CreateRenderTarget",
+                system->CreateRenderTarget(uWidth, uHeight, format, multiSample, dwMultisampleQuality,
+                                           bLockable, ppSurface, pSharedHandle)),
+        ppSurface, WrapSurface);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateDepthStencilSurface(
@@ -243,10 +265,12 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateDepthStencilSurface(
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("CreateDepthStencilSurface",
-                   system->CreateDepthStencilSurface(uWidth, uHeight, format, multiSample,
-                                                     dwMultisampleQuality, bDiscard, ppSurface,
-                                                     pSharedHandle));
+    return HandOut(
+        this,
+        Checked("CreateDepthStencilSurface",
+                system->CreateDepthStencilSurface(uWidth, uHeight, format, multiSample, dwMultisampleQuality,
+                                                  bDiscard, ppSurface, pSharedHandle)),
+        ppSurface, WrapSurface);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::GetFrontBufferData(UINT uSwapChain, IDirect3DSurface9* pDestSurface)
@@ -255,7 +279,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::GetFrontBufferData(UINT uSwapChain, IDi
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("GetFrontBufferData", system->GetFrontBufferData(uSwapChain, pDestSurface));
+    return Checked("GetFrontBufferData",
+                   system->GetFrontBufferData(uSwapChain, Unwrap(pDestSurface, "GetFrontBufferData")));
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::StretchRect(IDirect3DSurface9* pSrcSurface, const RECT* pSrcRect,
@@ -266,7 +291,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::StretchRect(IDirect3DSurface9* pSrcSurf
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("StretchRect", system->StretchRect(pSrcSurface, pSrcRect, pDstSurface, pDstRect, filter));
+    return Checked("StretchRect", system->StretchRect(Unwrap(pSrcSurface, "StretchRect"), pSrcRect,
+                                                      Unwrap(pDstSurface, "StretchRect"), pDstRect, filter));
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect,
@@ -276,7 +302,7 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::ColorFill(IDirect3DSurface9* pSurface, 
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("ColorFill", system->ColorFill(pSurface, pRect, color));
+    return Checked("ColorFill", system->ColorFill(Unwrap(pSurface, "ColorFill"), pRect, color));
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateOffscreenPlainSurface(UINT uWidth, UINT uHeight,
@@ -288,9 +314,11 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateOffscreenPlainSurface(UINT uWidth
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked(
-        "CreateOffscreenPlainSurface",
-        system->CreateOffscreenPlainSurface(uWidth, uHeight, format, pool, ppSurface, pSharedHandle));
+    return HandOut(
+        this,
+        Checked("CreateOffscreenPlainSurface",
+                system->CreateOffscreenPlainSurface(uWidth, uHeight, format, pool, ppSurface, pSharedHandle)),
+        ppSurface, WrapSurface);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetRenderTarget(DWORD dwRenderTargetIndex,
@@ -300,7 +328,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::SetRenderTarget(DWORD dwRenderTargetInd
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("SetRenderTarget", system->SetRenderTarget(dwRenderTargetIndex, pRenderTarget));
+    return Checked("SetRenderTarget",
+                   system->SetRenderTarget(dwRenderTargetIndex, Unwrap(pRenderTarget, "SetRenderTarget")));
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::GetRenderTarget(DWORD dwRenderTargetIndex,
@@ -310,7 +339,9 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::GetRenderTarget(DWORD dwRenderTargetInd
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("GetRenderTarget", system->GetRenderTarget(dwRenderTargetIndex, ppRenderTarget));
+    return HandOut(this,
+                   Checked("GetRenderTarget", system->GetRenderTarget(dwRenderTargetIndex, ppRenderTarget)),
+                   ppRenderTarget, WrapSurface);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil)
@@ -319,7 +350,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::SetDepthStencilSurface(IDirect3DSurface
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("SetDepthStencilSurface", system->SetDepthStencilSurface(pNewZStencil));
+    return Checked("SetDepthStencilSurface",
+                   system->SetDepthStencilSurface(Unwrap(pNewZStencil, "SetDepthStencilSurface")));
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface)
@@ -328,7 +360,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::GetDepthStencilSurface(IDirect3DSurface
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("GetDepthStencilSurface", system->GetDepthStencilSurface(ppZStencilSurface));
+    return HandOut(this, Checked("GetDepthStencilSurface", system->GetDepthStencilSurface(ppZStencilSurface)),
+                   ppZStencilSurface, WrapSurface);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* pMatrix)
@@ -473,7 +506,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateStateBlock(D3DSTATEBLOCKTYPE type
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("CreateStateBlock", system->CreateStateBlock(type, ppSB));
+    return HandOut(this, Checked("CreateStateBlock", system->CreateStateBlock(type, ppSB)), ppSB,
+                   WrapStateBlock);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::BeginStateBlock()
@@ -491,7 +525,7 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::EndStateBlock(IDirect3DStateBlock9** pp
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("EndStateBlock", system->EndStateBlock(ppSB));
+    return HandOut(this, Checked("EndStateBlock", system->EndStateBlock(ppSB)), ppSB, WrapStateBlock);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetClipStatus(const D3DCLIPSTATUS9* pClipStatus)
@@ -518,7 +552,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::GetTexture(DWORD dwStage, IDirect3DBase
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("GetTexture", system->GetTexture(dwStage, ppTexture));
+    return HandOut(this, Checked("GetTexture", system->GetTexture(dwStage, ppTexture)), ppTexture,
+                   WrapBaseTexture);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetTexture(DWORD dwStage, IDirect3DBaseTexture9* pTexture)
@@ -527,7 +562,7 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::SetTexture(DWORD dwStage, IDirect3DBase
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("SetTexture", system->SetTexture(dwStage, pTexture));
+    return Checked("SetTexture", system->SetTexture(dwStage, Unwrap(pTexture, "SetTexture")));
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::GetTextureStageState(DWORD dwStage, D3DTEXTURESTAGESTATETYPE type,
@@ -679,8 +714,10 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::ProcessVertices(UINT uSrcStartIndex, UI
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("ProcessVertices", system->ProcessVertices(uSrcStartIndex, uDestIndex, uVertexCount,
-                                                              pDestBuffer, pVertexDecl, dwFlags));
+    return Checked("ProcessVertices",
+                   system->ProcessVertices(uSrcStartIndex, uDestIndex, uVertexCount,
+                                           Unwrap(pDestBuffer, "ProcessVertices"),
+                                           Unwrap(pVertexDecl, "ProcessVertices"), dwFlags));
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pElements,
@@ -690,7 +727,9 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateVertexDeclaration(const D3DVERTEX
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("CreateVertexDeclaration", system->CreateVertexDeclaration(pElements, ppDeclaration));
+    return HandOut(
+        this, Checked("CreateVertexDeclaration", system->CreateVertexDeclaration(pElements, ppDeclaration)),
+        ppDeclaration, WrapVertexDeclaration);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl)
@@ -699,7 +738,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::SetVertexDeclaration(IDirect3DVertexDec
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("SetVertexDeclaration", system->SetVertexDeclaration(pDecl));
+    return Checked("SetVertexDeclaration",
+                   system->SetVertexDeclaration(Unwrap(pDecl, "SetVertexDeclaration")));
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::GetVertexDeclaration(IDirect3DVertexDeclaration9** ppDecl)
@@ -708,7 +748,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::GetVertexDeclaration(IDirect3DVertexDec
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("GetVertexDeclaration", system->GetVertexDeclaration(ppDecl));
+    return HandOut(this, Checked("GetVertexDeclaration", system->GetVertexDeclaration(ppDecl)), ppDecl,
+                   WrapVertexDeclaration);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetFVF(DWORD dwFVF)
@@ -736,7 +777,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateVertexShader(const DWORD* pByteCo
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("CreateVertexShader", system->CreateVertexShader(pByteCode, ppShader));
+    return HandOut(this, Checked("CreateVertexShader", system->CreateVertexShader(pByteCode, ppShader)),
+                   ppShader, WrapVertexShader);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetVertexShader(IDirect3DVertexShader9* pShader)
@@ -745,7 +787,7 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::SetVertexShader(IDirect3DVertexShader9*
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("SetVertexShader", system->SetVertexShader(pShader));
+    return Checked("SetVertexShader", system->SetVertexShader(Unwrap(pShader, "SetVertexShader")));
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::GetVertexShader(IDirect3DVertexShader9** ppShader)
@@ -754,7 +796,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::GetVertexShader(IDirect3DVertexShader9*
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("GetVertexShader", system->GetVertexShader(ppShader));
+    return HandOut(this, Checked("GetVertexShader", system->GetVertexShader(ppShader)), ppShader,
+                   WrapVertexShader);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetVertexShaderConstantF(UINT uRegIdx, const float* pData,
@@ -828,7 +871,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::SetStreamSource(UINT uStreamNumber,
         return D3DERR_INVALIDCALL;
     }
     return Checked("SetStreamSource",
-                   system->SetStreamSource(uStreamNumber, pStreamData, uOffsetInBytes, uStride));
+                   system->SetStreamSource(uStreamNumber, Unwrap(pStreamData, "SetStreamSource"),
+                                           uOffsetInBytes, uStride));
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::GetStreamSource(UINT uStreamNumber,
@@ -839,8 +883,10 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::GetStreamSource(UINT uStreamNumber,
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("GetStreamSource",
-                   system->GetStreamSource(uStreamNumber, ppStreamData, pOffsetInBytes, pStride));
+    return HandOut(this,
+                   Checked("GetStreamSource",
+                           system->GetStreamSource(uStreamNumber, ppStreamData, pOffsetInBytes, pStride)),
+                   ppStreamData, WrapVertexBuffer);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetStreamSourceFreq(UINT uStreamNumber, UINT uDivider)
@@ -867,7 +913,7 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::SetIndices(IDirect3DIndexBuffer9* pInde
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("SetIndices", system->SetIndices(pIndexData));
+    return Checked("SetIndices", system->SetIndices(Unwrap(pIndexData, "SetIndices")));
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::GetIndices(IDirect3DIndexBuffer9** ppIndexData)
@@ -876,7 +922,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::GetIndices(IDirect3DIndexBuffer9** ppIn
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("GetIndices", system->GetIndices(ppIndexData));
+    return HandOut(this, Checked("GetIndices", system->GetIndices(ppIndexData)), ppIndexData,
+                   WrapIndexBuffer);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::CreatePixelShader(const DWORD* pByteCode,
@@ -886,7 +933,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreatePixelShader(const DWORD* pByteCod
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("CreatePixelShader", system->CreatePixelShader(pByteCode, ppShader));
+    return HandOut(this, Checked("CreatePixelShader", system->CreatePixelShader(pByteCode, ppShader)),
+                   ppShader, WrapPixelShader);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetPixelShader(IDirect3DPixelShader9* pShader)
@@ -895,7 +943,7 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::SetPixelShader(IDirect3DPixelShader9* p
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("SetPixelShader", system->SetPixelShader(pShader));
+    return Checked("SetPixelShader", system->SetPixelShader(Unwrap(pShader, "SetPixelShader")));
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::GetPixelShader(IDirect3DPixelShader9** ppShader)
@@ -904,7 +952,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::GetPixelShader(IDirect3DPixelShader9** 
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("GetPixelShader", system->GetPixelShader(ppShader));
+    return HandOut(this, Checked("GetPixelShader", system->GetPixelShader(ppShader)), ppShader,
+                   WrapPixelShader);
 }
 
 HRESULT STDMETHODCALLTYPE CProxyDevice9::SetPixelShaderConstantF(UINT uRegIdx, const float* pData,
@@ -1004,5 +1053,5 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::CreateQuery(D3DQUERYTYPE type, IDirect3
     {
         return D3DERR_INVALIDCALL;
     }
-    return Checked("CreateQuery", system->CreateQuery(type, ppQuery));
+    return HandOut(this, Checked("CreateQuery", system->CreateQuery(type, ppQuery)), ppQuery, WrapQuery);
 }

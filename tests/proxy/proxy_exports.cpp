@@ -55,7 +55,7 @@ extern "C"
         }
         else if (dwReason == DLL_PROCESS_DETACH)
         {
-            WriteProxyReport();
+            WriteProxyReport("at exit");
         }
         return TRUE;
     }

@@ -24,6 +24,7 @@ CRITICAL_SECTION g_lock;
 bool g_bLockReady = false;
 LONG g_direct3DsMade = 0;
 LONG g_devicesMade = 0;
+LONG g_childrenMade = 0;
 LONG g_unwrapped = 0;
 std::vector<CProxyDirect3D9*> g_direct3Ds;
 std::vector<CProxyDevice9*> g_devices;
@@ -139,6 +140,11 @@ int NextDeviceNumber()
     return static_cast<int>(InterlockedIncrement(&g_devicesMade));
 }
 
+int NextChildNumber()
+{
+    return static_cast<int>(InterlockedIncrement(&g_childrenMade));
+}
+
 const char* DeviceTypeName(D3DDEVTYPE deviceType)
 {
     switch (deviceType)
@@ -199,31 +205,32 @@ void RecordUnwrappedObject()
     InterlockedIncrement(&g_unwrapped);
 }
 
-void WriteProxyReport()
+void WriteProxyReport(const char* strWhen)
 {
     if (!g_faults.strReportPath[0])
     {
         return;
     }
     std::string strText;
+    AppendLine(&strText, "written %s", strWhen);
     {
         CLock lock;
         for (CProxyDirect3D9* pDirect3D : g_direct3Ds)
         {
             AppendLine(&strText, "direct3d %d refs %ld system-refs %ld", pDirect3D->Number(),
                        static_cast<long>(pDirect3D->References()),
-                       static_cast<long>(pDirect3D->SystemReferences()));
+                       static_cast<long>(pDirect3D->SystemReferencesNow()));
         }
         for (CProxyDevice9* pDevice : g_devices)
         {
-            AppendLine(&strText,
-                       "device %d %s refs %ld system-refs %ld presents %ld resets %ld failed-resets %ld "
-                       "lost-answers %ld",
-                       pDevice->Number(), DeviceTypeName(pDevice->Type()),
-                       static_cast<long>(pDevice->References()),
-                       static_cast<long>(pDevice->SystemReferences()), static_cast<long>(pDevice->Presents()),
-                       static_cast<long>(pDevice->Resets()), static_cast<long>(pDevice->FailedResets()),
-                       static_cast<long>(pDevice->LostAnswers()));
+            AppendLine(
+                &strText,
+                "device %d %s refs %ld system-refs %ld objects-held %ld presents %ld resets %ld "
+                "failed-resets %ld lost-answers %ld",
+                pDevice->Number(), DeviceTypeName(pDevice->Type()), static_cast<long>(pDevice->References()),
+                static_cast<long>(pDevice->SystemReferencesNow()), static_cast<long>(pDevice->ChildrenHeld()),
+                static_cast<long>(pDevice->Presents()), static_cast<long>(pDevice->Resets()),
+                static_cast<long>(pDevice->FailedResets()), static_cast<long>(pDevice->LostAnswers()));
         }
         for (const std::string& strRefused : g_refused)
         {
@@ -239,7 +246,7 @@ void WriteProxyReport()
         }
         if (g_unwrapped > 0)
         {
-            AppendLine(&strText, "unwrapped-ex %ld", static_cast<long>(g_unwrapped));
+            AppendLine(&strText, "unwrapped %ld", static_cast<long>(g_unwrapped));
         }
     }
     AppendLine(&strText, "end");

@@ -22,18 +22,40 @@
 //                                     the device waiting for a reset
 //
 // Whatever the faults, it rejects as Windows does the calls that Wine lets
-// pass (UpdateSurface from a source outside system memory, among others; see
-// proxy_device9.cpp), records every call the system rejects or that goes to
-// an object already released, and keeps every object it handed out, so that
-// the report can tell at exit whether each was released to zero references.
+// pass (UpdateSurface from a source outside system memory, Present inside a
+// scene, among others; see proxy_device9.cpp), records every call the
+// system rejects or that goes to an object already released, and keeps
+// every object it handed out, so that the report can tell at exit whether
+// each was released to zero references. What a device hands out (surfaces,
+// textures, swap chains, buffers, shaders...) is wrapped too
+// (proxy_children.h): its GetDevice answers the proxy's device and calls
+// through it pass the same faults and checks.
 //
 // The report, one line each:
+//   written at exit | written after a reset
 //   direct3d <n> refs <r> system-refs <s>
-//   device <n> <HAL|REF|SW> refs <r> system-refs <s> presents <p> resets <k> failed-resets <f> lost-answers
-//   <l> refused <HAL|REF|SW> <hresult>          a CreateDevice the proxy failed rejected <text> a call
-//   Windows would reject rejected-more <count>                    rejected calls past the listed ones end
-// where r is the count the program still holds and s what the system
-// object's last Release returned (-1: never released by the proxy).
+//   device <n> <HAL|REF|SW> refs <r> system-refs <s> objects-held <o>
+//       presents <p> resets <k> failed-resets <f> lost-answers <l>
+//   refused <HAL|REF|SW> <hresult>   a CreateDevice the proxy failed
+//   rejected <text>                  a call Windows would reject
+//   rejected-more <count>            rejected calls past the listed ones
+//   unwrapped <count>                objects handed out as the system made them
+//   end
+// It is written when the process ends (DLL_PROCESS_DETACH, also when a test
+// frees the library), and in between after each successful Reset so that a
+// test can see the reset from outside; the first line tells which. Its
+// figures are those of that moment:
+//   r  the references the program holds on the proxy's object; for a
+//      Direct3D object also one for each of its devices not yet gone, as
+//      a system device holds its Direct3D object
+//   s  the references the system object has: counted by the system while
+//      the proxy or an object it handed out holds it, 0 once it is gone
+//   o  objects made through the device that the program still holds
+//   p  Presents that reached the system (the device's and its swap chains')
+//   k  successful Resets; f  Resets failed by TESSALY_PROXY_FAIL_RESET
+//   l  DEVICELOST answers of TestCooperativeLevel
+// The nth Reset of TESSALY_PROXY_FAIL_RESET is the nth that reaches the
+// device: one refused while the device is lost is not counted.
 #pragma once
 
 #include <d3d9.h>
@@ -62,15 +84,18 @@ const ProxyFaults& Faults();
 // Records, for the report. Objects are numbered from 1 in the order made.
 int NextDirect3DNumber();
 int NextDeviceNumber();
+int NextChildNumber();
 void RegisterDirect3D(CProxyDirect3D9* pDirect3D);
 void RegisterDevice(CProxyDevice9* pDevice);
 void RecordRefusedDevice(D3DDEVTYPE deviceType, HRESULT hr);
 // A call that Windows rejects; printf-style, bounded.
 void RecordRejectedCall(const char* strFormat, ...) __attribute__((format(printf, 1, 2)));
-// A call through IDirect3D9 the proxy could not wrap (Direct3DCreate9Ex).
+// An object handed out as the system made it (Direct3DCreate9Ex, a cube or
+// volume texture).
 void RecordUnwrappedObject();
 
 const char* DeviceTypeName(D3DDEVTYPE deviceType);
 
-// Writes the report to TESSALY_PROXY_REPORT, if set.
-void WriteProxyReport();
+// Writes the report to TESSALY_PROXY_REPORT, if set; strWhen ("at exit",
+// "after a reset") is its first line.
+void WriteProxyReport(const char* strWhen);

@@ -45,18 +45,49 @@ BITMAPINFOHEADER BitmapHeaderOf(const std::vector<BYTE>& bitmap)
     return header;
 }
 
-ClipboardContents WaitForNewClipboardBitmap(DWORD dwSequenceBefore, DWORD dwTimeoutMs)
+DWORD PutClipboardText(const char* strText, bool bKeepOpen)
 {
-    const DWORD dwStart = GetTickCount();
-    for (;;)
+    if (!OpenClipboard(NULL))
     {
-        // The owner may still hold the clipboard open when the number moves.
-        const ClipboardContents contents = ReadClipboard(NULL);
-        if ((GetClipboardSequenceNumber() != dwSequenceBefore && contents.bHasBitmap) ||
-            GetTickCount() - dwStart >= dwTimeoutMs)
-        {
-            return contents;
-        }
-        Sleep(20);
+        return 0;
     }
+    bool bDone = false;
+    const size_t length = strlen(strText) + 1;
+    HGLOBAL hText = GlobalAlloc(GMEM_MOVEABLE, length);
+    if (EmptyClipboard() && hText)
+    {
+        memcpy(GlobalLock(hText), strText, length);
+        GlobalUnlock(hText);
+        bDone = SetClipboardData(CF_TEXT, hText) != NULL;
+    }
+    if (!bDone && hText)
+    {
+        GlobalFree(hText);
+    }
+    const DWORD dwSequence = GetClipboardSequenceNumber();
+    if (!bKeepOpen)
+    {
+        CloseClipboard();
+    }
+    return bDone ? dwSequence : 0;
+}
+
+ClipboardContents WaitForClipboardBitmap(DWORD dwSequenceBefore, DWORD dwTimeoutMs)
+{
+    const DWORD kPollMs = 20;
+    ClipboardContents contents;
+    const DWORD dwStart = GetTickCount();
+    do
+    {
+        if (GetClipboardSequenceNumber() != dwSequenceBefore)
+        {
+            contents = ReadClipboard(NULL);
+            if (contents.bHasBitmap)
+            {
+                break;
+            }
+        }
+        Sleep(kPollMs);
+    } while (GetTickCount() - dwStart < dwTimeoutMs);
+    return contents;
 }

@@ -19,10 +19,17 @@ struct ClipboardContents
 // holds and closes it again.
 ClipboardContents ReadClipboard(HWND hReader);
 
-// Reads the clipboard until its sequence number has moved past
-// dwSequenceBefore and it holds a bitmap, or the time is up; returns the
-// last reading.
-ClipboardContents WaitForNewClipboardBitmap(DWORD dwSequenceBefore, DWORD dwTimeoutMs);
-
 // The header of a packed bitmap; all zero when there are too few bytes.
 BITMAPINFOHEADER BitmapHeaderOf(const std::vector<BYTE>& bitmap);
+
+// Leaves only strText on the clipboard and returns the clipboard's sequence
+// number then, or 0 when the clipboard could not be had. With bKeepOpen the
+// caller goes on holding the clipboard open and must close it.
+DWORD PutClipboardText(const char* strText, bool bKeepOpen);
+
+// Waits until the clipboard's sequence number has moved on from
+// dwSequenceBefore and it holds a bitmap; returns what it holds then (or the
+// last reading when the time is up). It is opened only once its contents
+// have changed: a reader that kept opening it would now and then hold it
+// just when the program tries to.
+ClipboardContents WaitForClipboardBitmap(DWORD dwSequenceBefore, DWORD dwTimeoutMs);

@@ -2,7 +2,6 @@
 #include "tests/support/proxy_run.h"
 
 #include <sstream>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -66,6 +65,10 @@ ProxyObjectRecord ParseObject(std::istringstream& line, bool bDevice)
         {
             record.systemRefs = nValue;
         }
+        else if (strKey == "objects-held")
+        {
+            record.objectsHeld = nValue;
+        }
         else if (strKey == "presents")
         {
             record.presents = nValue;
@@ -105,7 +108,11 @@ ProxyReport ParseProxyReport(const std::string& strText)
         std::string strKind;
         line >> strKind;
         std::string strRest = strLine.size() > strKind.size() ? strLine.substr(strKind.size() + 1) : "";
-        if (strKind == "direct3d")
+        if (strKind == "written")
+        {
+            report.bAtExit = strRest == "at exit";
+        }
+        else if (strKind == "direct3d")
         {
             report.direct3Ds.push_back(ParseObject(line, false));
         }
@@ -144,6 +151,10 @@ testing::AssertionResult ReportIsClean(const ProxyReport& report)
     {
         strProblems += " the report has no end;";
     }
+    if (!report.bAtExit)
+    {
+        strProblems += " the report was not written at exit;";
+    }
     if (report.direct3Ds.empty())
     {
         strProblems += " no Direct3D object went through the proxy;";
@@ -161,7 +172,7 @@ testing::AssertionResult ReportIsClean(const ProxyReport& report)
     }
     for (const ProxyObjectRecord& record : report.devices)
     {
-        if (record.refs != 0 || record.systemRefs != 0)
+        if (record.refs != 0 || record.systemRefs != 0 || record.objectsHeld != 0)
         {
             strProblems += " device " + std::to_string(record.number) + " still referenced;";
         }
@@ -225,22 +236,16 @@ testing::AssertionResult CProxyRun::Prepare(CProgramUnderTest& program, const Pr
     return testing::AssertionSuccess();
 }
 
+ProxyReport ReadProxyReport(const std::string& strPath)
+{
+    // A report always has lines: empty means no file.
+    const std::string strText = ReadWholeFile(strPath);
+    return strText.empty() ? ProxyReport() : ParseProxyReport(strText);
+}
+
 ProxyReport CProxyRun::ReadReport() const
 {
-    FILE* pFile = fopen(reportPath.c_str(), "rb");
-    if (!pFile)
-    {
-        return ProxyReport();
-    }
-    std::string strText;
-    char buffer[4096];
-    size_t nRead = 0;
-    while ((nRead = fread(buffer, 1, sizeof(buffer), pFile)) > 0)
-    {
-        strText.append(buffer, nRead);
-    }
-    fclose(pFile);
-    return ParseProxyReport(strText);
+    return ReadProxyReport(reportPath);
 }
 
 } // namespace e2e

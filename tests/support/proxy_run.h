@@ -39,6 +39,7 @@ struct ProxyObjectRecord
     std::string type; // devices only: HAL, REF or SW
     long refs = -1;
     long systemRefs = -1;
+    long objectsHeld = 0; // devices only
     long presents = 0;
     long resets = 0;
     long failedResets = 0;
@@ -49,6 +50,7 @@ struct ProxyReport
 {
     bool bFound = false;    // the file was there
     bool bComplete = false; // read up to its closing "end"
+    bool bAtExit = false;   // written when the program ended, not after a reset
     std::vector<ProxyObjectRecord> direct3Ds;
     std::vector<ProxyObjectRecord> devices;
     std::vector<std::string> refused;
@@ -58,10 +60,13 @@ struct ProxyReport
 };
 
 ProxyReport ParseProxyReport(const std::string& strText);
+// The report in the file at strPath; bFound false when there is none.
+ProxyReport ReadProxyReport(const std::string& strPath);
 
-// The report is complete, no call was rejected, and every Direct3D object
-// and every device the proxy handed out was released to zero references
-// (the program's and the system object's). The failure message shows the
+// The report is complete and written at exit, no call was rejected, and
+// every Direct3D object and every device the proxy handed out had no
+// reference left at exit (neither the program's nor the system object's)
+// and no object made through it still held. The failure message shows the
 // whole report.
 testing::AssertionResult ReportIsClean(const ProxyReport& report);
 

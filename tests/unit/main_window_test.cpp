@@ -81,10 +81,15 @@ TEST(MainWindowResources, MenuBarHoldsTheFileAndTexturePopups)
                                                         "40014 Wood\n"
                                                         "----\n"
                                                         "40015 &Copy\tCtrl+C\n"
-                                                        "40032 &Paste settings\tCtrl+V\n"
-                                                        "40033 &Reset settings\n"
+                                                        // The multiplication sign, in the ANSI code page.
+                                                        "40031 Copy &512 \xD7 512\n"
+                                                        "40032 Copy 1&024 \xD7 1024\n"
+                                                        "40033 Copy &2048 \xD7 2048\n"
+                                                        "40036 &Paste settings\tCtrl+V\n"
+                                                        "40037 &Reset settings\n"
                                                         "----\n"
-                                                        "40031 &Information\tI\n");
+                                                        "40034 &Seamless\tT\n"
+                                                        "40035 &Information\tI\n");
     DestroyMenu(hMenu);
 }
 

@@ -118,7 +118,7 @@ protected:
     {
         std::vector<SceneVertex> vertices(2 * 128 * 128);
         std::vector<D3DCOLOR> colours(128 * 128);
-        const SceneGridSettings settings = {128, app.reliefMode, app.textureLook, app.noiseScale};
+        const SceneGridSettings settings = {128, app.reliefMode, app.textureLook, app.noiseScale, false};
         BuildSceneGrid(reinterpret_cast<const DWORD*>(pTarget->bits.data()),
                        static_cast<int>(pTarget->pitch / 4), settings, vertices.data(), colours.data());
         return vertices;

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <float.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <math.h>
 #include <string.h>
 #include <string>
@@ -440,21 +442,186 @@ TEST_F(SceneDrawingTest, FixedFunctionPathLightsTheLookColoursAndKeepsThePicture
     EXPECT_EQ(int(kStripCount), FakeLog().Count("DrawPrimitive", {D3DPT_TRIANGLESTRIP}));
 }
 
-TEST(SceneLights, CursorLightStandsOverTheScreenPointAndReachesTheGridWhileInRange)
+TEST(SceneLights, CursorLightStandsOverTheScreenPointWhereverTheCursorIs)
 {
     const D3DLIGHT9 centred = MakeCursorLight(POINT{512, 384});
     EXPECT_EQ(0.0f, centred.Position.x);
     EXPECT_EQ(0.0f, centred.Position.y);
-    EXPECT_TRUE(LightReachesGrid(centred));
+    EXPECT_EQ(100.0f, centred.Position.z);
 
     const D3DLIGHT9 corner = MakeCursorLight(POINT{0, 767});
     EXPECT_EQ(-512.0f, corner.Position.x);
     EXPECT_EQ(383.0f, corner.Position.y);
-    EXPECT_TRUE(LightReachesGrid(corner));
 
-    // Far right on a wide desktop the light is out of range.
-    EXPECT_FALSE(LightReachesGrid(MakeCursorLight(POINT{1919, 1079})));
-    EXPECT_TRUE(LightReachesGrid(MakeRebuildLight()));
+    // Far out on a monitor to the left and above: finite, no overflow.
+    const D3DLIGHT9 farOut = MakeCursorLight(POINT{-2147483000, -2147483000});
+    EXPECT_TRUE(isfinite(farOut.Position.x) && isfinite(farOut.Position.y));
+    EXPECT_LT(farOut.Position.x, -2.0e9f);
+}
+
+// How squarely each light falls on the level grid, and so whether the
+// fixed-function view lights the grid by it alone or lifts it by the
+// scene's ambient light.
+struct IncidenceCase
+{
+    const char* name;
+    D3DLIGHT9 light;
+    float incidence;
+    bool bLightAlone;
+};
+
+D3DLIGHT9 WithPosition(float x, float y, float z)
+{
+    D3DLIGHT9 light = MakeCursorLight(POINT{512, 384});
+    light.Position.x = x;
+    light.Position.y = y;
+    light.Position.z = z;
+    return light;
+}
+
+D3DLIGHT9 WithDirection(float x, float y, float z)
+{
+    D3DLIGHT9 light = MakeRebuildLight();
+    light.Direction.x = x;
+    light.Direction.y = y;
+    light.Direction.z = z;
+    return light;
+}
+
+TEST(SceneLights, IncidenceOnTheGridDecidesWhetherTheLightAloneShowsIt)
+{
+    const float kNan = std::numeric_limits<float>::quiet_NaN();
+    const float kInf = std::numeric_limits<float>::infinity();
+    const IncidenceCase cases[] = {
+        {"the rebuild's light, straight along the normals", MakeRebuildLight(), 1.0f, true},
+        {"cursor at the light's origin", MakeCursorLight(POINT{512, 384}), 1.0f, true},
+        {"cursor over the middle of the window at its start", MakeCursorLight(POINT{404, 342}),
+         static_cast<float>(100.0 / sqrt(108.0 * 108.0 + 42.0 * 42.0 + 100.0 * 100.0)), true},
+        {"cursor in a screen corner, outside the window", MakeCursorLight(POINT{0, 767}),
+         static_cast<float>(100.0 / sqrt(512.0 * 512.0 + 383.0 * 383.0 + 100.0 * 100.0)), false},
+        {"cursor 990 to the right: the far corners still reached", MakeCursorLight(POINT{1502, 384}),
+         static_cast<float>(100.0 / sqrt(990.0 * 990.0 + 100.0 * 100.0)), false},
+        {"cursor 994 to the right: the far corners out of range", MakeCursorLight(POINT{1506, 384}), 0.0f,
+         false},
+        {"cursor on another monitor", MakeCursorLight(POINT{2400, 300}), 0.0f, false},
+        {"cursor at large negative coordinates", MakeCursorLight(POINT{-32000, -32000}), 0.0f, false},
+        {"a light behind the grid", WithPosition(0.0f, 0.0f, -100.0f), 0.0f, false},
+        {"a light at the grid's middle", WithPosition(0.0f, 0.0f, 0.0f), 0.0f, false},
+        {"a position that is not a number", WithPosition(kNan, 0.0f, 100.0f), 0.0f, false},
+        {"an infinite position", WithPosition(kInf, 0.0f, 100.0f), 0.0f, false},
+        {"a directional light from behind", WithDirection(0.0f, 0.0f, 1.0f), 0.0f, false},
+        {"a directional light without a direction", WithDirection(0.0f, 0.0f, 0.0f), 0.0f, false},
+        {"a direction that is not a number", WithDirection(kNan, 0.0f, -1.0f), 0.0f, false},
+    };
+    for (const IncidenceCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const float incidence = LightIncidence(c.light);
+        EXPECT_NEAR(c.incidence, incidence, 1e-6);
+        EXPECT_EQ(c.bLightAlone, incidence >= FIXED_FUNCTION_MIN_INCIDENCE);
+    }
+}
+
+TEST_F(SceneDrawingTest, FixedFunctionFrameSetsAgainEverythingItsPictureNeeds)
+{
+    MakeSceneObjects();
+    app.SetUpCamera();
+    app.SetFixedDeviceState();
+    app.useVertexProgram = 0;
+
+    // Whatever was lost since the rebuild (light 0 switched off, forgotten
+    // or replaced, no ambient light, the program bound again), the frame
+    // puts back what its picture depends on before it draws.
+    struct Loss
+    {
+        const char* name;
+        std::function<void()> lose;
+    };
+    const D3DLIGHT9 dark = WithPosition(0.0f, 0.0f, -100.0f);
+    const Loss losses[] = {
+        {"light 0 switched off", [&] { pDevice->LightEnable(0, FALSE); }},
+        {"light 0 replaced", [&] { pDevice->SetLight(0, &dark); }},
+        {"no ambient light", [&] { pDevice->SetRenderState(D3DRS_AMBIENT, 0); }},
+        {"the whole state of a reset",
+         [&] {
+             pDevice->lights.clear();
+             pDevice->lightEnabled.clear();
+             pDevice->renderStates.clear();
+             pDevice->transforms.clear();
+         }},
+    };
+    for (const Loss& loss : losses)
+    {
+        SCOPED_TRACE(loss.name);
+        const D3DLIGHT9 held = app.light0;
+        loss.lose();
+        bool bCheckedAtDraw = false;
+        FakeLog().onCall = [&](const FakeCall& call) {
+            if (call.name != "DrawPrimitive" || bCheckedAtDraw)
+            {
+                return;
+            }
+            bCheckedAtDraw = true;
+            EXPECT_TRUE(pDevice->lightEnabled.at(0));
+            EXPECT_EQ(0, memcmp(&held, &pDevice->lights.at(0), sizeof(D3DLIGHT9)));
+            EXPECT_EQ(DWORD(0xFF8C8C8C), pDevice->RenderState(D3DRS_AMBIENT));
+            EXPECT_EQ(DWORD(TRUE), pDevice->RenderState(D3DRS_LIGHTING));
+            EXPECT_EQ(DWORD(D3DMCS_COLOR1), pDevice->RenderState(D3DRS_DIFFUSEMATERIALSOURCE));
+            EXPECT_EQ(1u, pDevice->transforms.count(D3DTS_WORLD));
+            EXPECT_EQ(0, memcmp(&app.viewMatrix, &pDevice->transforms.at(D3DTS_VIEW), sizeof(D3DMATRIX)));
+            EXPECT_EQ(0, memcmp(&app.projectionMatrix, &pDevice->transforms.at(D3DTS_PROJECTION),
+                                sizeof(D3DMATRIX)));
+        };
+        app.DrawScene();
+        FakeLog().onCall = nullptr;
+        EXPECT_TRUE(bCheckedAtDraw);
+    }
+}
+
+TEST_F(SceneDrawingTest, FixedFunctionFrameJudgesTheLightItDrawsWith)
+{
+    MakeSceneObjects();
+    app.SetUpCamera();
+    app.SetFixedDeviceState();
+    app.useVertexProgram = 0;
+
+    // The light each frame draws with, whatever the cursor does meanwhile:
+    // the rebuild's falls squarely on the grid; one left by a frame with the
+    // cursor in a screen corner or on another monitor falls too obliquely or
+    // not at all, and the scene's ambient light then lifts the colours.
+    struct Held
+    {
+        const char* name;
+        D3DLIGHT9 light;
+        DWORD dwAmbientSource;
+    };
+    const Held held[] = {
+        {"the rebuild's light", MakeRebuildLight(), D3DMCS_MATERIAL},
+        {"cursor at the light's origin", MakeCursorLight(POINT{512, 384}), D3DMCS_MATERIAL},
+        {"cursor in a screen corner", MakeCursorLight(POINT{0, 767}), D3DMCS_COLOR1},
+        {"cursor on another monitor", MakeCursorLight(POINT{-1500, 200}), D3DMCS_COLOR1},
+    };
+    for (const Held& h : held)
+    {
+        SCOPED_TRACE(h.name);
+        app.light0 = h.light;
+        DWORD dwSourceAtDraw = 0xDEAD;
+        FakeLog().onCall = [&](const FakeCall& call) {
+            if (call.name == "DrawPrimitive" && dwSourceAtDraw == 0xDEAD)
+            {
+                dwSourceAtDraw = pDevice->RenderState(D3DRS_AMBIENTMATERIALSOURCE);
+            }
+        };
+        app.DrawScene();
+        FakeLog().onCall = nullptr;
+        EXPECT_EQ(h.dwAmbientSource, dwSourceAtDraw);
+        // Black material ambient: only the vertex colour may lift the picture.
+        EXPECT_EQ(0.0f, pDevice->material.Ambient.g);
+        // Afterwards light 0 follows the cursor, and the next frame judges
+        // that light.
+        EXPECT_EQ(D3DLIGHT_POINT, app.light0.Type);
+        EXPECT_EQ(0, memcmp(&app.light0, &pDevice->lights.at(0), sizeof(D3DLIGHT9)));
+    }
 }
 
 TEST_F(SceneDrawingTest, OverlayDrawsFourLinesLastInTheScene)

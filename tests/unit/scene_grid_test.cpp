@@ -117,7 +117,7 @@ std::vector<SceneVertex> Build(const Image& image, bool bRelief, DWORD look, flo
     std::vector<SceneVertex> vertices(2 * static_cast<size_t>(image.n) * image.n);
     memset(vertices.data(), 0x7F, vertices.size() * sizeof(SceneVertex));
     std::vector<D3DCOLOR> colours(static_cast<size_t>(image.n) * image.n);
-    const SceneGridSettings settings = {image.n, bRelief, look, noiseScale};
+    const SceneGridSettings settings = {image.n, bRelief, look, noiseScale, false};
     BuildSceneGrid(image.texels.data(), image.pitch, settings, vertices.data(), colours.data());
     return vertices;
 }
@@ -204,7 +204,7 @@ TEST(SceneGrid, TheColourOfEveryPointAlsoGoesOutRowByRow)
         SCOPED_TRACE(look);
         std::vector<SceneVertex> vertices(2 * n * n);
         std::vector<D3DCOLOR> colours(n * n, 0x12345678);
-        const SceneGridSettings settings = {n, true, look, 0.5f};
+        const SceneGridSettings settings = {n, true, look, 0.5f, false};
         BuildSceneGrid(image.texels.data(), image.pitch, settings, vertices.data(), colours.data());
         for (int r = 0; r < n; r++)
         {

@@ -35,8 +35,87 @@ struct ClipboardCounts
     int frees;
     bool failAllocation;
     bool refuseData;
+    DWORD waitedMs; // the copy's waits between tries, which pass at once here
+    int beeps;
 };
 ClipboardCounts g_counts = {};
+
+// Another thread that holds the clipboard open, as another program would,
+// until the copy has waited releaseAfterMs of its retry time. The copy's
+// waits are counted rather than slept, so the hand-over does not depend on
+// how the threads are scheduled.
+class ClipboardHolder
+{
+public:
+    explicit ClipboardHolder(DWORD releaseAfterMs)
+        : releaseAfterMs(releaseAfterMs), hHeld(CreateEventA(NULL, TRUE, FALSE, NULL)),
+          hRelease(CreateEventA(NULL, TRUE, FALSE, NULL)), hThread(NULL)
+    {
+        hThread = CreateThread(NULL, 0, Hold, this, 0, NULL);
+        WaitForSingleObject(hHeld, INFINITE);
+    }
+    ~ClipboardHolder() { Release(); }
+
+    bool Held() const { return bOpened; }
+
+    // Called by the copy's wait: lets go once the time has come.
+    void AfterWait(DWORD waitedMs)
+    {
+        if (waitedMs >= releaseAfterMs)
+        {
+            Release();
+        }
+    }
+
+    void Release()
+    {
+        if (hThread)
+        {
+            SetEvent(hRelease);
+            WaitForSingleObject(hThread, INFINITE);
+            CloseHandle(hThread);
+            hThread = NULL;
+            CloseHandle(hHeld);
+            CloseHandle(hRelease);
+        }
+    }
+
+private:
+    static DWORD WINAPI Hold(void* pParameter)
+    {
+        ClipboardHolder* pHolder = static_cast<ClipboardHolder*>(pParameter);
+        pHolder->bOpened = OpenClipboard(NULL) != FALSE;
+        SetEvent(pHolder->hHeld);
+        WaitForSingleObject(pHolder->hRelease, INFINITE);
+        if (pHolder->bOpened)
+        {
+            CloseClipboard();
+        }
+        return 0;
+    }
+
+    DWORD releaseAfterMs;
+    HANDLE hHeld;
+    HANDLE hRelease;
+    HANDLE hThread;
+    bool bOpened = false;
+};
+ClipboardHolder* g_pHolder = NULL;
+
+void WINAPI CountingSleep(DWORD milliseconds)
+{
+    g_counts.waitedMs += milliseconds;
+    if (g_pHolder)
+    {
+        g_pHolder->AfterWait(g_counts.waitedMs);
+    }
+}
+
+BOOL WINAPI CountingBeep(UINT)
+{
+    ++g_counts.beeps;
+    return TRUE;
+}
 
 HGLOBAL WINAPI CountingAlloc(UINT uFlags, SIZE_T dwBytes)
 {
@@ -186,6 +265,8 @@ protected:
         clipboardCalls.globalAlloc = CountingAlloc;
         clipboardCalls.globalFree = CountingFree;
         clipboardCalls.setClipboardData = RefusingSetData;
+        clipboardCalls.sleep = CountingSleep;
+        clipboardCalls.messageBeep = CountingBeep;
         // The other program's window holds the clipboard when a test says so.
         PutMarker(hOther);
         FakeLog().Clear();
@@ -196,6 +277,8 @@ protected:
         clipboardCalls.globalAlloc = GlobalAlloc;
         clipboardCalls.globalFree = GlobalFree;
         clipboardCalls.setClipboardData = SetClipboardData;
+        clipboardCalls.sleep = Sleep;
+        clipboardCalls.messageBeep = MessageBeep;
         SceneWindowOnFakeDeviceTest::TearDown();
     }
 
@@ -531,24 +614,48 @@ TEST_F(TextureCopyTest, WithoutAPictureTheClipboardIsLeftAsItWas)
     EXPECT_TRUE(ReadClipboardOrFail(hOther).bHasBitmap);
 }
 
-TEST_F(TextureCopyTest, AClipboardHeldOpenElsewhereGetsNothingAndTheSceneGoesOn)
+TEST_F(TextureCopyTest, AClipboardHeldForAMomentGetsTheCopyAndOneHeldLongerGetsNothingAndABeep)
 {
     BringUpAndRegenerate(LOOK_STONE, 1.0f);
-    ASSERT_TRUE(OpenClipboard(hOther));
-    ChooseCopy();
-    EXPECT_EQ(hOther, GetOpenClipboardWindow()) << "still held by the other program";
-    EXPECT_EQ(0, g_counts.allocations) << "no memory taken for a copy that cannot be made";
-    CloseClipboard();
-    EXPECT_TRUE(ClipboardAsItWas());
+    // The copy's waits let the holder's time pass.
+    const auto chooseCopyWhileHeld = [this](ClipboardHolder& holder) {
+        ASSERT_TRUE(holder.Held());
+        g_pHolder = &holder;
+        ChooseCopy();
+        g_pHolder = NULL;
+    };
+    {
+        SCOPED_TRACE("held for 20 ms");
+        ClipboardHolder holder(20);
+        chooseCopyWhileHeld(holder);
+        EXPECT_EQ(20u, g_counts.waitedMs) << "tried again until it was free";
+        EXPECT_TRUE(ReadClipboardOrFail(hOther).bHasBitmap);
+        EXPECT_EQ(0, g_counts.beeps);
+        EXPECT_EQ(1, g_counts.allocations);
+        EXPECT_EQ(0, g_counts.frees);
+    }
+    {
+        SCOPED_TRACE("held for 1 s");
+        PutMarker(hOther);
+        g_counts = ClipboardCounts();
+        ClipboardHolder holder(1000);
+        chooseCopyWhileHeld(holder);
+        EXPECT_EQ(50u, g_counts.waitedMs) << "about 50 ms of tries, then the copy gives up";
+        EXPECT_EQ(1, g_counts.beeps);
+        EXPECT_EQ(g_counts.allocations, g_counts.frees) << "the bitmap made first is freed";
+        holder.Release();
+        EXPECT_TRUE(ClipboardAsItWas());
+    }
 
     // The scene goes on, and a copy works once the clipboard is free.
+    g_counts = ClipboardCounts();
     PressKey('D');
     EXPECT_EQ(1.03125f, app.noiseScale);
     EXPECT_EQ(S_OK, app.AdvanceScene());
     ChooseCopy();
     EXPECT_TRUE(ReadClipboardOrFail(hOther).bHasBitmap);
-    EXPECT_EQ(1, g_counts.allocations);
-    EXPECT_EQ(0, g_counts.frees);
+    EXPECT_EQ(0u, g_counts.waitedMs);
+    EXPECT_EQ(0, g_counts.beeps);
 }
 
 TEST_F(TextureCopyTest, MemoryOrAClipboardThatRefusesTheBitmapLeavesNothingOfOursAndNothingAllocated)
@@ -560,10 +667,11 @@ TEST_F(TextureCopyTest, MemoryOrAClipboardThatRefusesTheBitmapLeavesNothingOfOur
         bool bNoMemory;
         bool bRefused;
         int allocations;
+        const char* text; // what the clipboard holds afterwards
     };
     const Refusal refusals[] = {
-        {"no memory", true, false, 0},
-        {"the clipboard does not take it", false, true, 1},
+        {"no memory: the clipboard is not even opened", true, false, 0, kMarker},
+        {"the clipboard does not take it, once emptied", false, true, 1, ""},
     };
     for (const Refusal& refusal : refusals)
     {
@@ -580,7 +688,8 @@ TEST_F(TextureCopyTest, MemoryOrAClipboardThatRefusesTheBitmapLeavesNothingOfOur
         EXPECT_EQ(nullptr, GetOpenClipboardWindow()) << "closed again";
         const ClipboardContents contents = ReadClipboardOrFail(hOther);
         EXPECT_FALSE(contents.bHasBitmap);
-        EXPECT_EQ("", contents.text) << "emptied for the copy";
+        EXPECT_EQ(refusal.text, contents.text);
+        EXPECT_EQ(1, g_counts.beeps);
     }
 
     // The program goes on: the next copy works.

@@ -1,0 +1,341 @@
+// The larger copies' plan, their tiles and the job that runs them from the
+// frame loop.
+#include "scene/large_copy.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "resources/resource.h"
+#include "scene/my_application.h"
+#include "scene/noise_pass.h"
+#include "scene/seamless.h"
+#include "scene/texture_clipboard.h"
+#include "scene/vertex_programs.h"
+
+namespace
+{
+
+const int COPY_SIZE_512 = 512;
+const int COPY_SIZE_1024 = 1024;
+const int COPY_SIZE_2048 = 2048;
+const UINT TILE_POINTS = COPY_TILE_SIZE * COPY_TILE_SIZE;
+const int BITMAP_BYTES_PER_PIXEL = 3;
+
+const char* const CANCELLED_BY_DEVICE_TEXT = "Copy cancelled: the device was reset";
+const char* const CANCELLED_BY_PASS_TEXT = "Copy cancelled: the device could not draw it";
+
+template <class T> void ReleaseObject(T*& pObject)
+{
+    if (pObject)
+    {
+        pObject->Release();
+        pObject = NULL;
+    }
+}
+
+} // namespace
+
+int LargeCopySizeOfCommand(DWORD dwCommand)
+{
+    switch (dwCommand)
+    {
+    case IDM_COPY_TEXTURE_512:
+        return COPY_SIZE_512;
+    case IDM_COPY_TEXTURE_1024:
+        return COPY_SIZE_1024;
+    case IDM_COPY_TEXTURE_2048:
+        return COPY_SIZE_2048;
+    default:
+        return 0;
+    }
+}
+
+LargeCopyPlan MakeLargeCopyPlan(int size, bool bSeamless)
+{
+    LargeCopyPlan plan;
+    plan.size = size;
+    plan.tilesPerSide = size / COPY_TILE_SIZE;
+    plan.passes = bSeamless ? SEAMLESS_PASSES : 1;
+    return plan;
+}
+
+int LargeCopyStepCount(const LargeCopyPlan& plan)
+{
+    return plan.tilesPerSide * plan.tilesPerSide * plan.passes;
+}
+
+LargeCopyStep LargeCopyStepAt(const LargeCopyPlan& plan, int step)
+{
+    LargeCopyStep at;
+    const int tile = step / plan.passes;
+    at.pass = step % plan.passes;
+    at.tileRow = tile / plan.tilesPerSide;
+    at.tileColumn = tile % plan.tilesPerSide;
+    return at;
+}
+
+int LargeCopyPercent(const LargeCopyPlan& plan, int stepsDone)
+{
+    const int stepCount = LargeCopyStepCount(plan);
+    return stepCount > 0 ? static_cast<int>(100LL * stepsDone / stepCount) : 0;
+}
+
+bool DeviceCanDrawCopyTiles(const D3DCAPS9& caps)
+{
+    return caps.MaxPrimitiveCount >= TILE_POINTS && caps.MaxVertexIndex >= TILE_POINTS - 1 &&
+           caps.MaxTextureWidth >= static_cast<DWORD>(COPY_TILE_SIZE) &&
+           caps.MaxTextureHeight >= static_cast<DWORD>(COPY_TILE_SIZE);
+}
+
+void FillCopyTilePoints(int size, int tileRow, int tileColumn, const NoiseGridVertex* pScreenPoints,
+                        NoiseGridVertex* pPoints)
+{
+    // The screen grid's formulas, with the texel index scaled back to the
+    // screen's: a power of two, so the same double results at shared points.
+    const int n = COPY_TILE_SIZE;
+    const double half = static_cast<double>(static_cast<float>(n) / 2.0f);
+    const double third = static_cast<double>(n) / 3.0;
+    const double step = static_cast<double>(n) / size;
+    for (int j = 0; j < n; j++)
+    {
+        const double y = (tileRow * n + j) * step;
+        for (int k = 0; k < n; k++)
+        {
+            const double x = (tileColumn * n + k) * step;
+            NoiseGridVertex& vertex = pPoints[j * n + k];
+            memcpy(vertex.position, pScreenPoints[j * n + k].position, sizeof(vertex.position));
+            vertex.noisePoint[0] = static_cast<float>((x - third) / half);
+            vertex.noisePoint[1] = static_cast<float>((y - third) / half);
+            vertex.noisePoint[2] = 0.0f;
+        }
+    }
+}
+
+void WriteCopyTile(const DWORD* pTexels, int pitchTexels, const LargeCopyJob& job, const LargeCopyStep& step)
+{
+    const int size = job.plan.size;
+    const size_t rowBytes = TextureBitmapRowBytes(size);
+    BYTE* pRows = job.pBitmap + sizeof(BITMAPINFOHEADER);
+    for (int rr = 0; rr < COPY_TILE_SIZE; rr++)
+    {
+        // A bottom-up bitmap: the picture's top row is stored last.
+        const int rowFromTop = step.tileRow * COPY_TILE_SIZE + COPY_TILE_SIZE - 1 - rr;
+        BYTE* pPixel = pRows + static_cast<size_t>(size - 1 - rowFromTop) * rowBytes +
+                       static_cast<size_t>(step.tileColumn) * COPY_TILE_SIZE * BITMAP_BYTES_PER_PIXEL;
+        const DWORD* pRow = pTexels + static_cast<size_t>(rr) * pitchTexels;
+        for (int c = 0; c < COPY_TILE_SIZE; c++)
+        {
+            const int b = static_cast<int>(pRow[c] & 0xFF);
+            const int g = static_cast<int>((pRow[c] >> 8) & 0xFF);
+            D3DCOLOR colour = 0;
+            int diffuse = 0;
+            ComputeLook(job.settings.textureLook, b, g,
+                        job.lookColumns[static_cast<size_t>(step.tileColumn) * COPY_TILE_SIZE + c], &colour,
+                        &diffuse);
+            *pPixel++ = static_cast<BYTE>(colour);
+            *pPixel++ = static_cast<BYTE>(colour >> 8);
+            *pPixel++ = static_cast<BYTE>(colour >> 16);
+        }
+    }
+}
+
+bool CMyD3DApplication::LargeCopyAvailable() const
+{
+    return device && noiseRenderer && noiseShader && noiseGridVertices && DeviceCanDrawCopyTiles(deviceCaps);
+}
+
+void CMyD3DApplication::UpdateLargeCopyMenu()
+{
+    const UINT uState = LargeCopyAvailable() ? MF_ENABLED : MF_GRAYED;
+    HMENU hMenu = GetMenu(mainWindow);
+    EnableMenuItem(hMenu, IDM_COPY_TEXTURE_512, MF_BYCOMMAND | uState);
+    EnableMenuItem(hMenu, IDM_COPY_TEXTURE_1024, MF_BYCOMMAND | uState);
+    EnableMenuItem(hMenu, IDM_COPY_TEXTURE_2048, MF_BYCOMMAND | uState);
+}
+
+void CMyD3DApplication::StartLargeCopy(int size)
+{
+    // One copy at a time; a second command while one runs is ignored.
+    if (largeCopy.active || !LargeCopyAvailable())
+    {
+        return;
+    }
+    LargeCopyJob& job = largeCopy;
+    job.plan = MakeLargeCopyPlan(size, seamless);
+    job.stepsDone = 0;
+    memcpy(job.settings.octaveEnabled, octaveEnabled, sizeof(job.settings.octaveEnabled));
+    job.settings.lacunarity = lacunarity;
+    job.settings.noiseScale = noiseScale;
+    memcpy(job.settings.noiseOffset, noiseOffset, sizeof(job.settings.noiseOffset));
+    job.settings.textureLook = textureLook;
+    job.settings.seamless = seamless;
+    copyStatusText[0] = '\0';
+
+    const UINT tileSize = static_cast<UINT>(COPY_TILE_SIZE);
+    job.hBitmap = clipboardCalls.globalAlloc(GMEM_MOVEABLE, TextureBitmapSize(size));
+    job.pBitmap = job.hBitmap ? static_cast<BYTE*>(GlobalLock(job.hBitmap)) : NULL;
+    if (!job.pBitmap ||
+        FAILED(device->CreateRenderTarget(tileSize, tileSize, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE,
+                                          &job.tileTarget, NULL)) ||
+        FAILED(device->CreateVertexBuffer(TILE_POINTS * sizeof(NoiseGridVertex), NOISE_GRID_USAGE,
+                                          NOISE_GRID_FVF, D3DPOOL_DEFAULT, &job.tilePoints, NULL)))
+    {
+        EndLargeCopy();
+        SignalCopyFailed();
+        return;
+    }
+    // The bitmap's header now; its rows come tile by tile.
+    WriteTextureBitmapHeader(size, job.pBitmap);
+    // Rows of 512 and more pixels have no padding, so the tiles fill every byte.
+    job.lookColumns.resize(static_cast<size_t>(size));
+    for (int i = 0; i < size; i++)
+    {
+        job.lookColumns[i] =
+            seamless ? MakeSeamlessLookColumn(i, size, noiseScale) : MakeLookColumn(i, size, noiseScale);
+    }
+    if (seamless)
+    {
+        job.seamlessSums.assign(static_cast<size_t>(SEAMLESS_CHANNELS) * TILE_POINTS, 0.0f);
+        job.tileTexels.resize(TILE_POINTS);
+    }
+    job.active = true;
+    FormatLargeCopyStatus();
+}
+
+void CMyD3DApplication::FormatLargeCopyStatus()
+{
+    // The overlay's font has no multiplication sign.
+    snprintf(copyStatusText, sizeof(copyStatusText), "Copying %d x %d: %d %%", largeCopy.plan.size,
+             largeCopy.plan.size, LargeCopyPercent(largeCopy.plan, largeCopy.stepsDone));
+}
+
+bool CMyD3DApplication::RunLargeCopyStep()
+{
+    LargeCopyJob& job = largeCopy;
+    const LargeCopyStep step = LargeCopyStepAt(job.plan, job.stepsDone);
+    if (step.pass == 0)
+    {
+        // The last tile's pass was read back, so the device is done with its
+        // points: writing over them spares the driver a new buffer for every
+        // tile, which at 2048 made it take a block of 64 MB for the renamed
+        // buffers.
+        void* pPoints = NULL;
+        if (FAILED(job.tilePoints->Lock(0, 0, &pPoints,
+                                        job.stepsDone == 0 ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE)))
+        {
+            return false;
+        }
+        FillCopyTilePoints(job.plan.size, step.tileRow, step.tileColumn, noiseGridVertices,
+                           static_cast<NoiseGridVertex*>(pPoints));
+        job.tilePoints->Unlock();
+    }
+
+    NoisePassInput input;
+    input.points = job.tilePoints;
+    input.pointCount = TILE_POINTS;
+    input.octaveEnabled = job.settings.octaveEnabled;
+    input.lacunarity = job.settings.lacunarity;
+    input.noiseScale = job.settings.noiseScale;
+    memcpy(input.noiseOffset, job.settings.noiseOffset, sizeof(input.noiseOffset));
+    input.gridSize = gridSize;
+    if (job.settings.seamless)
+    {
+        ShiftNoiseDomain(step.pass, input.noiseOffset);
+    }
+    D3DLOCKED_RECT locked = {};
+    if (!RunNoisePass(job.tileTarget, input, &locked))
+    {
+        return false;
+    }
+    const DWORD* pTexels = static_cast<const DWORD*>(locked.pBits);
+    const int pitchTexels = locked.Pitch / 4;
+    if (!job.settings.seamless)
+    {
+        WriteCopyTile(pTexels, pitchTexels, job, step);
+    }
+    else
+    {
+        if (step.pass == 0)
+        {
+            job.seamlessSums.assign(job.seamlessSums.size(), 0.0f);
+        }
+        const SeamlessRegion region = {COPY_TILE_SIZE, step.tileColumn * COPY_TILE_SIZE,
+                                       step.tileRow * COPY_TILE_SIZE, job.plan.size};
+        AddSeamlessPass(pTexels, pitchTexels, region, step.pass, job.seamlessSums.data());
+        if (step.pass == job.plan.passes - 1)
+        {
+            ResolveSeamlessPasses(job.seamlessSums.data(), TILE_POINTS, job.tileTexels.data());
+            WriteCopyTile(job.tileTexels.data(), COPY_TILE_SIZE, job, step);
+        }
+    }
+    job.tileTarget->UnlockRect();
+    ++job.stepsDone;
+    return true;
+}
+
+void CMyD3DApplication::AdvanceLargeCopy()
+{
+    if (!largeCopy.active)
+    {
+        return;
+    }
+    if (!RunLargeCopyStep())
+    {
+        CancelLargeCopy(CANCELLED_BY_PASS_TEXT);
+        return;
+    }
+    if (largeCopy.stepsDone < LargeCopyStepCount(largeCopy.plan))
+    {
+        FormatLargeCopyStatus();
+        return;
+    }
+    // Every tile is in: the bitmap goes to the clipboard, which frees it on
+    // failure as it does for the screen's copy.
+    GlobalUnlock(largeCopy.hBitmap);
+    largeCopy.pBitmap = NULL;
+    HGLOBAL hBitmap = largeCopy.hBitmap;
+    largeCopy.hBitmap = NULL;
+    if (FAILED(HandBitmapToClipboard(mainWindow, hBitmap)))
+    {
+        SignalCopyFailed();
+    }
+    EndLargeCopy();
+    copyStatusText[0] = '\0';
+}
+
+void CMyD3DApplication::CancelLargeCopy(const char* strWhy)
+{
+    if (!largeCopy.active)
+    {
+        return;
+    }
+    EndLargeCopy();
+    snprintf(copyStatusText, sizeof(copyStatusText), "%s", strWhy);
+}
+
+void CMyD3DApplication::CancelLargeCopyForDevice()
+{
+    CancelLargeCopy(CANCELLED_BY_DEVICE_TEXT);
+}
+
+void CMyD3DApplication::EndLargeCopy()
+{
+    LargeCopyJob& job = largeCopy;
+    if (job.pBitmap)
+    {
+        GlobalUnlock(job.hBitmap);
+        job.pBitmap = NULL;
+    }
+    if (job.hBitmap)
+    {
+        clipboardCalls.globalFree(job.hBitmap);
+        job.hBitmap = NULL;
+    }
+    ReleaseObject(job.tileTarget);
+    ReleaseObject(job.tilePoints);
+    // The memory of a large copy goes with it.
+    std::vector<LookColumn>().swap(job.lookColumns);
+    std::vector<float>().swap(job.seamlessSums);
+    std::vector<DWORD>().swap(job.tileTexels);
+    job.active = false;
+}

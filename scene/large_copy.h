@@ -1,0 +1,89 @@
+// The texture copied at 512, 1024 or 2048 texels a side: the same square of
+// noise space as the screen's 128 x 128 image, sampled N / 128 times as
+// densely. The device draws it tile by tile, one tile (and, when seamless,
+// one of its four passes) per frame, so the window keeps answering; the
+// bitmap grows in memory and reaches the clipboard when the last tile is in.
+#pragma once
+
+#include <d3d9.h>
+#include <windows.h>
+
+#include <vector>
+
+#include "scene/scene_grid.h"
+
+// Texels a side of one tile: the screen image's size, so a tile asks of the
+// device exactly what the screen's noise pass does.
+const int COPY_TILE_SIZE = 128;
+
+// The size a Texture command copies at; 0 for every other command.
+int LargeCopySizeOfCommand(DWORD dwCommand);
+
+struct LargeCopyPlan
+{
+    int size;         // texels a side of the copy
+    int tilesPerSide; // size / COPY_TILE_SIZE
+    int passes;       // noise passes per tile: 1, or 4 when seamless
+};
+
+LargeCopyPlan MakeLargeCopyPlan(int size, bool bSeamless);
+
+// One step of the work: a pass of a tile. Tiles go row by row from the
+// picture's top, each tile's passes one after another.
+struct LargeCopyStep
+{
+    int tileRow; // from the picture's top
+    int tileColumn;
+    int pass;
+};
+
+int LargeCopyStepCount(const LargeCopyPlan& plan);
+LargeCopyStep LargeCopyStepAt(const LargeCopyPlan& plan, int step);
+// Whole percent of the steps done, rounded down: 100 only when all are.
+int LargeCopyPercent(const LargeCopyPlan& plan, int stepsDone);
+
+// Whether the device can draw and read back the copy's tiles: a 128 x 128
+// render target and 128 x 128 points in one draw. Every size asks the same
+// of the device, since only the number of tiles grows.
+bool DeviceCanDrawCopyTiles(const D3DCAPS9& caps);
+
+// The settings a copy keeps from its start: keys pressed meanwhile change
+// the screen, not the copy under way.
+struct CopySettings
+{
+    bool octaveEnabled[9];
+    float lacunarity;
+    float noiseScale;
+    float noiseOffset[3];
+    DWORD textureLook;
+    bool seamless;
+};
+
+// A copy under way. Its device objects live only while it runs.
+struct LargeCopyJob
+{
+    bool active = false;
+    LargeCopyPlan plan = {};
+    int stepsDone = 0;
+    CopySettings settings = {};
+    HGLOBAL hBitmap = NULL;
+    BYTE* pBitmap = NULL; // hBitmap locked for the job's length
+    IDirect3DSurface9* tileTarget = NULL;
+    IDirect3DVertexBuffer9* tilePoints = NULL;
+    std::vector<LookColumn> lookColumns; // one per column of the copy
+    std::vector<float> seamlessSums;     // the tile's passes, blended as they come
+    std::vector<DWORD> tileTexels;       // the blended tile
+};
+
+// The noise pass's points for one tile: the position of the screen grid's
+// point of the same place in the tile, and the noise point of copy texel
+// (column tileColumn * 128 + k, row from the top tileRow * 128 + j), which
+// lies 128 / size of a screen texel from the next. Copy texel (k * size / 128,
+// j * size / 128) thus has the noise point of screen texel (k, j).
+void FillCopyTilePoints(int size, int tileRow, int tileColumn, const struct NoiseGridVertex* pScreenPoints,
+                        struct NoiseGridVertex* pPoints);
+
+// Writes the tile's look colours into the copy's bitmap rows. pTexels is the
+// tile's read-back image in the target's order (target row 0 is the tile's
+// bottom row).
+void WriteCopyTile(const DWORD* pTexels, int pitchTexels, const LargeCopyJob& job, const LargeCopyStep& step);

@@ -1,0 +1,87 @@
+#include "scene/seamless.h"
+
+#include <math.h>
+
+namespace
+{
+
+const double TWO_PI = 6.283185307179586;
+
+// The factors of i * noiseScale / n in the banded looks' column terms.
+const double MARBLE_CALM_FACTOR = 8.0;
+const double MARBLE_BANDS_FACTOR = 18.0;
+const double WOOD_RINGS_FACTOR = 3.1415 * 50.0;
+
+// The column term at the square's far side, rounded to whole turns, spread
+// evenly over the columns.
+double WholeTurnsTerm(double factor, float noiseScale, int column, int gridSize)
+{
+    const double turns = floor(factor * noiseScale / TWO_PI + 0.5);
+    return turns * TWO_PI * column / gridSize;
+}
+
+double PassWeight(int pass, double u, double v)
+{
+    const double wx = (pass & 1) ? u : 1.0 - u;
+    const double wy = (pass & 2) ? v : 1.0 - v;
+    return wx * wy;
+}
+
+} // namespace
+
+void ShiftNoiseDomain(int pass, float* pOffset)
+{
+    if (pass & 1)
+    {
+        pOffset[0] -= NOISE_SQUARE_SIDE;
+    }
+    if (pass & 2)
+    {
+        pOffset[1] -= NOISE_SQUARE_SIDE;
+    }
+}
+
+void AddSeamlessPass(const DWORD* pTexels, int pitchTexels, const SeamlessRegion& region, int pass,
+                     float* pSums)
+{
+    const double size = region.pictureSize;
+    for (int rr = 0; rr < region.tileSize; rr++)
+    {
+        const double v = (region.firstRowFromTop + region.tileSize - 1 - rr) / size;
+        const DWORD* pRow = pTexels + static_cast<size_t>(rr) * pitchTexels;
+        float* pSum = pSums + static_cast<size_t>(rr) * region.tileSize * SEAMLESS_CHANNELS;
+        for (int c = 0; c < region.tileSize; c++)
+        {
+            const double u = (region.firstColumn + c) / size;
+            const float weight = static_cast<float>(PassWeight(pass, u, v));
+            for (int channel = 0; channel < SEAMLESS_CHANNELS; channel++)
+            {
+                *pSum++ += weight * static_cast<float>((pRow[c] >> (8 * channel)) & 0xFF);
+            }
+        }
+    }
+}
+
+void ResolveSeamlessPasses(const float* pSums, size_t texelCount, DWORD* pTexels)
+{
+    for (size_t t = 0; t < texelCount; t++)
+    {
+        DWORD dwTexel = 0;
+        for (int channel = 0; channel < SEAMLESS_CHANNELS; channel++)
+        {
+            int level = static_cast<int>(pSums[SEAMLESS_CHANNELS * t + channel] + 0.5f);
+            level = level < 0 ? 0 : (level > 255 ? 255 : level);
+            dwTexel |= static_cast<DWORD>(level) << (8 * channel);
+        }
+        pTexels[t] = dwTexel;
+    }
+}
+
+LookColumn MakeSeamlessLookColumn(int column, int gridSize, float noiseScale)
+{
+    LookColumn lookColumn;
+    lookColumn.marbleCalm = WholeTurnsTerm(MARBLE_CALM_FACTOR, noiseScale, column, gridSize);
+    lookColumn.marbleBands = WholeTurnsTerm(MARBLE_BANDS_FACTOR, noiseScale, column, gridSize);
+    lookColumn.woodRings = WholeTurnsTerm(WOOD_RINGS_FACTOR, noiseScale, column, gridSize);
+    return lookColumn;
+}

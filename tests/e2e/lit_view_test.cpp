@@ -1,0 +1,255 @@
+// The fixed-function view (V), lit by the light that follows the cursor,
+// after each device event a user can bring about: it shows the lit height
+// field, never a black picture, with the cursor over the window and away
+// from it. Every run goes through the tests' d3d9.dll, whose report must be
+// clean at the end.
+#include <windows.h>
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "tests/e2e/device_dialog_driver.h"
+#include "tests/e2e/scene_fixture.h"
+#include "tests/support/proxy_run.h"
+
+namespace
+{
+
+using namespace e2e;
+
+const DWORD kModeTimeoutMs = 15000;
+const DWORD kWindowedStyle = 0x90CE0000;
+const DWORD kFullscreenStyle = 0x90080000;
+// Presents before the proxy loses the device: after the first frames, so
+// that the lit view is there before the loss.
+const char kLoseAfter[] = "60";
+
+DWORD StyleOf(HWND hWnd)
+{
+    return static_cast<DWORD>(GetWindowLongA(hWnd, GWL_STYLE)) & ~static_cast<DWORD>(WS_CLIPSIBLINGS);
+}
+
+bool WaitFor(const std::function<bool()>& condition, DWORD dwTimeoutMs = kModeTimeoutMs)
+{
+    const DWORD dwStart = GetTickCount();
+    while (!condition() && GetTickCount() - dwStart < dwTimeoutMs)
+    {
+        Sleep(20);
+    }
+    return condition();
+}
+
+// The lit grid: the middle of the picture shows the height field nearly
+// everywhere, not the black of the cleared back buffer.
+bool ShowsTheLitField(const CScreenImage& image)
+{
+    if (image.IsEmpty())
+    {
+        return false;
+    }
+    const RECT rcCentre = PictureCentre(image.Width(), image.Height());
+    return FractionOfPixels(image, rcCentre, IsNotBlack) >= 0.98;
+}
+
+class LitView;
+
+struct DeviceEvent
+{
+    const char* name;
+    bool bLoseDevice; // the proxy loses the device after some frames
+    void (LitView::*apply)();
+};
+
+class LitView : public testing::TestWithParam<DeviceEvent>
+{
+public:
+    void ResizeTheWindow()
+    {
+        const int nWidth = 700, nHeight = 520;
+        program.DragFrameTo(0, 0, nWidth, nHeight, SWP_NOMOVE);
+        ASSERT_TRUE(WaitFor([&] { return ClientSize().cx == nWidth && ClientSize().cy == nHeight; }));
+        shown = program.WaitForPicture([&](const CScreenImage& image) { return image.Width() == nWidth; });
+    }
+
+    void GoFullScreenAndBack()
+    {
+        HWND hWnd = program.Window();
+        ASSERT_TRUE(program.PressChord(VK_MENU, VK_RETURN));
+        ASSERT_TRUE(WaitFor([&] { return StyleOf(hWnd) == kFullscreenStyle; })) << std::hex << StyleOf(hWnd);
+        ASSERT_TRUE(program.PressChord(VK_MENU, VK_RETURN));
+        ASSERT_TRUE(WaitFor([&] { return StyleOf(hWnd) == kWindowedStyle; })) << std::hex << StyleOf(hWnd);
+        ASSERT_TRUE(WaitFor([&] { return ClientSize().cx == kStartWidth; }));
+    }
+
+    // To the last multisample type the dialog offers, then back to "none".
+    void ChangeTheMultisampleTypeAndBack()
+    {
+        HWND hDialog = OpenDeviceDialog(program);
+        ASSERT_NE(nullptr, hDialog) << program.DescribeMessageBoxes();
+        const int nTypes =
+            static_cast<int>(ComboEntries(GetDlgItem(hDialog, kDeviceDialogMultiSampleList)).size());
+        ASSERT_GE(nTypes, 2) << "a multisample type besides \"none\"";
+        ChooseDialogEntry(hDialog, kDeviceDialogMultiSampleList, nTypes - 1);
+        ASSERT_TRUE(PressButtonAndWaitUntilGone(hDialog, IDOK, kDeviceDialogTimeoutMs));
+        WaitForTheLitField();
+        ASSERT_TRUE(ShowsTheLitField(shown)) << "the lit view with multisampling";
+
+        hDialog = OpenDeviceDialog(program);
+        ASSERT_NE(nullptr, hDialog) << program.DescribeMessageBoxes();
+        ChooseDialogEntry(hDialog, kDeviceDialogMultiSampleList, 0);
+        ASSERT_TRUE(PressButtonAndWaitUntilGone(hDialog, IDOK, kDeviceDialogTimeoutMs));
+    }
+
+    // The proxy has lost the device after its first frames; the program
+    // has reset it once the report, rewritten after every reset, says so.
+    void WaitForTheLossAndReset()
+    {
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const ProxyReport report = run.ReadReport();
+                return report.bComplete && report.devices.size() == 1 && report.devices[0].resets >= 1;
+            },
+            kPictureTimeoutMs))
+            << "no reset after the loss: " << run.ReadReport().text;
+    }
+
+    void MinimiseAndRestore()
+    {
+        HWND hWnd = program.Window();
+        program.PostToWindow(WM_SYSCOMMAND, SC_MINIMIZE);
+        ASSERT_TRUE(WaitFor([&] { return IsIconic(hWnd) != FALSE; }));
+        program.PostToWindow(WM_SYSCOMMAND, SC_RESTORE);
+        ASSERT_TRUE(WaitFor([&] { return !IsIconic(hWnd) && ClientSize().cx == kStartWidth; }));
+    }
+
+    // Stopped, then one single step: the scene is drawn on while stopped.
+    void StopAndStep()
+    {
+        program.PostKey(VK_RETURN);
+        program.PostKey(VK_SPACE);
+        ASSERT_TRUE(program.Sync());
+    }
+
+protected:
+    void TearDown() override
+    {
+        SaveOnFailure(shown);
+        if (program.IsRunning())
+        {
+            program.PostToWindow(WM_CLOSE);
+            DWORD dwExitCode = 0xDEAD;
+            EXPECT_TRUE(program.WaitForExit(kExitTimeoutMs, &dwExitCode)) << program.DescribeMessageBoxes();
+            EXPECT_EQ(0u, dwExitCode);
+            EXPECT_TRUE(ReportIsClean(run.ReadReport()));
+        }
+        program.End();
+    }
+
+    SIZE ClientSize() const
+    {
+        RECT rc = {};
+        GetClientRect(program.Window(), &rc);
+        SIZE size = {rc.right, rc.bottom};
+        return size;
+    }
+
+    // The middle of the client area, in screen coordinates.
+    POINT InsideTheWindow() const
+    {
+        RECT rc = {};
+        GetClientRect(program.Window(), &rc);
+        POINT pt = {rc.right / 2, rc.bottom / 2};
+        ClientToScreen(program.Window(), &pt);
+        return pt;
+    }
+
+    // The corner of the screen farthest from the window's middle: outside
+    // the window, and where the light falls most obliquely on the grid.
+    POINT OutsideTheWindow() const
+    {
+        const POINT ptMiddle = InsideTheWindow();
+        const int nRight = GetSystemMetrics(SM_CXSCREEN) - 1;
+        const int nBottom = GetSystemMetrics(SM_CYSCREEN) - 1;
+        POINT pt = {ptMiddle.x * 2 < nRight ? nRight : 0, ptMiddle.y * 2 < nBottom ? nBottom : 0};
+        return pt;
+    }
+
+    void WaitForTheLitField() { shown = program.WaitForPicture(ShowsTheLitField); }
+
+    // With the cursor moved to pt the light moves and the picture changes;
+    // what it settles to (two captures in a row the same) is the lit field.
+    // A device change or reset can show a passing picture without the scene
+    // for a while (the dialog's remains, the blank of a lost device), so the
+    // wait is for a settled lit field itself.
+    testing::AssertionResult LitWithTheCursorAt(POINT pt, const char* strWhere)
+    {
+        const CScreenImage before = shown;
+        SetCursorPos(pt.x, pt.y);
+        const RECT rcCentre = PictureCentre(before.Width(), before.Height());
+        CScreenImage previous;
+        const auto settledAndLit = [&](const CScreenImage& image) {
+            const bool bSettled = !previous.IsEmpty() && previous.Width() == image.Width() &&
+                                  SameInRect(previous, image, rcCentre);
+            previous = image;
+            return bSettled && ShowsTheLitField(image) &&
+                   (image.Width() != before.Width() || !SameInRect(before, image, rcCentre));
+        };
+        shown = program.WaitForPicture(settledAndLit);
+        if (ShowsTheLitField(shown) &&
+            (shown.Width() != before.Width() || !SameInRect(before, shown, rcCentre)))
+        {
+            return testing::AssertionSuccess();
+        }
+        POINT ptNow = {};
+        GetCursorPos(&ptNow);
+        return testing::AssertionFailure()
+               << "with the cursor " << strWhere << " at " << pt.x << "," << pt.y << " (now " << ptNow.x
+               << "," << ptNow.y << ") the picture "
+               << (SameInRect(before, shown, rcCentre) ? "did not change" : "changed") << " and only "
+               << FractionOfPixels(shown, PictureCentre(shown.Width(), shown.Height()), IsNotBlack)
+               << " of its middle is not black";
+    }
+
+    CProgramUnderTest program;
+    CProxyRun run;
+    CScreenImage shown;
+};
+
+TEST_P(LitView, ShowsTheLitFieldAfterTheEventWithTheCursorInsideAndOutside)
+{
+    ProxyFaults faults;
+    if (GetParam().bLoseDevice)
+    {
+        faults.loseAfter = kLoseAfter;
+    }
+    ASSERT_TRUE(run.Prepare(program, faults));
+    ASSERT_TRUE(program.StartAndWaitForFirstFrame(run.ProgramPath()));
+    SetCursorPos(InsideTheWindow().x, InsideTheWindow().y);
+    shown = program.WaitForStable(BelowStatistics(program.Capture()));
+
+    const CScreenImage programmed = shown;
+    program.PostKey('V');
+    shown = program.WaitForChange(programmed, PictureCentre(kStartWidth, kStartHeight));
+    ASSERT_TRUE(ShowsTheLitField(shown)) << "the lit view before the event";
+
+    (this->*GetParam().apply)();
+    ASSERT_FALSE(HasFatalFailure());
+
+    EXPECT_TRUE(LitWithTheCursorAt(OutsideTheWindow(), "outside the window"));
+    EXPECT_TRUE(LitWithTheCursorAt(InsideTheWindow(), "inside the window"));
+}
+
+const DeviceEvent kDeviceEvents[] = {
+    {"ResizeReset", false, &LitView::ResizeTheWindow},
+    {"AltEnterRoundTrip", false, &LitView::GoFullScreenAndBack},
+    {"MultisampleAndBack", false, &LitView::ChangeTheMultisampleTypeAndBack},
+    {"LostAndReset", true, &LitView::WaitForTheLossAndReset},
+    {"MinimiseAndRestore", false, &LitView::MinimiseAndRestore},
+    {"StopAndStep", false, &LitView::StopAndStep},
+};
+
+INSTANTIATE_TEST_SUITE_P(DeviceEvents, LitView, testing::ValuesIn(kDeviceEvents),
+                         [](const testing::TestParamInfo<DeviceEvent>& info) { return info.param.name; });
+
+} // namespace
