@@ -135,7 +135,7 @@ void FormatReadoutText(const ReadoutState& state, const NoiseStatistics& statist
     snprintf(strText, textSize,
              "look %s%s  scale %s%s  lacunarity %s%s  octaves %s%s\n"
              "x %s%s  y %s%s  z %s%s\n"
-             "%s  %s  %s%s  %s  blending %s\n"
+             "%s  %s  %s%s  %s  blending %s  seamless %s%s\n"
              "%s\n%s",
              strLook ? strLook : "?", Mark(bAll || now.textureLook != then.textureLook), strScale,
              Mark(bAll || FloatChanged(now.noiseScale, then.noiseScale)), strLacunarity,
@@ -145,7 +145,8 @@ void FormatReadoutText(const ReadoutState& state, const NoiseStatistics& statist
              Mark(bOffsetChanged[2]), state.running ? "running" : "stopped",
              state.vertexProgram ? "vertex program" : "fixed function", state.reliefMode ? "relief" : "flat",
              Mark(bAll || state.reliefMode != state.regeneratedRelief),
-             state.wireframe ? "wireframe" : "solid", state.blending ? "on" : "off", strImage[0],
+             state.wireframe ? "wireframe" : "solid", state.blending ? "on" : "off",
+             now.seamless ? "on" : "off", Mark(bAll || now.seamless != then.seamless), strImage[0],
              strImage[1]);
 }
 

@@ -32,6 +32,7 @@ SceneSettings StartSettings()
         // The ninth octave is off at start.
         settings.octaveEnabled[k] = k < OCTAVE_SWITCHES - 1;
     }
+    settings.seamless = false;
     return settings;
 }
 
@@ -46,6 +47,7 @@ SceneSettings CMyD3DApplication::CurrentSettings() const
     settings.lacunarity = lacunarity;
     memcpy(settings.noiseOffset, noiseOffset, sizeof(settings.noiseOffset));
     memcpy(settings.octaveEnabled, octaveEnabled, sizeof(settings.octaveEnabled));
+    settings.seamless = seamless;
     return settings;
 }
 
@@ -61,6 +63,8 @@ void CMyD3DApplication::ApplySettings(HWND hWnd, const SceneSettings& settings)
     lacunarity = settings.lacunarity;
     memcpy(noiseOffset, settings.noiseOffset, sizeof(noiseOffset));
     memcpy(octaveEnabled, settings.octaveEnabled, sizeof(octaveEnabled));
+    seamless = settings.seamless;
+    CheckMenuItem(hMenu, IDM_SEAMLESS, MF_BYCOMMAND | (seamless ? MF_CHECKED : MF_UNCHECKED));
     regenerateTexture = true;
 }
 

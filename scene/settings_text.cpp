@@ -15,6 +15,8 @@ namespace
 
 const char* const SETTINGS_WORD = "tessaly";
 const char* const NO_OCTAVES_TEXT = "none";
+const char* const ON_TEXT = "on";
+const char* const OFF_TEXT = "off";
 // A float needs at most nine significant digits to come back exactly.
 const int MAX_FLOAT_DIGITS = 9;
 // FLT_MAX written out in full has 39 digits.
@@ -41,6 +43,7 @@ enum FieldKind
     FIELD_LACUNARITY,
     FIELD_OFFSET,
     FIELD_OCTAVES,
+    FIELD_SEAMLESS,
 };
 
 struct FieldEntry
@@ -50,9 +53,9 @@ struct FieldEntry
     int offsetAxis; // FIELD_OFFSET only
 };
 const FieldEntry FIELDS[] = {
-    {"look", FIELD_LOOK, 0},       {"scale", FIELD_SCALE, 0}, {"lacunarity", FIELD_LACUNARITY, 0},
-    {"x", FIELD_OFFSET, 0},        {"y", FIELD_OFFSET, 1},    {"z", FIELD_OFFSET, 2},
-    {"octaves", FIELD_OCTAVES, 0},
+    {"look", FIELD_LOOK, 0},       {"scale", FIELD_SCALE, 0},       {"lacunarity", FIELD_LACUNARITY, 0},
+    {"x", FIELD_OFFSET, 0},        {"y", FIELD_OFFSET, 1},          {"z", FIELD_OFFSET, 2},
+    {"octaves", FIELD_OCTAVES, 0}, {"seamless", FIELD_SEAMLESS, 0},
 };
 const int FIELD_COUNT = sizeof(FIELDS) / sizeof(FIELDS[0]);
 
@@ -192,6 +195,15 @@ bool ParseFieldValue(const FieldEntry& field, const char* strValue, SceneSetting
             }
         }
         snprintf(strError, errorSize, "unknown look '%.*s'", QUOTED_TOKEN_CHARS, strValue);
+        return false;
+
+    case FIELD_SEAMLESS:
+        if (SameWord(strValue, ON_TEXT) || SameWord(strValue, OFF_TEXT))
+        {
+            pSettings->seamless = SameWord(strValue, ON_TEXT);
+            return true;
+        }
+        snprintf(strError, errorSize, "seamless: '%.*s' is not on or off", QUOTED_TOKEN_CHARS, strValue);
         return false;
 
     case FIELD_OCTAVES: {
@@ -344,8 +356,9 @@ void FormatSettingsLine(const SceneSettings& settings, char* strText, size_t tex
     FormatShortestFloat(settings.noiseOffset[2], strZ, sizeof(strZ));
     FormatOctaves(settings.octaveEnabled, strOctaves, sizeof(strOctaves));
     const char* strLook = SettingsLookName(settings.textureLook);
-    snprintf(strText, textSize, "%s look=%s scale=%s lacunarity=%s x=%s y=%s z=%s octaves=%s", SETTINGS_WORD,
-             strLook ? strLook : "stone", strScale, strLacunarity, strX, strY, strZ, strOctaves);
+    snprintf(strText, textSize, "%s look=%s scale=%s lacunarity=%s x=%s y=%s z=%s octaves=%s seamless=%s",
+             SETTINGS_WORD, strLook ? strLook : "stone", strScale, strLacunarity, strX, strY, strZ,
+             strOctaves, settings.seamless ? ON_TEXT : OFF_TEXT);
 }
 
 bool ParseSettingsLine(const char* pText, size_t length, SceneSettings* pSettings, char* strError,

@@ -1,6 +1,6 @@
 // The noise settings as one line of text, for the clipboard: written by Copy,
 // read back by Paste, and the numbers of the readout. The form is
-//   tessaly look=stone scale=1 lacunarity=1.5 x=0 y=0 z=0 octaves=12345678
+//   tessaly look=stone scale=1 lacunarity=1.5 x=0 y=0 z=0 octaves=12345678 seamless=off
 // with every number in the shortest form that reads back to the same
 // single-precision value.
 #pragma once
@@ -19,11 +19,12 @@ struct SceneSettings
     float lacunarity;
     float noiseOffset[3];
     bool octaveEnabled[OCTAVE_SWITCHES];
+    bool seamless;
 };
 
 // Enough for the shortest form of any float ("-1.17549435e-38") and its NUL.
 const size_t FLOAT_TEXT_SIZE = 20;
-// The longest line Copy writes is under 160 characters.
+// The longest line Copy writes is under 170 characters.
 const size_t SETTINGS_LINE_SIZE = 192;
 // Longer clipboard texts are refused unread.
 const size_t SETTINGS_TEXT_LIMIT = 4096;
@@ -50,6 +51,6 @@ void FormatSettingsLine(const SceneSettings& settings, char* strText, size_t tex
 // says what was wrong, naming the first bad field. Names and looks are
 // matched without regard to case; fields are separated by blanks, tabs or
 // line breaks and may come in any order, each at most once. octaves=none
-// turns every switch off; an empty value is a fault.
+// turns every switch off; seamless is on or off; an empty value is a fault.
 bool ParseSettingsLine(const char* pText, size_t length, SceneSettings* pSettings, char* strError,
                        size_t errorSize);

@@ -63,8 +63,9 @@ TEST_F(SettingsRoundTrip, CopyResetAndPasteBringBackTheSamePictureBitForBit)
     // frame, which regenerates once.
     CommandAndWaitForChange(kCommandMarble, BelowStatistics(shown));
     const CScreenImage before = shown;
-    for (UINT vk : {static_cast<UINT>('D'), static_cast<UINT>('D'), static_cast<UINT>('Y'),
-                    static_cast<UINT>(VK_RIGHT), static_cast<UINT>('A'), static_cast<UINT>('3')})
+    for (UINT vk :
+         {static_cast<UINT>('D'), static_cast<UINT>('D'), static_cast<UINT>('Y'), static_cast<UINT>(VK_RIGHT),
+          static_cast<UINT>('A'), static_cast<UINT>('3'), static_cast<UINT>('T')})
     {
         program.PostKey(vk);
     }
@@ -75,7 +76,8 @@ TEST_F(SettingsRoundTrip, CopyResetAndPasteBringBackTheSamePictureBitForBit)
 
     const ClipboardContents first = Copy();
     ASSERT_TRUE(first.bHasBitmap);
-    EXPECT_EQ("tessaly look=marble scale=0.5625 lacunarity=1.55 x=-0.03125 y=0 z=0.03125 octaves=1245678",
+    EXPECT_EQ("tessaly look=marble scale=0.5625 lacunarity=1.55 x=-0.03125 y=0 z=0.03125 octaves=1245678 "
+              "seamless=on",
               first.text);
 
     const CScreenImage reset = AfterCommand(kCommandResetSettings);

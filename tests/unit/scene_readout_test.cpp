@@ -105,7 +105,7 @@ TEST_F(SceneReadoutTest, TheBlockShowsEverySettingAndMarksWhatWaitsForTheNextIma
         const std::string text = Frame();
         EXPECT_EQ("look stone  scale 1  lacunarity 1.5  octaves 12345678", LineOf(text, 0));
         EXPECT_EQ("x 0  y 0  z 0", LineOf(text, 1));
-        EXPECT_EQ("running  vertex program  relief  solid  blending off", LineOf(text, 2));
+        EXPECT_EQ("running  vertex program  relief  solid  blending off  seamless off", LineOf(text, 2));
     }
 
     // Stopped: the keys change the values, the image waits for a step.
@@ -122,7 +122,7 @@ TEST_F(SceneReadoutTest, TheBlockShowsEverySettingAndMarksWhatWaitsForTheNextIma
         const std::string text = Frame();
         EXPECT_EQ("look marble*  scale 0.53125*  lacunarity 1.5999999*  octaves 12456789*", LineOf(text, 0));
         EXPECT_EQ("x -0.03125*  y 0.03125*  z 0.0625*", LineOf(text, 1));
-        EXPECT_EQ("stopped  vertex program  relief  solid  blending off", LineOf(text, 2));
+        EXPECT_EQ("stopped  vertex program  relief  solid  blending off  seamless off", LineOf(text, 2));
     }
     Regenerate();
     {
@@ -137,13 +137,13 @@ TEST_F(SceneReadoutTest, TheBlockShowsEverySettingAndMarksWhatWaitsForTheNextIma
     Key('C');
     EXPECT_EQ("look marble  scale 0.53125  lacunarity 1.5999999  octaves 12456789", LineOf(Frame(), 0));
 
-    for (WPARAM wKey : {'V', 'W', 'N', 'F'})
+    for (WPARAM wKey : {'V', 'W', 'N', 'F', 'T'})
     {
         Key(wKey);
     }
-    EXPECT_EQ("stopped  fixed function  flat*  wireframe  blending on", LineOf(Frame(), 2));
+    EXPECT_EQ("stopped  fixed function  flat*  wireframe  blending on  seamless on*", LineOf(Frame(), 2));
     Regenerate();
-    EXPECT_EQ("stopped  fixed function  flat  wireframe  blending on", LineOf(Frame(), 2));
+    EXPECT_EQ("stopped  fixed function  flat  wireframe  blending on  seamless on", LineOf(Frame(), 2));
 
     // Every octave off reads as none.
     for (WPARAM wKey : {'1', '2', '4', '5', '6', '7', '8', '9'})

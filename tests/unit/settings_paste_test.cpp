@@ -152,16 +152,18 @@ TEST_F(SettingsPasteTest, CopyPutsThePicturesSettingsAsTextBesideTheBitmap)
     Command(IDM_COPY_TEXTURE);
     ClipboardContents contents = ReadClipboard(hOther);
     EXPECT_TRUE(contents.bHasBitmap);
-    EXPECT_EQ("tessaly look=marble scale=0.53125 lacunarity=1.5 x=0.03125 y=0 z=0 octaves=1235678",
-              contents.text);
+    EXPECT_EQ(
+        "tessaly look=marble scale=0.53125 lacunarity=1.5 x=0.03125 y=0 z=0 octaves=1235678 seamless=off",
+        contents.text);
 
     // Stopped, a change waits for its image; the copy is still of the last one.
     app.animating = FALSE;
     PressKey('D');
     Command(IDM_COPY_TEXTURE);
     contents = ReadClipboard(hOther);
-    EXPECT_EQ("tessaly look=marble scale=0.53125 lacunarity=1.5 x=0.03125 y=0 z=0 octaves=1235678",
-              contents.text);
+    EXPECT_EQ(
+        "tessaly look=marble scale=0.53125 lacunarity=1.5 x=0.03125 y=0 z=0 octaves=1235678 seamless=off",
+        contents.text);
 }
 
 TEST_F(SettingsPasteTest, CtrlVAndTheMenuItemApplyEveryFieldNamedWithOneRegeneration)
@@ -188,9 +190,11 @@ TEST_F(SettingsPasteTest, CtrlVAndTheMenuItemApplyEveryFieldNamedWithOneRegenera
     EXPECT_EQ(S_FALSE, app.AdvanceScene());
 
     // The menu item does the same; a key then clears the message.
-    PutText(hOther, L"TESSALY LOOK=CLOUDS");
+    PutText(hOther, L"TESSALY LOOK=CLOUDS SEAMLESS=On");
     Command(IDM_PASTE_SETTINGS);
     EXPECT_EQ(LOOK_CLOUDS, app.textureLook);
+    EXPECT_TRUE(app.seamless);
+    EXPECT_TRUE(Checked(IDM_SEAMLESS));
     EXPECT_EQ(2.0f, app.noiseScale);
     EXPECT_TRUE(Checked(IDM_TEXTURE_CLOUDS));
     EXPECT_FALSE(Checked(IDM_TEXTURE_WOOD));
@@ -264,13 +268,15 @@ TEST_F(SettingsPasteTest, ARefusedPasteChangesNothingBeepsAndSaysWhy)
 TEST_F(SettingsPasteTest, ResetPutsEverySettingTheKeysChangeBackWithOneRegeneration)
 {
     Command(IDM_TEXTURE_MARBLE);
-    for (UINT vk : std::vector<UINT>{'D', 'Y', 'H', 'H', VK_RIGHT, VK_UP, 'A', '9', '1', 'F', 'W', 'N', 'V'})
+    for (UINT vk :
+         std::vector<UINT>{'D', 'Y', 'H', 'H', VK_RIGHT, VK_UP, 'A', '9', '1', 'F', 'W', 'N', 'V', 'T'})
     {
         PressKey(vk);
     }
     Regenerate();
     ASSERT_EQ(0, app.useVertexProgram);
     ASSERT_TRUE(app.wireframeFill);
+    ASSERT_TRUE(app.seamless);
     FakeLog().Clear();
 
     Command(IDM_RESET_SETTINGS);
@@ -287,6 +293,8 @@ TEST_F(SettingsPasteTest, ResetPutsEverySettingTheKeysChangeBackWithOneRegenerat
     const bool expected[9] = {true, true, true, true, true, true, true, true, false};
     EXPECT_EQ(0, memcmp(expected, app.octaveEnabled, sizeof(expected)));
     EXPECT_TRUE(app.reliefMode);
+    EXPECT_FALSE(app.seamless);
+    EXPECT_FALSE(Checked(IDM_SEAMLESS));
     EXPECT_FALSE(app.blendScene);
     EXPECT_FALSE(app.wireframeFill);
     EXPECT_TRUE(FakeLog().Contains("SetRenderState", {D3DRS_FILLMODE, D3DFILL_SOLID}));

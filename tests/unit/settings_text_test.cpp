@@ -129,7 +129,7 @@ TEST(ShortestFloat, EveryFiniteFloatOfASpreadComesBackBitForBit)
 
 TEST(SettingsLine, CopyWritesEveryFieldAndTheLineReadsBackExactly)
 {
-    EXPECT_EQ("tessaly look=stone scale=1 lacunarity=1.5 x=0 y=0 z=0 octaves=12345678",
+    EXPECT_EQ("tessaly look=stone scale=1 lacunarity=1.5 x=0 y=0 z=0 octaves=12345678 seamless=off",
               Line(StartSettings()));
 
     SceneSettings wood = StartSettings();
@@ -142,15 +142,17 @@ TEST(SettingsLine, CopyWritesEveryFieldAndTheLineReadsBackExactly)
     ZeroMemory(wood.octaveEnabled, sizeof(wood.octaveEnabled));
     wood.octaveEnabled[8] = true;
     wood.octaveEnabled[2] = true;
+    wood.seamless = true;
     // Two presses of Y leave the lacunarity just below 1.6, and it says so.
     EXPECT_EQ(
-        "tessaly look=wood scale=0.18125 lacunarity=1.5999999 x=-0.09375 y=1e-07 z=-3.4028235e+38 octaves=39",
+        "tessaly look=wood scale=0.18125 lacunarity=1.5999999 x=-0.09375 y=1e-07 z=-3.4028235e+38 octaves=39 "
+        "seamless=on",
         Line(wood));
 
     SceneSettings none = StartSettings();
     none.textureLook = LOOK_CLOUDS;
     ZeroMemory(none.octaveEnabled, sizeof(none.octaveEnabled));
-    EXPECT_EQ("tessaly look=clouds scale=1 lacunarity=1.5 x=0 y=0 z=0 octaves=none", Line(none));
+    EXPECT_EQ("tessaly look=clouds scale=1 lacunarity=1.5 x=0 y=0 z=0 octaves=none seamless=off", Line(none));
 
     for (const SceneSettings& settings : {StartSettings(), wood, none})
     {
@@ -193,6 +195,12 @@ const GoodLine kGoodLines[] = {
          p->octaveEnabled[0] = p->octaveEnabled[2] = p->octaveEnabled[8] = true;
      }},
     {"tessaly lacunarity=1.0000001", [](SceneSettings* p) { p->lacunarity = 1.0000001f; }},
+    {"tessaly Seamless=ON", [](SceneSettings* p) { p->seamless = true; }},
+    {"tessaly seamless=off octaves=1",
+     [](SceneSettings* p) {
+         ZeroMemory(p->octaveEnabled, sizeof(p->octaveEnabled));
+         p->octaveEnabled[0] = true;
+     }},
     {"tessaly scale=-0", [](SceneSettings* p) { p->noiseScale = -0.0f; }},
     // Too small for single precision: it rounds to 0 like any other decimal.
     {"tessaly scale=1e-60", [](SceneSettings* p) { p->noiseScale = 0.0f; }},
@@ -230,7 +238,11 @@ const BadLine kBadLines[] = {
     {"tessalyx look=stone", "the text does not start with tessaly"},
     {"tessaly", "no fields after tessaly"},
     {"tessaly colour=red", "unknown field 'colour'"},
-    {"tessaly seamless=on", "unknown field 'seamless'"},
+    {"tessaly tiling=on", "unknown field 'tiling'"},
+    {"tessaly seamless=yes", "seamless: 'yes' is not on or off"},
+    {"tessaly seamless=1", "seamless: '1' is not on or off"},
+    {"tessaly seamless=", "seamless has no value"},
+    {"tessaly seamless=on seamless=off", "seamless is given twice"},
     {"tessaly =1", "unknown field ''"},
     {"tessaly look=granite", "unknown look 'granite'"},
     {"tessaly look=", "look has no value"},
