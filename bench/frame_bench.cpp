@@ -24,6 +24,9 @@ const double SAMPLE_SECONDS = 0.25;
 const int SWITCH_FRAMES = 5;
 // The first frames compile the vertex programs and make the first image.
 const double WARM_UP_SECONDS = 2.0;
+// Frames with and without the information block, one of each in turn, each
+// timed until the device has carried it out.
+const int BLOCK_FRAME_PAIRS = 400;
 
 // Key presses, each followed by its opposite so the view stays near the start.
 const WPARAM PRESS_KEYS[] = {'D', 'C', VK_RIGHT, VK_LEFT, VK_UP, VK_DOWN, 'A', 'Z'};
@@ -398,22 +401,103 @@ int main()
 
         // 1 and 2: steady rates, interleaved.
         std::vector<double> sceneRates;
+        std::vector<double> readoutRates;
         std::vector<double> bareRates;
+        // The block's cost as each turn's pair of samples gives it, so that
+        // the machine's load, which moves over seconds, cancels out.
+        std::vector<double> blockCosts;
         for (int i = 0; i < RATE_SAMPLES; i++)
         {
+            // The same frames with the information block shown (key I), in
+            // turn before and after the ones without, so that neither comes
+            // always after the bare loop.
+            const auto sampleBlock = [&] {
+                app.sceneReadout.shown = true;
+                readoutRates.push_back(driver.SampleRate([&] { return driver.SceneFrame(); }));
+                app.sceneReadout.shown = false;
+            };
+            if (i % 2 == 1)
+            {
+                sampleBlock();
+            }
             sceneRates.push_back(driver.SampleRate([&] { return driver.SceneFrame(); }));
+            if (i % 2 == 0)
+            {
+                sampleBlock();
+            }
+            if (readoutRates.back() > 0.0)
+            {
+                blockCosts.push_back((sceneRates.back() / readoutRates.back() - 1.0) * 100.0);
+            }
             bareRates.push_back(driver.SampleRate([&] { return driver.BareFrame(); }));
         }
+        const double fReadoutRate = Median(readoutRates);
         const double fSceneRate = Median(sceneRates);
         const double fBareRate = Median(bareRates);
-        printf("\nSteady frames, median of %d samples of %.2f s each, the two loops taking turns:\n",
+        printf("\nSteady frames, median of %d samples of %.2f s each, the three loops taking turns:\n",
                RATE_SAMPLES, SAMPLE_SECONDS);
         PrintRate("scene (AdvanceScene, nothing to regenerate; DrawScene; Present)", sceneRates);
+        PrintRate("scene with the information block shown (key I)", readoutRates);
         PrintRate("bare loop (Clear, Present)", bareRates);
         if (fSceneRate > 0.0 && fBareRate > 0.0)
         {
             printf("  %-60s %8.3f (the bare loop is %.1f times as fast)\n", "ratio scene / bare",
                    fSceneRate / fBareRate, fBareRate / fSceneRate);
+        }
+        if (fSceneRate > 0.0 && fReadoutRate > 0.0)
+        {
+            printf("  %-60s %8.3f (a frame takes %+.1f %% with the block)\n", "ratio block shown / hidden",
+                   fReadoutRate / fSceneRate, (fSceneRate / fReadoutRate - 1.0) * 100.0);
+        }
+        if (!blockCosts.empty())
+        {
+            const auto range = std::minmax_element(blockCosts.begin(), blockCosts.end());
+            printf("  %-60s %+7.1f %% (%+.1f to %+.1f %%)\n",
+                   "a frame's time with the block, median of the turns", Median(blockCosts), *range.first,
+                   *range.second);
+        }
+
+        // 2b: the block's cost frame by frame. Neighbouring frames see the
+        // same load, and waiting for the device keeps a frame's drawing out
+        // of the next one's time.
+        if (driver.HasEventQuery())
+        {
+            // The second frame of a pair may cost more or less than the
+            // first whatever it draws; the two orders' medians, averaged,
+            // leave that out.
+            std::vector<double> plainFrames, blockFrames, differences[2];
+            const auto timedFrame = [&](bool bShown) {
+                app.sceneReadout.shown = bShown;
+                const double fStart = Seconds();
+                driver.SceneFrame();
+                driver.WaitForDevice();
+                return (Seconds() - fStart) * 1000.0;
+            };
+            for (int i = 0; i < BLOCK_FRAME_PAIRS; i++)
+            {
+                const int nOrder = i % 2;
+                const double fFirst = timedFrame(nOrder == 1);
+                const double fSecond = timedFrame(nOrder == 0);
+                const double fPlain = nOrder == 1 ? fSecond : fFirst;
+                const double fBlock = nOrder == 1 ? fFirst : fSecond;
+                plainFrames.push_back(fPlain);
+                blockFrames.push_back(fBlock);
+                differences[nOrder].push_back(fBlock - fPlain);
+            }
+            app.sceneReadout.shown = false;
+            const double fPlain = Median(plainFrames);
+            const double fBlockSecond = Median(differences[0]);
+            const double fBlockFirst = Median(differences[1]);
+            const double fCost = (fBlockSecond + fBlockFirst) / 2.0;
+            printf("\nThe information block frame by frame, %d pairs, each frame until the device has "
+                   "carried it out:\n",
+                   BLOCK_FRAME_PAIRS);
+            printf("  %-60s %8.2f ms\n", "frame without the block, median", fPlain);
+            printf("  %-60s %8.2f ms\n", "frame with the block, median", Median(blockFrames));
+            printf("  %-60s %+8.3f ms\n", "with minus without, block second, median", fBlockSecond);
+            printf("  %-60s %+8.3f ms\n", "with minus without, block first, median", fBlockFirst);
+            printf("  %-60s %+8.3f ms (%+.1f %% of a frame)\n", "the block's cost, mean of the two", fCost,
+                   fPlain > 0.0 ? fCost / fPlain * 100.0 : 0.0);
         }
 
         // 3: from a key to the first frame presented with the new image.

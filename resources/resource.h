@@ -24,6 +24,11 @@
 #define IDM_COPY_TEXTURE_2048 40033
 #define IDM_SEAMLESS 40034
 
+// The settings as text and the information block.
+#define IDM_SHOW_INFORMATION 40035
+#define IDM_PASTE_SETTINGS 40036
+#define IDM_RESET_SETTINGS 40037
+
 // Controls of the "Select Device" dialog.
 #define IDC_DEVICE_COMBO 1000
 #define IDC_ADAPTER_COMBO 1002

@@ -30,7 +30,8 @@ CMyD3DApplication::CMyD3DApplication()
       programNumber(0), sceneGridBuffer(NULL), colourShader(NULL), sceneDeclaration(NULL),
       noiseGridBuffer(NULL), noiseShader(NULL), noiseDeclaration(NULL), noiseTexture(NULL), blendScene(false),
       regenerateTexture(true), gridSize(0), targetPitchTexels(0), reliefMode(true), noiseScale(1.0f),
-      lacunarity(1.5f), textureLook(LOOK_STONE), gridColoursValid(false), seamless(false)
+      lacunarity(1.5f), textureLook(LOOK_STONE), gridColoursValid(false), seamless(false),
+      wireframeFill(false)
 {
     copyStatusText[0] = '\0';
     windowTitle = "Tessaly: Texture Generator ";
@@ -96,6 +97,8 @@ HRESULT CMyD3DApplication::BuildVolatileResources()
     // A reset discards the noise image and the scene grid with the device
     // objects; the next AdvanceScene makes them again.
     regenerateTexture = true;
+    // A new or reset device fills solid, whatever W chose before.
+    wireframeFill = false;
     CreateVertexPrograms();
     UploadNoiseTables(device);
     SetUpCamera();

@@ -11,6 +11,8 @@
 #include "framework/render_to_surface.h"
 #include "scene/large_copy.h"
 #include "scene/noise_pass.h"
+#include "scene/scene_readout.h"
+#include "scene/settings_text.h"
 
 class CMyD3DApplication : public CD3DApplication
 {
@@ -60,6 +62,16 @@ public:
 
     // The last regeneration's picture onto the clipboard (texture_clipboard.cpp).
     void CopyTexture();
+
+    // The settings as a whole and the information block (settings_commands.cpp).
+    SceneSettings CurrentSettings() const;
+    void ApplySettings(HWND hWnd, const SceneSettings& settings);
+    void PasteSettings(HWND hWnd);
+    void ResetSettings(HWND hWnd);
+    void ToggleInformation(HWND hWnd);
+    void HandleSettingsMessage(HWND hWnd, UINT uMsg, WPARAM wParam);
+    ReadoutState MakeReadoutState() const;
+    void DrawReadout();
 
     // Copies at 512, 1024 and 2048, one step per frame (large_copy.cpp).
     bool LargeCopyAvailable() const;
@@ -124,6 +136,11 @@ public:
     // seamless mode (empty when there is nothing to say).
     LargeCopyJob largeCopy;
     char copyStatusText[64];
+
+    // The fill that W and S chose; a device creation or reset starts solid.
+    bool wireframeFill;
+    // The information block, its statistics and the message line.
+    CSceneReadout sceneReadout;
 };
 
 extern CMyD3DApplication theApplication;

@@ -267,6 +267,7 @@ HRESULT CMyD3DApplication::AdvanceScene()
     gridColours.resize(static_cast<size_t>(gridSize) * static_cast<size_t>(gridSize));
     BuildSceneGrid(pImage, targetPitchTexels, settings, static_cast<SceneVertex*>(pVertices),
                    gridColours.data());
+    sceneReadout.NoteRegeneration(pImage, targetPitchTexels, gridSize, CurrentSettings(), reliefMode);
     if (!seamless)
     {
         noiseTarget->UnlockRect();

@@ -69,6 +69,7 @@ void CMyD3DApplication::ApplySceneKey(WPARAM wKey)
         if (device)
         {
             const bool bWireframe = wKey == 'W';
+            wireframeFill = bWireframe;
             device->SetTextureStageState(0, D3DTSS_COLOROP,
                                          bWireframe ? D3DTOP_SELECTARG2 : D3DTOP_SELECTARG1);
             device->SetRenderState(D3DRS_FILLMODE, bWireframe ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
@@ -175,6 +176,7 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
         return 0;
     }
 
+    HandleSettingsMessage(hWnd, uMsg, wParam);
     if (uMsg == WM_KEYDOWN)
     {
         ApplySceneKey(wParam);
@@ -225,6 +227,7 @@ void CMyD3DApplication::DrawOverlay()
     overlayFont->DrawScreenText(OVERLAY_LEFT, OVERLAY_FILL_HINT_Y, OVERLAY_HINT_COLOUR, FILL_HINT_TEXT, 0);
     overlayFont->DrawScreenText(OVERLAY_LEFT, OVERLAY_RELIEF_HINT_Y, OVERLAY_HINT_COLOUR, RELIEF_HINT_TEXT,
                                 0);
+    DrawReadout();
 }
 
 void CMyD3DApplication::DrawStatusAddition()

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "scene/my_application.h"
+#include "scene/settings_clipboard.h"
 
 ClipboardCalls clipboardCalls = {GlobalAlloc,   GlobalFree, SetClipboardData,
                                  OpenClipboard, Sleep,      MessageBeep};
@@ -113,7 +114,7 @@ HGLOBAL MakeTextureBitmap(const D3DCOLOR* pColours, int gridSize)
     return hBitmap;
 }
 
-HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap)
+HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap, const char* strSettingsLine)
 {
     if (!OpenClipboardWithRetries(hOwner))
     {
@@ -136,6 +137,12 @@ HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap)
     {
         clipboardCalls.globalFree(hBitmap);
     }
+    // In the same open, so that no other program sees the bitmap without
+    // its settings.
+    else if (strSettingsLine != NULL)
+    {
+        hr = PutSettingsTextOnOpenClipboard(strSettingsLine);
+    }
     CloseClipboard();
     return hr;
 }
@@ -145,10 +152,11 @@ void SignalCopyFailed()
     clipboardCalls.messageBeep(MB_OK);
 }
 
-HRESULT CopyTextureToClipboard(HWND hOwner, const D3DCOLOR* pColours, int gridSize)
+HRESULT CopyTextureToClipboard(HWND hOwner, const D3DCOLOR* pColours, int gridSize,
+                               const char* strSettingsLine)
 {
     HGLOBAL hBitmap = MakeTextureBitmap(pColours, gridSize);
-    const HRESULT hr = hBitmap ? HandBitmapToClipboard(hOwner, hBitmap) : E_OUTOFMEMORY;
+    const HRESULT hr = hBitmap ? HandBitmapToClipboard(hOwner, hBitmap, strSettingsLine) : E_OUTOFMEMORY;
     if (FAILED(hr))
     {
         SignalCopyFailed();
@@ -165,6 +173,9 @@ void CMyD3DApplication::CopyTexture()
     {
         return;
     }
-    // A copy that fails has beeped; the scene goes on as before.
-    CopyTextureToClipboard(mainWindow, gridColours.data(), gridSize);
+    // Beside it the settings of that picture, which Paste settings brings
+    // back. A copy that fails has beeped; the scene goes on as before.
+    char strSettingsLine[SETTINGS_LINE_SIZE];
+    FormatSettingsLine(sceneReadout.regeneratedSettings, strSettingsLine, sizeof(strSettingsLine));
+    CopyTextureToClipboard(mainWindow, gridColours.data(), gridSize, strSettingsLine);
 }

@@ -86,8 +86,11 @@ TEST(MainWindowResources, MenuBarHoldsTheFileAndTexturePopups)
                                                         "40031 Copy &512 \xD7 512\n"
                                                         "40032 Copy 1&024 \xD7 1024\n"
                                                         "40033 Copy &2048 \xD7 2048\n"
+                                                        "40036 &Paste settings\tCtrl+V\n"
+                                                        "40037 &Reset settings\n"
                                                         "----\n"
-                                                        "40034 &Seamless\tT\n");
+                                                        "40034 &Seamless\tT\n"
+                                                        "40035 &Information\tI\n");
     DestroyMenu(hMenu);
 }
 
@@ -121,8 +124,9 @@ TEST(MainWindowResources, AcceleratorsAreVirtualKeysWithoutMenuHighlighting)
         {FVIRTKEY | FNOINVERT, VK_SPACE, IDM_SINGLE_STEP},
         {FVIRTKEY | FNOINVERT | FALT, 'X', IDM_EXIT},
         {FVIRTKEY | FNOINVERT | FCONTROL, 'C', IDM_COPY_TEXTURE},
+        {FVIRTKEY | FNOINVERT | FCONTROL, 'V', IDM_PASTE_SETTINGS},
     };
-    ASSERT_EQ(count, 7);
+    ASSERT_EQ(count, 8);
     for (int i = 0; i < count; i++)
     {
         SCOPED_TRACE("entry " + std::to_string(i));

@@ -3,10 +3,13 @@
 // every fake must be released with no misuse reported.
 #pragma once
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "resources/resource.h"
 #include "scene/my_application.h"
 #include "scene/noise_pass.h"
 #include "tests/support/fake_d3d9.h"
@@ -91,4 +94,78 @@ protected:
     CMyD3DApplication app;
     FakeDirect3D9* pDirect3D = NULL;
     FakeDevice9* pDevice = NULL;
+};
+
+// The scene behind a real window with the program's menu and accelerators,
+// and another program's window beside it that can hold the clipboard.
+class SceneWindowOnFakeDeviceTest : public SceneOnFakeDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneOnFakeDeviceTest::SetUp();
+        GetKeyboardState(keysBefore);
+
+        HINSTANCE hInstance = GetModuleHandleA(NULL);
+        WNDCLASSA wndClass = {};
+        wndClass.lpfnWndProc = SceneWindowProc;
+        wndClass.hInstance = hInstance;
+        wndClass.lpszClassName = "SceneWindowOnFakeDeviceTest";
+        RegisterClassA(&wndClass);
+        hWnd = CreateWindowA(wndClass.lpszClassName, "scene", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, NULL,
+                             LoadMenuA(hInstance, MAKEINTRESOURCEA(IDR_MAIN_MENU)), hInstance, NULL);
+        ASSERT_NE(nullptr, hWnd);
+        hOther =
+            CreateWindowA("STATIC", "another program", WS_POPUP, 0, 0, 10, 10, NULL, NULL, hInstance, NULL);
+        ASSERT_NE(nullptr, hOther);
+        hAccel = LoadAcceleratorsA(hInstance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
+        ASSERT_NE(nullptr, hAccel);
+        // From here on the window's messages go to the scene.
+        SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&app));
+        app.mainWindow = hWnd;
+        app.windowed = TRUE;
+    }
+
+    void TearDown() override
+    {
+        SetKeyboardState(keysBefore);
+        if (GetOpenClipboardWindow() == hOther)
+        {
+            CloseClipboard();
+        }
+        if (hAccel)
+        {
+            DestroyAcceleratorTable(hAccel);
+        }
+        if (hWnd)
+        {
+            SetWindowLongPtrA(hWnd, GWLP_USERDATA, 0);
+            DestroyWindow(hWnd);
+        }
+        if (hOther)
+        {
+            DestroyWindow(hOther);
+        }
+        MSG msg;
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+        {
+        }
+        SceneOnFakeDeviceTest::TearDown();
+    }
+
+    static LRESULT CALLBACK SceneWindowProc(HWND hWindow, UINT uMsg, WPARAM wParam, LPARAM lParam)
+    {
+        CMyD3DApplication* pScene =
+            reinterpret_cast<CMyD3DApplication*>(GetWindowLongPtrA(hWindow, GWLP_USERDATA));
+        if (pScene)
+        {
+            return pScene->HandleMessage(hWindow, uMsg, wParam, lParam);
+        }
+        return DefWindowProcA(hWindow, uMsg, wParam, lParam);
+    }
+
+    BYTE keysBefore[256] = {};
+    HWND hWnd = NULL;
+    HWND hOther = NULL;
+    HACCEL hAccel = NULL;
 };

@@ -27,18 +27,6 @@ namespace
 const int kGrid = 128;
 const char* const kMarker = "held by another program";
 
-// The scene's window passes its messages on to the scene under test.
-CMyD3DApplication* g_pScene = NULL;
-
-LRESULT CALLBACK SceneWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
-    if (g_pScene)
-    {
-        return g_pScene->HandleMessage(hWnd, uMsg, wParam, lParam);
-    }
-    return DefWindowProcA(hWnd, uMsg, wParam, lParam);
-}
-
 // The clipboard's memory calls, counted; allocation and handing over can be
 // made to fail.
 struct ClipboardCounts
@@ -267,73 +255,31 @@ DWORD NoiseTexel(UINT column, UINT row)
            static_cast<DWORD>(TexelBlue(column, row));
 }
 
-class TextureCopyTest : public SceneOnFakeDeviceTest
+class TextureCopyTest : public SceneWindowOnFakeDeviceTest
 {
 protected:
     void SetUp() override
     {
-        SceneOnFakeDeviceTest::SetUp();
+        SceneWindowOnFakeDeviceTest::SetUp();
         g_counts = ClipboardCounts();
         clipboardCalls.globalAlloc = CountingAlloc;
         clipboardCalls.globalFree = CountingFree;
         clipboardCalls.setClipboardData = RefusingSetData;
         clipboardCalls.sleep = CountingSleep;
         clipboardCalls.messageBeep = CountingBeep;
-        GetKeyboardState(keysBefore);
-
-        HINSTANCE hInstance = GetModuleHandleA(NULL);
-        WNDCLASSA wndClass = {};
-        wndClass.lpfnWndProc = SceneWindowProc;
-        wndClass.hInstance = hInstance;
-        wndClass.lpszClassName = "TextureCopyTest";
-        RegisterClassA(&wndClass);
-        hWnd = CreateWindowA("TextureCopyTest", "scene", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, NULL,
-                             LoadMenuA(hInstance, MAKEINTRESOURCEA(IDR_MAIN_MENU)), hInstance, NULL);
-        ASSERT_NE(nullptr, hWnd);
-        // Another program's window, which holds the clipboard when a test says so.
-        hOther =
-            CreateWindowA("STATIC", "another program", WS_POPUP, 0, 0, 10, 10, NULL, NULL, hInstance, NULL);
-        ASSERT_NE(nullptr, hOther);
-        hAccel = LoadAcceleratorsA(hInstance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
-        ASSERT_NE(nullptr, hAccel);
-
-        app.mainWindow = hWnd;
-        app.windowed = TRUE;
-        g_pScene = &app;
+        // The other program's window holds the clipboard when a test says so.
         PutMarker(hOther);
         FakeLog().Clear();
     }
 
     void TearDown() override
     {
-        SetKeyboardState(keysBefore);
-        if (GetOpenClipboardWindow() == hOther)
-        {
-            CloseClipboard();
-        }
-        g_pScene = NULL;
-        if (hAccel)
-        {
-            DestroyAcceleratorTable(hAccel);
-        }
-        if (hWnd)
-        {
-            DestroyWindow(hWnd);
-        }
-        if (hOther)
-        {
-            DestroyWindow(hOther);
-        }
-        MSG msg;
-        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
-        {
-        }
         clipboardCalls.globalAlloc = GlobalAlloc;
         clipboardCalls.globalFree = GlobalFree;
         clipboardCalls.setClipboardData = SetClipboardData;
         clipboardCalls.sleep = Sleep;
         clipboardCalls.messageBeep = MessageBeep;
-        SceneOnFakeDeviceTest::TearDown();
+        SceneWindowOnFakeDeviceTest::TearDown();
     }
 
     // A regeneration of the given look at the given scale from NoiseTexel.
@@ -420,11 +366,6 @@ protected:
         }
         return contents.bitmap;
     }
-
-    HWND hWnd = NULL;
-    HWND hOther = NULL;
-    HACCEL hAccel = NULL;
-    BYTE keysBefore[256] = {};
 };
 
 TEST_F(TextureCopyTest, EachLookCopiesTheColourOfEveryGridPoint)

@@ -1,0 +1,32 @@
+// The settings line on the clipboard as Unicode text (CF_UNICODETEXT), which
+// every editor pastes and the platform also offers as CF_TEXT.
+#pragma once
+
+#include <windows.h>
+
+#include <stddef.h>
+
+// With the clipboard open and emptied: adds strLine as CF_UNICODETEXT. The
+// memory is the clipboard's once it took it, and freed here when it did not.
+HRESULT PutSettingsTextOnOpenClipboard(const char* strLine);
+
+enum SettingsTextResult
+{
+    SETTINGS_TEXT_READ,
+    SETTINGS_TEXT_BUSY, // another program holds the clipboard open
+    SETTINGS_TEXT_NONE, // no text on the clipboard
+};
+
+// Opens the clipboard for hOwner and copies its text into strText, at most
+// textSize - 1 characters, each beyond ASCII as '?'; *pLength is the number
+// copied. A text that does not fit is cut, so that a reader can tell it was
+// longer than textSize - 2. Nothing past the clipboard's memory is read,
+// whether or not it ends with a NUL.
+SettingsTextResult ReadSettingsText(HWND hOwner, char* strText, size_t textSize, size_t* pLength);
+
+// The beep on a refused paste; a test counts it.
+struct SettingsPasteCalls
+{
+    BOOL(WINAPI* messageBeep)(UINT uType);
+};
+extern SettingsPasteCalls settingsPasteCalls;

@@ -1,0 +1,173 @@
+// The settings as a whole: Texture > Information (key I) shows or hides the
+// information block, Paste settings (Ctrl+V) applies a settings line from the
+// clipboard, Reset settings returns to the start values. Each change of the
+// picture costs one regeneration.
+#include <windows.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include "scene/my_application.h"
+#include "scene/scene_grid.h"
+#include "scene/settings_clipboard.h"
+
+namespace
+{
+
+const WPARAM INFORMATION_KEY = 'I';
+const char* const PASTE_FAULT_PREFIX = "Paste settings: ";
+const char* const PASTED_MESSAGE = "Settings pasted";
+const char* const RESET_MESSAGE = "Settings reset to the start values";
+
+// The values a new scene starts with.
+SceneSettings StartSettings()
+{
+    SceneSettings settings;
+    ZeroMemory(&settings, sizeof(settings));
+    settings.textureLook = LOOK_STONE;
+    settings.noiseScale = 1.0f;
+    settings.lacunarity = 1.5f;
+    for (int k = 0; k < OCTAVE_SWITCHES; ++k)
+    {
+        // The ninth octave is off at start.
+        settings.octaveEnabled[k] = k < OCTAVE_SWITCHES - 1;
+    }
+    settings.seamless = false;
+    return settings;
+}
+
+} // namespace
+
+SceneSettings CMyD3DApplication::CurrentSettings() const
+{
+    SceneSettings settings;
+    ZeroMemory(&settings, sizeof(settings));
+    settings.textureLook = textureLook;
+    settings.noiseScale = noiseScale;
+    settings.lacunarity = lacunarity;
+    memcpy(settings.noiseOffset, noiseOffset, sizeof(settings.noiseOffset));
+    memcpy(settings.octaveEnabled, octaveEnabled, sizeof(settings.octaveEnabled));
+    settings.seamless = seamless;
+    return settings;
+}
+
+void CMyD3DApplication::ApplySettings(HWND hWnd, const SceneSettings& settings)
+{
+    // Unlike a choice in the menu, a look from the settings keeps the scale
+    // they give or the one the scene has.
+    HMENU hMenu = GetMenu(hWnd);
+    CheckMenuItem(hMenu, textureLook, MF_BYCOMMAND | MF_UNCHECKED);
+    CheckMenuItem(hMenu, settings.textureLook, MF_BYCOMMAND | MF_CHECKED);
+    textureLook = settings.textureLook;
+    noiseScale = settings.noiseScale;
+    lacunarity = settings.lacunarity;
+    memcpy(noiseOffset, settings.noiseOffset, sizeof(noiseOffset));
+    memcpy(octaveEnabled, settings.octaveEnabled, sizeof(octaveEnabled));
+    seamless = settings.seamless;
+    CheckMenuItem(hMenu, IDM_SEAMLESS, MF_BYCOMMAND | (seamless ? MF_CHECKED : MF_UNCHECKED));
+    regenerateTexture = true;
+}
+
+void CMyD3DApplication::PasteSettings(HWND hWnd)
+{
+    // One character more than a line may have, so that a longer one shows.
+    char strText[SETTINGS_TEXT_LIMIT + 2];
+    size_t length = 0;
+    char strFault[SETTINGS_ERROR_SIZE] = "";
+    SceneSettings settings = CurrentSettings();
+    switch (ReadSettingsText(hWnd, strText, sizeof(strText), &length))
+    {
+    case SETTINGS_TEXT_BUSY:
+        snprintf(strFault, sizeof(strFault), "the clipboard is held by another program");
+        break;
+    case SETTINGS_TEXT_NONE:
+        snprintf(strFault, sizeof(strFault), "there is no text on the clipboard");
+        break;
+    case SETTINGS_TEXT_READ:
+        ParseSettingsLine(strText, length, &settings, strFault, sizeof(strFault));
+        break;
+    }
+    if (strFault[0] != '\0')
+    {
+        char strMessage[READOUT_MESSAGE_SIZE];
+        snprintf(strMessage, sizeof(strMessage), "%s%s", PASTE_FAULT_PREFIX, strFault);
+        sceneReadout.SetMessage(strMessage);
+        settingsPasteCalls.messageBeep(MB_ICONWARNING);
+        return;
+    }
+    ApplySettings(hWnd, settings);
+    sceneReadout.SetMessage(PASTED_MESSAGE);
+}
+
+void CMyD3DApplication::ResetSettings(HWND hWnd)
+{
+    // Solid fill and the vertex program as their keys set them.
+    ApplySceneKey('S');
+    if (!useVertexProgram)
+    {
+        ApplySceneKey('V');
+    }
+    blendScene = false;
+    reliefMode = true;
+    ApplySettings(hWnd, StartSettings());
+    sceneReadout.SetMessage(RESET_MESSAGE);
+}
+
+void CMyD3DApplication::ToggleInformation(HWND hWnd)
+{
+    sceneReadout.shown = !sceneReadout.shown;
+    CheckMenuItem(GetMenu(hWnd), IDM_SHOW_INFORMATION,
+                  MF_BYCOMMAND | (sceneReadout.shown ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void CMyD3DApplication::HandleSettingsMessage(HWND hWnd, UINT uMsg, WPARAM wParam)
+{
+    if (uMsg == WM_KEYDOWN)
+    {
+        // A key starts something new; the last paste's word is done.
+        sceneReadout.SetMessage(NULL);
+        if (wParam == INFORMATION_KEY)
+        {
+            ToggleInformation(hWnd);
+        }
+        return;
+    }
+    if (uMsg != WM_COMMAND)
+    {
+        return;
+    }
+    switch (LOWORD(wParam))
+    {
+    case IDM_SHOW_INFORMATION:
+        ToggleInformation(hWnd);
+        break;
+    case IDM_PASTE_SETTINGS:
+        PasteSettings(hWnd);
+        break;
+    case IDM_RESET_SETTINGS:
+        ResetSettings(hWnd);
+        break;
+    }
+}
+
+ReadoutState CMyD3DApplication::MakeReadoutState() const
+{
+    ReadoutState state;
+    ZeroMemory(&state, sizeof(state));
+    state.settings = CurrentSettings();
+    state.regenerated = sceneReadout.regeneratedSettings;
+    state.reliefMode = reliefMode;
+    state.regeneratedRelief = sceneReadout.regeneratedRelief;
+    state.haveImage = sceneReadout.haveImage;
+    state.running = animating != FALSE;
+    state.vertexProgram = useVertexProgram != 0;
+    state.wireframe = wireframeFill;
+    state.blending = blendScene;
+    state.regeneration = sceneReadout.regeneration;
+    return state;
+}
+
+void CMyD3DApplication::DrawReadout()
+{
+    sceneReadout.Draw(device, overlayFont, MakeReadoutState());
+}

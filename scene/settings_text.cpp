@@ -1,0 +1,439 @@
+// The settings line: the shortest round-trip form of the numbers, the line
+// that Copy writes, and its parser, which checks everything before it changes
+// anything.
+#include "scene/settings_text.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "scene/scene_grid.h"
+
+namespace
+{
+
+const char* const SETTINGS_WORD = "tessaly";
+const char* const NO_OCTAVES_TEXT = "none";
+const char* const ON_TEXT = "on";
+const char* const OFF_TEXT = "off";
+// A float needs at most nine significant digits to come back exactly.
+const int MAX_FLOAT_DIGITS = 9;
+// FLT_MAX written out in full has 39 digits.
+const size_t FLOAT_WHOLE_TEXT_SIZE = 48;
+// How much of a bad token the message quotes.
+const int QUOTED_TOKEN_CHARS = 20;
+
+struct LookEntry
+{
+    DWORD command;
+    const char* name;
+};
+const LookEntry LOOKS[] = {
+    {LOOK_STONE, "stone"},
+    {LOOK_CLOUDS, "clouds"},
+    {LOOK_MARBLE, "marble"},
+    {LOOK_WOOD, "wood"},
+};
+
+enum FieldKind
+{
+    FIELD_LOOK,
+    FIELD_SCALE,
+    FIELD_LACUNARITY,
+    FIELD_OFFSET,
+    FIELD_OCTAVES,
+    FIELD_SEAMLESS,
+};
+
+struct FieldEntry
+{
+    const char* name;
+    FieldKind kind;
+    int offsetAxis; // FIELD_OFFSET only
+};
+const FieldEntry FIELDS[] = {
+    {"look", FIELD_LOOK, 0},       {"scale", FIELD_SCALE, 0},       {"lacunarity", FIELD_LACUNARITY, 0},
+    {"x", FIELD_OFFSET, 0},        {"y", FIELD_OFFSET, 1},          {"z", FIELD_OFFSET, 2},
+    {"octaves", FIELD_OCTAVES, 0}, {"seamless", FIELD_SEAMLESS, 0},
+};
+const int FIELD_COUNT = sizeof(FIELDS) / sizeof(FIELDS[0]);
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Case-blind comparison of ASCII text; the locale plays no part.
+bool SameWord(const char* strFirst, const char* strSecond)
+{
+    for (; *strFirst && *strSecond; ++strFirst, ++strSecond)
+    {
+        if (AsciiLower(*strFirst) != AsciiLower(*strSecond))
+        {
+            return false;
+        }
+    }
+    return *strFirst == *strSecond;
+}
+
+// A plain decimal number: sign, digits with at most one point (at least one
+// digit), an optional exponent. Hexadecimal forms, "inf" and "nan", which
+// strtof would take, are not numbers here.
+bool IsDecimalNumber(const char* strText)
+{
+    const char* p = strText;
+    if (*p == '+' || *p == '-')
+    {
+        ++p;
+    }
+    int nDigits = 0;
+    while (IsDigit(*p))
+    {
+        ++p;
+        ++nDigits;
+    }
+    if (*p == '.')
+    {
+        ++p;
+        while (IsDigit(*p))
+        {
+            ++p;
+            ++nDigits;
+        }
+    }
+    if (nDigits == 0)
+    {
+        return false;
+    }
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+        if (*p == '+' || *p == '-')
+        {
+            ++p;
+        }
+        if (!IsDigit(*p))
+        {
+            return false;
+        }
+        while (IsDigit(*p))
+        {
+            ++p;
+        }
+    }
+    return *p == '\0';
+}
+
+bool SameBits(float first, float second)
+{
+    return memcmp(&first, &second, sizeof(first)) == 0;
+}
+
+// The words of the text, split in place: each call returns the next one,
+// NUL-terminated, or NULL at the end.
+class CWordReader
+{
+public:
+    explicit CWordReader(char* strText) : m_p(strText) {}
+
+    char* Next()
+    {
+        while (*m_p && IsBlank(*m_p))
+        {
+            ++m_p;
+        }
+        if (*m_p == '\0')
+        {
+            return NULL;
+        }
+        char* pWord = m_p;
+        while (*m_p && !IsBlank(*m_p))
+        {
+            ++m_p;
+        }
+        if (*m_p)
+        {
+            *m_p++ = '\0';
+        }
+        return pWord;
+    }
+
+private:
+    char* m_p;
+};
+
+// One field's value into settings; false with the message on a fault.
+bool ParseFieldValue(const FieldEntry& field, const char* strValue, SceneSettings* pSettings, char* strError,
+                     size_t errorSize)
+{
+    if (*strValue == '\0')
+    {
+        snprintf(strError, errorSize, "%s has no value%s", field.name,
+                 field.kind == FIELD_OCTAVES ? " (octaves=none turns all off)" : "");
+        return false;
+    }
+    switch (field.kind)
+    {
+    case FIELD_LOOK:
+        for (const LookEntry& look : LOOKS)
+        {
+            if (SameWord(strValue, look.name))
+            {
+                pSettings->textureLook = look.command;
+                return true;
+            }
+        }
+        snprintf(strError, errorSize, "unknown look '%.*s'", QUOTED_TOKEN_CHARS, strValue);
+        return false;
+
+    case FIELD_SEAMLESS:
+        if (SameWord(strValue, ON_TEXT) || SameWord(strValue, OFF_TEXT))
+        {
+            pSettings->seamless = SameWord(strValue, ON_TEXT);
+            return true;
+        }
+        snprintf(strError, errorSize, "seamless: '%.*s' is not on or off", QUOTED_TOKEN_CHARS, strValue);
+        return false;
+
+    case FIELD_OCTAVES: {
+        bool enabled[OCTAVE_SWITCHES] = {};
+        if (!SameWord(strValue, NO_OCTAVES_TEXT))
+        {
+            for (const char* p = strValue; *p; ++p)
+            {
+                if (*p < '1' || *p > '9')
+                {
+                    snprintf(strError, errorSize, "octaves: '%c' is not a digit 1 to 9", *p);
+                    return false;
+                }
+                bool& bOn = enabled[*p - '1'];
+                if (bOn)
+                {
+                    snprintf(strError, errorSize, "octaves: %c appears twice", *p);
+                    return false;
+                }
+                bOn = true;
+            }
+        }
+        memcpy(pSettings->octaveEnabled, enabled, sizeof(enabled));
+        return true;
+    }
+
+    default:
+        break;
+    }
+
+    if (!IsDecimalNumber(strValue))
+    {
+        snprintf(strError, errorSize, "%s: '%.*s' is not a number", field.name, QUOTED_TOKEN_CHARS, strValue);
+        return false;
+    }
+    const float value = strtof(strValue, NULL);
+    if (!isfinite(value))
+    {
+        snprintf(strError, errorSize, "%s: '%.*s' is beyond single precision", field.name, QUOTED_TOKEN_CHARS,
+                 strValue);
+        return false;
+    }
+    if (field.kind == FIELD_SCALE)
+    {
+        pSettings->noiseScale = value;
+    }
+    else if (field.kind == FIELD_OFFSET)
+    {
+        pSettings->noiseOffset[field.offsetAxis] = value;
+    }
+    else
+    {
+        // The keys keep the lacunarity above 1, and the octave loop needs it.
+        if (value <= 1.0f)
+        {
+            snprintf(strError, errorSize, "lacunarity: '%.*s' is not above 1", QUOTED_TOKEN_CHARS, strValue);
+            return false;
+        }
+        pSettings->lacunarity = value;
+    }
+    return true;
+}
+
+} // namespace
+
+void FormatShortestFloat(float value, char* strText, size_t textSize)
+{
+    if (textSize == 0)
+    {
+        return;
+    }
+    if (!isfinite(value))
+    {
+        snprintf(strText, textSize, "%s", isnan(value) ? "nan" : "inf");
+        return;
+    }
+    char strTry[FLOAT_TEXT_SIZE];
+    for (int nDigits = 1; nDigits <= MAX_FLOAT_DIGITS; ++nDigits)
+    {
+        snprintf(strTry, sizeof(strTry), "%.*g", nDigits, static_cast<double>(value));
+        // A locale with a decimal comma would break the round trip.
+        for (char* p = strTry; *p; ++p)
+        {
+            if (*p == ',')
+            {
+                *p = '.';
+            }
+        }
+        if (SameBits(strtof(strTry, NULL), value) || nDigits == MAX_FLOAT_DIGITS)
+        {
+            break;
+        }
+    }
+    // %g writes 100 as "1e+02"; the whole number is shorter there and, being
+    // the float's exact value, reads back as well.
+    if (strchr(strTry, 'e') != NULL && fabsf(value) >= 1.0f)
+    {
+        char strWhole[FLOAT_WHOLE_TEXT_SIZE];
+        snprintf(strWhole, sizeof(strWhole), "%.0f", static_cast<double>(value));
+        if (strlen(strWhole) <= strlen(strTry) && SameBits(strtof(strWhole, NULL), value))
+        {
+            snprintf(strTry, sizeof(strTry), "%s", strWhole);
+        }
+    }
+    snprintf(strText, textSize, "%s", strTry);
+}
+
+const char* SettingsLookName(DWORD textureLook)
+{
+    for (const LookEntry& look : LOOKS)
+    {
+        if (look.command == textureLook)
+        {
+            return look.name;
+        }
+    }
+    return NULL;
+}
+
+void FormatOctaves(const bool* pOctaveEnabled, char* strText, size_t textSize)
+{
+    if (textSize == 0)
+    {
+        return;
+    }
+    size_t n = 0;
+    for (int k = 0; k < OCTAVE_SWITCHES && n + 1 < textSize; ++k)
+    {
+        if (pOctaveEnabled[k])
+        {
+            strText[n++] = static_cast<char>('1' + k);
+        }
+    }
+    strText[n] = '\0';
+    if (n == 0)
+    {
+        snprintf(strText, textSize, "%s", NO_OCTAVES_TEXT);
+    }
+}
+
+void FormatSettingsLine(const SceneSettings& settings, char* strText, size_t textSize)
+{
+    char strScale[FLOAT_TEXT_SIZE], strLacunarity[FLOAT_TEXT_SIZE];
+    char strX[FLOAT_TEXT_SIZE], strY[FLOAT_TEXT_SIZE], strZ[FLOAT_TEXT_SIZE];
+    char strOctaves[OCTAVE_SWITCHES + 1];
+    FormatShortestFloat(settings.noiseScale, strScale, sizeof(strScale));
+    FormatShortestFloat(settings.lacunarity, strLacunarity, sizeof(strLacunarity));
+    FormatShortestFloat(settings.noiseOffset[0], strX, sizeof(strX));
+    FormatShortestFloat(settings.noiseOffset[1], strY, sizeof(strY));
+    FormatShortestFloat(settings.noiseOffset[2], strZ, sizeof(strZ));
+    FormatOctaves(settings.octaveEnabled, strOctaves, sizeof(strOctaves));
+    const char* strLook = SettingsLookName(settings.textureLook);
+    snprintf(strText, textSize, "%s look=%s scale=%s lacunarity=%s x=%s y=%s z=%s octaves=%s seamless=%s",
+             SETTINGS_WORD, strLook ? strLook : "stone", strScale, strLacunarity, strX, strY, strZ,
+             strOctaves, settings.seamless ? ON_TEXT : OFF_TEXT);
+}
+
+bool ParseSettingsLine(const char* pText, size_t length, SceneSettings* pSettings, char* strError,
+                       size_t errorSize)
+{
+    size_t n = 0;
+    while (pText && n < length && n <= SETTINGS_TEXT_LIMIT && pText[n] != '\0')
+    {
+        ++n;
+    }
+    if (n > SETTINGS_TEXT_LIMIT)
+    {
+        snprintf(strError, errorSize, "the text is longer than %u characters",
+                 static_cast<unsigned>(SETTINGS_TEXT_LIMIT));
+        return false;
+    }
+    char strText[SETTINGS_TEXT_LIMIT + 1];
+    if (n > 0)
+    {
+        memcpy(strText, pText, n);
+    }
+    strText[n] = '\0';
+
+    CWordReader words(strText);
+    const char* strFirst = words.Next();
+    if (strFirst == NULL)
+    {
+        snprintf(strError, errorSize, "the text is empty");
+        return false;
+    }
+    if (!SameWord(strFirst, SETTINGS_WORD))
+    {
+        snprintf(strError, errorSize, "the text does not start with %s", SETTINGS_WORD);
+        return false;
+    }
+
+    SceneSettings work = *pSettings;
+    bool seen[FIELD_COUNT] = {};
+    int nFields = 0;
+    for (char* strWord = words.Next(); strWord != NULL; strWord = words.Next())
+    {
+        char* pEquals = strchr(strWord, '=');
+        if (pEquals == NULL)
+        {
+            snprintf(strError, errorSize, "'%.*s' is not name=value", QUOTED_TOKEN_CHARS, strWord);
+            return false;
+        }
+        *pEquals = '\0';
+        int nField = 0;
+        while (nField < FIELD_COUNT && !SameWord(strWord, FIELDS[nField].name))
+        {
+            ++nField;
+        }
+        if (nField == FIELD_COUNT)
+        {
+            snprintf(strError, errorSize, "unknown field '%.*s'", QUOTED_TOKEN_CHARS, strWord);
+            return false;
+        }
+        if (seen[nField])
+        {
+            snprintf(strError, errorSize, "%s is given twice", FIELDS[nField].name);
+            return false;
+        }
+        seen[nField] = true;
+        if (!ParseFieldValue(FIELDS[nField], pEquals + 1, &work, strError, errorSize))
+        {
+            return false;
+        }
+        ++nFields;
+    }
+    if (nFields == 0)
+    {
+        snprintf(strError, errorSize, "no fields after %s", SETTINGS_WORD);
+        return false;
+    }
+    *pSettings = work;
+    return true;
+}

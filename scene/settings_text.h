@@ -1,0 +1,56 @@
+// The noise settings as one line of text, for the clipboard: written by Copy,
+// read back by Paste, and the numbers of the readout. The form is
+//   tessaly look=stone scale=1 lacunarity=1.5 x=0 y=0 z=0 octaves=12345678 seamless=off
+// with every number in the shortest form that reads back to the same
+// single-precision value.
+#pragma once
+
+#include <windows.h>
+
+#include <stddef.h>
+
+#include "scene/noise_pass.h"
+
+// What the settings line carries: everything that decides the picture.
+struct SceneSettings
+{
+    DWORD textureLook;
+    float noiseScale;
+    float lacunarity;
+    float noiseOffset[3];
+    bool octaveEnabled[OCTAVE_SWITCHES];
+    bool seamless;
+};
+
+// Enough for the shortest form of any float ("-1.17549435e-38") and its NUL.
+const size_t FLOAT_TEXT_SIZE = 20;
+// The longest line Copy writes is under 170 characters.
+const size_t SETTINGS_LINE_SIZE = 192;
+// Longer clipboard texts are refused unread.
+const size_t SETTINGS_TEXT_LIMIT = 4096;
+const size_t SETTINGS_ERROR_SIZE = 96;
+
+// The fewest significant digits (1 to 9) that read back to exactly value,
+// always with '.' as the decimal point. Infinities and NaNs print as "inf"
+// and "nan", which the parser refuses.
+void FormatShortestFloat(float value, char* strText, size_t textSize);
+
+// "stone", "clouds", "marble", "wood"; NULL for any other command.
+const char* SettingsLookName(DWORD textureLook);
+
+// The digits of the switches that are on ("1234" ...), or "none".
+void FormatOctaves(const bool* pOctaveEnabled, char* strText, size_t textSize);
+
+// The whole line, NUL-terminated and cut to textSize.
+void FormatSettingsLine(const SceneSettings& settings, char* strText, size_t textSize);
+
+// Reads a settings line of length characters (it ends earlier at a NUL;
+// nothing past either is read) into *pSettings, which holds the current
+// values on entry: the fields the line names replace them, the others stay.
+// On any fault *pSettings is left as it was, false is returned and strError
+// says what was wrong, naming the first bad field. Names and looks are
+// matched without regard to case; fields are separated by blanks, tabs or
+// line breaks and may come in any order, each at most once. octaves=none
+// turns every switch off; seamless is on or off; an empty value is a fault.
+bool ParseSettingsLine(const char* pText, size_t length, SceneSettings* pSettings, char* strError,
+                       size_t errorSize);

@@ -1,0 +1,313 @@
+// Settings through the clipboard on the fake device and the real clipboard:
+// Copy's text line beside the bitmap, Paste settings (Ctrl+V and the menu)
+// applying a line with one regeneration, every refused paste changing
+// nothing but a beep and the message line, and Reset settings.
+#include <windows.h>
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string.h>
+#include <string>
+#include <vector>
+
+#include "resources/resource.h"
+#include "scene/scene_grid.h"
+#include "scene/settings_clipboard.h"
+#include "tests/support/clipboard_contents.h"
+#include "tests/unit/scene_fixture.h"
+
+namespace
+{
+
+std::vector<UINT> g_beeps;
+
+BOOL WINAPI CountingBeep(UINT uType)
+{
+    g_beeps.push_back(uType);
+    return TRUE;
+}
+
+// Leaves only this text on the clipboard, as an editor puts it there.
+void PutText(HWND hHolder, const std::wstring& text)
+{
+    ASSERT_TRUE(OpenClipboard(hHolder));
+    ASSERT_TRUE(EmptyClipboard());
+    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL hText = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    ASSERT_NE(nullptr, hText);
+    memcpy(GlobalLock(hText), text.c_str(), bytes);
+    GlobalUnlock(hText);
+    if (!SetClipboardData(CF_UNICODETEXT, hText))
+    {
+        GlobalFree(hText);
+        ADD_FAILURE() << "the test cannot set the clipboard";
+    }
+    CloseClipboard();
+}
+
+void EmptyTheClipboard(HWND hHolder)
+{
+    ASSERT_TRUE(OpenClipboard(hHolder));
+    EmptyClipboard();
+    CloseClipboard();
+}
+
+DWORD Texel(UINT column, UINT row)
+{
+    return 0xFF000000u | ((row * 3 % 256) << 8) | (column * 2 % 256);
+}
+
+// Everything a paste or a reset may change.
+struct SceneSnapshot
+{
+    SceneSettings settings;
+    bool reliefMode, blendScene, wireframeFill, regenerateTexture;
+    INT useVertexProgram;
+};
+
+class SettingsPasteTest : public SceneWindowOnFakeDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneWindowOnFakeDeviceTest::SetUp();
+        g_beeps.clear();
+        settingsPasteCalls.messageBeep = CountingBeep;
+        app.animating = TRUE;
+
+        BringUp();
+        PaintTargetAtEndScene(Texel);
+        Regenerate();
+        FakeLog().Clear();
+    }
+
+    void TearDown() override
+    {
+        settingsPasteCalls.messageBeep = MessageBeep;
+        SceneWindowOnFakeDeviceTest::TearDown();
+    }
+
+    void Regenerate()
+    {
+        ASSERT_EQ(S_OK, app.AdvanceScene());
+        ASSERT_FALSE(app.regenerateTexture);
+    }
+
+    // Through the accelerators first, as the program's loop delivers it;
+    // true when an accelerator took it.
+    bool PressKey(UINT vk, bool bControl = false)
+    {
+        BYTE keys[256];
+        memcpy(keys, keysBefore, sizeof(keys));
+        keys[VK_CONTROL] = keys[VK_LCONTROL] = bControl ? 0x80 : 0x00;
+        SetKeyboardState(keys);
+        MSG msg = {};
+        msg.hwnd = hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = vk;
+        msg.lParam = 1;
+        const bool bTaken = TranslateAcceleratorA(hWnd, hAccel, &msg) != 0;
+        if (!bTaken)
+        {
+            DispatchMessageA(&msg);
+        }
+        SetKeyboardState(keysBefore);
+        return bTaken;
+    }
+    // Noise passes begun since the log was cleared.
+    static int NoisePasses()
+    {
+        const std::vector<std::string> names = FakeLog().Names("RenderToSurface");
+        return static_cast<int>(std::count(names.begin(), names.end(), "BeginScene"));
+    }
+
+    void Command(UINT uCommand) { SendMessageA(hWnd, WM_COMMAND, MAKEWPARAM(uCommand, 0), 0); }
+
+    bool Checked(UINT uCommand) const
+    {
+        return (GetMenuState(GetMenu(hWnd), uCommand, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    }
+
+    SceneSnapshot Snapshot() const
+    {
+        SceneSnapshot snapshot;
+        ZeroMemory(&snapshot, sizeof(snapshot));
+        snapshot.settings = app.CurrentSettings();
+        snapshot.reliefMode = app.reliefMode;
+        snapshot.blendScene = app.blendScene;
+        snapshot.wireframeFill = app.wireframeFill;
+        snapshot.regenerateTexture = app.regenerateTexture;
+        snapshot.useVertexProgram = app.useVertexProgram;
+        return snapshot;
+    }
+};
+
+TEST_F(SettingsPasteTest, CopyPutsThePicturesSettingsAsTextBesideTheBitmap)
+{
+    Command(IDM_TEXTURE_MARBLE);
+    PressKey('D');
+    PressKey(VK_LEFT);
+    PressKey('4');
+    Regenerate();
+    Command(IDM_COPY_TEXTURE);
+    ClipboardContents contents = ReadClipboard(hOther);
+    EXPECT_TRUE(contents.bHasBitmap);
+    EXPECT_EQ(
+        "tessaly look=marble scale=0.53125 lacunarity=1.5 x=0.03125 y=0 z=0 octaves=1235678 seamless=off",
+        contents.text);
+
+    // Stopped, a change waits for its image; the copy is still of the last one.
+    app.animating = FALSE;
+    PressKey('D');
+    Command(IDM_COPY_TEXTURE);
+    contents = ReadClipboard(hOther);
+    EXPECT_EQ(
+        "tessaly look=marble scale=0.53125 lacunarity=1.5 x=0.03125 y=0 z=0 octaves=1235678 seamless=off",
+        contents.text);
+}
+
+TEST_F(SettingsPasteTest, CtrlVAndTheMenuItemApplyEveryFieldNamedWithOneRegeneration)
+{
+    PressKey('Y');
+    PutText(hOther, L"tessaly look=wood scale=2 octaves=135 x=-0.5\r\n");
+    EXPECT_TRUE(PressKey('V', true)) << "Ctrl+V is the paste's accelerator";
+    EXPECT_EQ(1, app.useVertexProgram) << "V alone did not run";
+    EXPECT_EQ(LOOK_WOOD, app.textureLook);
+    EXPECT_EQ(2.0f, app.noiseScale) << "the line's scale, not the look's";
+    EXPECT_EQ(1.55f, app.lacunarity) << "not named: kept";
+    EXPECT_EQ(-0.5f, app.noiseOffset[0]);
+    EXPECT_EQ(0.0f, app.noiseOffset[1]);
+    const bool expected[9] = {true, false, true, false, true, false, false, false, false};
+    EXPECT_EQ(0, memcmp(expected, app.octaveEnabled, sizeof(expected)));
+    EXPECT_TRUE(Checked(IDM_TEXTURE_WOOD));
+    EXPECT_FALSE(Checked(IDM_TEXTURE_STONE));
+    EXPECT_TRUE(g_beeps.empty());
+    EXPECT_STREQ("Settings pasted", app.sceneReadout.Message());
+
+    EXPECT_TRUE(app.regenerateTexture);
+    Regenerate();
+    EXPECT_EQ(1, NoisePasses()) << FakeLog().Dump();
+    EXPECT_EQ(S_FALSE, app.AdvanceScene());
+
+    // The menu item does the same; a key then clears the message.
+    PutText(hOther, L"TESSALY LOOK=CLOUDS SEAMLESS=On");
+    Command(IDM_PASTE_SETTINGS);
+    EXPECT_EQ(LOOK_CLOUDS, app.textureLook);
+    EXPECT_TRUE(app.seamless);
+    EXPECT_TRUE(Checked(IDM_SEAMLESS));
+    EXPECT_EQ(2.0f, app.noiseScale);
+    EXPECT_TRUE(Checked(IDM_TEXTURE_CLOUDS));
+    EXPECT_FALSE(Checked(IDM_TEXTURE_WOOD));
+    PressKey('V');
+    EXPECT_EQ(0, app.useVertexProgram) << "V alone is the vertex-program key";
+    EXPECT_STREQ("", app.sceneReadout.Message());
+    EXPECT_TRUE(g_beeps.empty());
+}
+
+TEST_F(SettingsPasteTest, ARefusedPasteChangesNothingBeepsAndSaysWhy)
+{
+    Command(IDM_TEXTURE_MARBLE);
+    PressKey('W');
+    Regenerate();
+    struct Refusal
+    {
+        const char* name;
+        std::wstring text; // empty: no text on the clipboard at all
+        bool bHeldOpen;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {"no text", L"", false, "Paste settings: there is no text on the clipboard"},
+        {"held open by another program", L"tessaly scale=2", true,
+         "Paste settings: the clipboard is held by another program"},
+        {"an empty text", std::wstring(L"\0", 1), false, "Paste settings: the text is empty"},
+        {"other words", L"hello tessaly", false, "Paste settings: the text does not start with tessaly"},
+        {"an unknown look", L"tessaly scale=2 look=granite", false, "Paste settings: unknown look 'granite'"},
+        {"a letter beyond ASCII", L"tessaly look=st\u00f6ne", false, "Paste settings: unknown look 'st?ne'"},
+        {"the lacunarity at 1", L"tessaly lacunarity=1.0", false,
+         "Paste settings: lacunarity: '1.0' is not above 1"},
+        {"a repeated octave", L"tessaly octaves=1223", false, "Paste settings: octaves: 2 appears twice"},
+        {"a field twice", L"tessaly x=1 x=1", false, "Paste settings: x is given twice"},
+        {"5000 characters", L"tessaly scale=2" + std::wstring(4985, L' '), false,
+         "Paste settings: the text is longer than 4096 characters"},
+    };
+    const SceneSnapshot before = Snapshot();
+    size_t nBeeps = 0;
+    for (const Refusal& refusal : refusals)
+    {
+        SCOPED_TRACE(refusal.name);
+        if (refusal.text.empty())
+        {
+            EmptyTheClipboard(hOther);
+        }
+        else
+        {
+            PutText(hOther, refusal.text);
+        }
+        if (refusal.bHeldOpen)
+        {
+            ASSERT_TRUE(OpenClipboard(hOther));
+        }
+        FakeLog().Clear();
+        Command(IDM_PASTE_SETTINGS);
+        if (refusal.bHeldOpen)
+        {
+            CloseClipboard();
+        }
+        const SceneSnapshot after = Snapshot();
+        EXPECT_EQ(0, memcmp(&before, &after, sizeof(before)));
+        EXPECT_TRUE(Checked(IDM_TEXTURE_MARBLE));
+        EXPECT_TRUE(FakeLog().calls.empty()) << FakeLog().Dump();
+        ASSERT_EQ(++nBeeps, g_beeps.size());
+        EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), g_beeps.back());
+        EXPECT_STREQ(refusal.message, app.sceneReadout.Message());
+        EXPECT_EQ(nullptr, GetOpenClipboardWindow()) << "closed again";
+    }
+}
+
+TEST_F(SettingsPasteTest, ResetPutsEverySettingTheKeysChangeBackWithOneRegeneration)
+{
+    Command(IDM_TEXTURE_MARBLE);
+    for (UINT vk :
+         std::vector<UINT>{'D', 'Y', 'H', 'H', VK_RIGHT, VK_UP, 'A', '9', '1', 'F', 'W', 'N', 'V', 'T'})
+    {
+        PressKey(vk);
+    }
+    Regenerate();
+    ASSERT_EQ(0, app.useVertexProgram);
+    ASSERT_TRUE(app.wireframeFill);
+    ASSERT_TRUE(app.seamless);
+    FakeLog().Clear();
+
+    Command(IDM_RESET_SETTINGS);
+
+    EXPECT_EQ(LOOK_STONE, app.textureLook);
+    EXPECT_TRUE(Checked(IDM_TEXTURE_STONE));
+    EXPECT_FALSE(Checked(IDM_TEXTURE_MARBLE));
+    EXPECT_EQ(1.0f, app.noiseScale);
+    EXPECT_EQ(1.5f, app.lacunarity);
+    for (float offset : app.noiseOffset)
+    {
+        EXPECT_EQ(0.0f, offset);
+    }
+    const bool expected[9] = {true, true, true, true, true, true, true, true, false};
+    EXPECT_EQ(0, memcmp(expected, app.octaveEnabled, sizeof(expected)));
+    EXPECT_TRUE(app.reliefMode);
+    EXPECT_FALSE(app.seamless);
+    EXPECT_FALSE(Checked(IDM_SEAMLESS));
+    EXPECT_FALSE(app.blendScene);
+    EXPECT_FALSE(app.wireframeFill);
+    EXPECT_TRUE(FakeLog().Contains("SetRenderState", {D3DRS_FILLMODE, D3DFILL_SOLID}));
+    EXPECT_EQ(1, app.useVertexProgram);
+    EXPECT_STREQ("using vertex shader 0", app.statusText);
+    EXPECT_STREQ("Settings reset to the start values", app.sceneReadout.Message());
+    EXPECT_TRUE(g_beeps.empty());
+
+    EXPECT_TRUE(app.regenerateTexture);
+    FakeLog().Clear();
+    Regenerate();
+    EXPECT_EQ(1, NoisePasses());
+    EXPECT_EQ(S_FALSE, app.AdvanceScene());
+}
+
+} // namespace
