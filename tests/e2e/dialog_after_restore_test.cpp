@@ -14,7 +14,6 @@ namespace
 
 using namespace e2e;
 
-const UINT kCommandChangeDevice = 40002;
 const DWORD kDialogTimeoutMs = 15000;
 // A dialog that stayed hidden was met within 4 and 14 tries on a busy machine.
 const int kTries = 30;

@@ -28,7 +28,6 @@ const char kResetFailedText[] = "Could not reset the Direct3D device.\n\nThis sa
 // The message box's text control.
 const int kMessageBoxText = 0xFFFF;
 const int kDeviceList = 1000;
-const UINT kCommandChangeDevice = 40002;
 const UINT kCommandExit = 40006;
 const DWORD kBoxTimeoutMs = 30000;
 // Frames presented before the proxy reports the device lost: the first

@@ -18,6 +18,8 @@ const UINT kCommandClouds = 40012;
 const UINT kCommandMarble = 40013;
 const UINT kCommandWood = 40014;
 const UINT kCommandCopy = 40015;
+const UINT kCommandChangeDevice = 40002;
+const UINT kCommandToggleFullScreen = 40003;
 
 const int kStartWidth = 800;
 const int kStartHeight = 600;

@@ -12,7 +12,6 @@ namespace
 using namespace e2e;
 
 const DWORD kModeTimeoutMs = 15000;
-const UINT kCommandToggleFullScreen = 40003;
 const DWORD kWindowedStyle = 0x90CE0000;
 const DWORD kFullscreenStyle = 0x90080000;
 
@@ -82,7 +81,8 @@ TEST_F(WindowModes, AltEnterGoesFullScreenAndBackToTheSameWindowRectangle)
 
     ASSERT_TRUE(program.PressChord(VK_MENU, VK_RETURN));
     ASSERT_TRUE(WaitForStyle(hWnd, kWindowedStyle)) << std::hex << StyleOf(hWnd);
-    EXPECT_TRUE(WaitForWindowRect(hWnd, rcWindowed, kModeTimeoutMs)) << "back in the window's earlier rectangle";
+    EXPECT_TRUE(WaitForWindowRect(hWnd, rcWindowed, kModeTimeoutMs))
+        << "back in the window's earlier rectangle";
     RECT rcClient;
     GetClientRect(hWnd, &rcClient);
     EXPECT_EQ(kStartWidth, rcClient.right);

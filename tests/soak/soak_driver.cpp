@@ -27,8 +27,6 @@ namespace
 
 using namespace e2e;
 
-const UINT kCommandChangeDevice = 40002;
-const UINT kCommandToggleFullscreen = 40003;
 const int kMultiSampleList = 1005;
 const DWORD kAnswerTimeoutMs = 5000;
 const DWORD kDialogTimeoutMs = 15000;
@@ -252,8 +250,8 @@ bool CSoak::Sizes()
 
 bool CSoak::FullscreenTrip()
 {
-    program.PostCommand(kCommandToggleFullscreen);
-    program.PostCommand(kCommandToggleFullscreen);
+    program.PostCommand(kCommandToggleFullScreen);
+    program.PostCommand(kCommandToggleFullScreen);
     counts.fullscreenTrips++;
     return StillWell("Alt+Enter twice");
 }
