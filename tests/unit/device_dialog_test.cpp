@@ -626,6 +626,31 @@ TEST_F(DeviceDialogTest, TheDialogIsVisibleWhenItOpensAndNotOpenedWhileTheWindow
     EXPECT_THAT(sequence, ::testing::IsEmpty());
 }
 
+// Another program may hide what the window owns while it minimises it; the
+// dialog shows again with the window's restore.
+TEST_F(DeviceDialogTest, AHiddenDialogShowsAgainWhenTheWindowIsRestored)
+{
+    StartUpOrFail();
+    HWND hWindow = app->mainWindow;
+    bool bVisibleWhileMinimised = true;
+    bool bVisibleAfterRestore = false;
+    ScopedDialogDriver driver([&](HWND hDialog) {
+        ShowWindow(hWindow, SW_MINIMIZE);
+        ShowWindow(hDialog, SW_HIDE);
+        bVisibleWhileMinimised = IsWindowVisible(hDialog) != FALSE;
+        ShowWindow(hWindow, SW_RESTORE);
+        bVisibleAfterRestore = IsWindowVisible(hDialog) != FALSE;
+        ClickButton(hDialog, IDCANCEL);
+    });
+
+    SendMessageA(hWindow, WM_COMMAND, IDM_CHANGE_DEVICE, 0);
+
+    ASSERT_EQ(driver.dialogsSeen, 1);
+    EXPECT_FALSE(bVisibleWhileMinimised);
+    EXPECT_TRUE(bVisibleAfterRestore);
+    EXPECT_TRUE(IsWindowEnabled(hWindow));
+}
+
 TEST_F(DeviceDialogTest, AnotherMultisampleTypeRebuildsTheDeviceWithIt)
 {
     StartUpOrFail();
