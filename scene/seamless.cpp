@@ -27,6 +27,23 @@ double PassWeight(int pass, double u, double v)
     return wx * wy;
 }
 
+// The four images are independent noises, and a blend of independent noises
+// with weights w has sum(w^2) times their variance: the plain blend would
+// halve the contrast in the middle of the square (sum 1/4) and take it down
+// to 0.71 midway along an edge, a vignette that repeats with every tile.
+// The noise parts' weights are divided by sqrt(sum(w^2)), which keeps the
+// contrast everywhere; the factor is 1 at the corners and the same at
+// opposite edges, so the square still tiles.
+double NoiseWeightFactor(double u, double v)
+{
+    const double sumX = u * u + (1.0 - u) * (1.0 - u);
+    const double sumY = v * v + (1.0 - v) * (1.0 - v);
+    return 1.0 / sqrt(sumX * sumY);
+}
+
+// Blue and green hold the negative and positive parts of the noise sum.
+const int NOISE_CHANNELS = 2;
+
 } // namespace
 
 void ShiftNoiseDomain(int pass, float* pOffset)
@@ -53,10 +70,15 @@ void AddSeamlessPass(const DWORD* pTexels, int pitchTexels, const SeamlessRegion
         for (int c = 0; c < region.tileSize; c++)
         {
             const double u = (region.firstColumn + c) / size;
-            const float weight = static_cast<float>(PassWeight(pass, u, v));
+            const double weight = PassWeight(pass, u, v);
+            const float plainWeight = static_cast<float>(weight);
+            const float noiseWeight = static_cast<float>(weight * NoiseWeightFactor(u, v));
             for (int channel = 0; channel < SEAMLESS_CHANNELS; channel++)
             {
-                *pSum++ += weight * static_cast<float>((pRow[c] >> (8 * channel)) & 0xFF);
+                // Red is zero and alpha holds the octaves' weights, which are
+                // no noise: those keep the plain blend.
+                const float channelWeight = channel < NOISE_CHANNELS ? noiseWeight : plainWeight;
+                *pSum++ += channelWeight * static_cast<float>((pRow[c] >> (8 * channel)) & 0xFF);
             }
         }
     }

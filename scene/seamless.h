@@ -5,8 +5,12 @@
 // way across and v of the way down the square, the unshifted image weighs
 // (1 - u)(1 - v), the one shifted by the width u(1 - v), by the height
 // (1 - u)v and by both uv. One square further on, the shifted images take
-// over exactly where the unshifted one began. The banded looks' column terms
-// are rounded to whole turns across the square, so that they tile too.
+// over exactly where the unshifted one began. The noise parts (blue and
+// green) have those weights divided by the square root of the sum of their
+// squares, so that the blend of the four independent noises keeps their
+// contrast; the octaves' weights in alpha are blended as they are. The
+// banded looks' column terms are rounded to whole turns across the square,
+// so that they tile too.
 #pragma once
 
 #include <d3d9.h>
