@@ -441,10 +441,13 @@ TEST_F(FailurePaths, ADeviceLostForGoodWaitsWithoutSpinningAndTheProgramStillClo
     ASSERT_EQ(1.0, FractionOfPixels(shown, rcCentre, IsBlack)) << "the device was not lost";
     ASSERT_TRUE(program.Sync());
 
+    // A loop that spins used about 2 s of the 3 on a busy machine; one that
+    // waits between polls stays well below 0.5 s on an idle one, but used up
+    // to 0.6 s with every processor taken, where each poll costs more.
     const double fStart = program.MainThreadCpuSeconds();
     Sleep(3000);
     const double fUsed = program.MainThreadCpuSeconds() - fStart;
-    EXPECT_LT(fUsed, 0.5) << "the main thread used " << fUsed << " s of processor time in 3 s while lost";
+    EXPECT_LT(fUsed, 1.0) << "the main thread used " << fUsed << " s of processor time in 3 s while lost";
     ASSERT_TRUE(program.Sync()) << "the window answers while lost";
 
     CloseAndExpectExitCodeZero();
