@@ -597,13 +597,32 @@ testing::AssertionResult CProgramUnderTest::Launch(const char* strProgram)
     {
         environmentBlock = EnvironmentBlock(environment);
     }
-    if (!CreateProcessA(NULL, commandLine.data(), NULL, NULL, FALSE, CREATE_SUSPENDED,
-                        environmentBlock.empty() ? NULL : environmentBlock.data(), strFolder.c_str(),
-                        &startupInfo, &processInfo))
+    // Under Wine on a busy machine, starting a process right after another
+    // has ended failed once with ERROR_INTERNAL_ERROR, the program itself
+    // being sound: that error is worth a few more tries, any other is the
+    // test's answer.
+    const int kStartTries = 5;
+    BOOL bStarted = FALSE;
+    DWORD dwError = ERROR_SUCCESS;
+    for (int nTry = 0; nTry < kStartTries && !bStarted; ++nTry)
+    {
+        bStarted = CreateProcessA(NULL, commandLine.data(), NULL, NULL, FALSE, CREATE_SUSPENDED,
+                                  environmentBlock.empty() ? NULL : environmentBlock.data(),
+                                  strFolder.c_str(), &startupInfo, &processInfo);
+        dwError = bStarted ? ERROR_SUCCESS : GetLastError();
+        if (!bStarted && dwError != ERROR_INTERNAL_ERROR)
+        {
+            break;
+        }
+        if (!bStarted)
+        {
+            Sleep(200);
+        }
+    }
+    if (!bStarted)
     {
         processInfo = PROCESS_INFORMATION();
-        return testing::AssertionFailure()
-               << "cannot start " << strPath << " (error " << GetLastError() << ")";
+        return testing::AssertionFailure() << "cannot start " << strPath << " (error " << dwError << ")";
     }
     // In a job that ends with the test program, so that not even a test that
     // crashes or is stopped by its time limit leaves the program running.
