@@ -308,8 +308,8 @@ void DragFrameBy(HWND hWnd, int nWider, int nTaller)
     SendMessageA(hWnd, WM_ENTERSIZEMOVE, 0, 0);
     RECT rcWindow;
     GetWindowRect(hWnd, &rcWindow);
-    SetWindowPos(hWnd, NULL, 0, 0, rcWindow.right - rcWindow.left + nWider, rcWindow.bottom - rcWindow.top + nTaller,
-                 SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(hWnd, NULL, 0, 0, rcWindow.right - rcWindow.left + nWider,
+                 rcWindow.bottom - rcWindow.top + nTaller, SWP_NOMOVE | SWP_NOZORDER);
     SendMessageA(hWnd, WM_EXITSIZEMOVE, 0, 0);
 }
 
@@ -328,7 +328,8 @@ protected:
             SendMessageA(hWnd, WM_ENTERMENULOOP, FALSE, 0);
             SendMessageA(hWnd, WM_EXITMENULOOP, FALSE, 0);
             SendMessageA(hWnd, WM_COMMAND,
-                         action == UserAction::MenuLoopThenChangeDevice ? IDM_CHANGE_DEVICE : IDM_TOGGLE_FULLSCREEN,
+                         action == UserAction::MenuLoopThenChangeDevice ? IDM_CHANGE_DEVICE
+                                                                        : IDM_TOGGLE_FULLSCREEN,
                          0);
             break;
         case UserAction::Frame:
@@ -372,7 +373,7 @@ TEST_P(FailedResetBoxTest, NothingUsesTheDeviceUntilTheBoxAndTheWindowAreClosed)
     EXPECT_EQ(FakeLog().Count("Reset"), 1) << FakeLog().Dump();
     EXPECT_EQ(pDirect3D->createCalls.size(), 1u);
     EXPECT_EQ(SequenceFromTheBox(), Names({"FreeVolatileResources", "FreeDeviceResources", "DeviceReleased",
-                                          "Direct3DReleased", "FinishApp"}));
+                                           "Direct3DReleased", "FinishApp"}));
     EXPECT_FALSE(IsWindow(hWindow));
     EXPECT_EQ(app->device, nullptr);
     EXPECT_EQ(PostedQuitCode(), 0);
@@ -385,8 +386,10 @@ INSTANTIATE_TEST_SUITE_P(
     Boxes, FailedResetBoxTest,
     ::testing::Values(
         FailedResetBoxCase{"ResizeThenResize", FailedWork::ResizeReset, UserAction::SecondResize},
-        FailedResetBoxCase{"ResizeThenChangeDevice", FailedWork::ResizeReset, UserAction::MenuLoopThenChangeDevice},
-        FailedResetBoxCase{"ResizeThenFullScreen", FailedWork::ResizeReset, UserAction::MenuLoopThenFullScreenSwitch},
+        FailedResetBoxCase{"ResizeThenChangeDevice", FailedWork::ResizeReset,
+                           UserAction::MenuLoopThenChangeDevice},
+        FailedResetBoxCase{"ResizeThenFullScreen", FailedWork::ResizeReset,
+                           UserAction::MenuLoopThenFullScreenSwitch},
         FailedResetBoxCase{"ResizeThenFrame", FailedWork::ResizeReset, UserAction::Frame},
         FailedResetBoxCase{"FullScreenThenResize", FailedWork::SwitchToFullScreen, UserAction::SecondResize},
         FailedResetBoxCase{"FullScreenThenChangeDevice", FailedWork::SwitchToFullScreen,
@@ -404,7 +407,8 @@ struct ResizeDuringDialogCase
     bool bConfirmChange; // OK with another multisample type; otherwise Cancel
 };
 
-class ResizeDuringDialogTest : public BusyDeviceTest, public ::testing::WithParamInterface<ResizeDuringDialogCase>
+class ResizeDuringDialogTest : public BusyDeviceTest,
+                               public ::testing::WithParamInterface<ResizeDuringDialogCase>
 {
 };
 
