@@ -83,8 +83,14 @@ public:
     }
 
     // To the last multisample type the dialog offers, then back to "none".
+    // Each new device comes a while after the dialog has gone, and until then
+    // the last picture stays: each is waited for by its own picture, so that
+    // the end of a device change cannot pass for the light following the
+    // cursor.
     void ChangeTheMultisampleTypeAndBack()
     {
+        const RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
+        const CScreenImage plain = shown;
         HWND hDialog = OpenDeviceDialog(program);
         ASSERT_NE(nullptr, hDialog) << program.DescribeMessageBoxes();
         const int nTypes =
@@ -92,13 +98,16 @@ public:
         ASSERT_GE(nTypes, 2) << "a multisample type besides \"none\"";
         ChooseDialogEntry(hDialog, kDeviceDialogMultiSampleList, nTypes - 1);
         ASSERT_TRUE(PressButtonAndWaitUntilGone(hDialog, IDOK, kDeviceDialogTimeoutMs));
-        WaitForTheLitField();
-        ASSERT_TRUE(ShowsTheLitField(shown)) << "the lit view with multisampling";
+        shown = program.WaitForChange(plain, rcCentre);
+        ASSERT_TRUE(ShowsTheLitField(shown) && !SameInRect(plain, shown, rcCentre))
+            << "the lit view with multisampling";
 
         hDialog = OpenDeviceDialog(program);
         ASSERT_NE(nullptr, hDialog) << program.DescribeMessageBoxes();
         ChooseDialogEntry(hDialog, kDeviceDialogMultiSampleList, 0);
         ASSERT_TRUE(PressButtonAndWaitUntilGone(hDialog, IDOK, kDeviceDialogTimeoutMs));
+        shown = program.WaitForSame(plain, rcCentre);
+        ASSERT_TRUE(SameInRect(plain, shown, rcCentre)) << "the picture without multisampling again";
     }
 
     // The proxy has lost the device after its first frames; the program
@@ -175,24 +184,29 @@ protected:
         return pt;
     }
 
-    void WaitForTheLitField() { shown = program.WaitForPicture(ShowsTheLitField); }
-
     // With the cursor moved to pt the light moves and the picture changes;
-    // what it settles to (two captures in a row the same) is the lit field.
-    // A device change or reset can show a passing picture without the scene
-    // for a while (the dialog's remains, the blank of a lost device), so the
-    // wait is for a settled lit field itself.
+    // what it settles to is the lit field. A device change or reset can show
+    // a passing picture without the scene for a while (the dialog's remains,
+    // the blank of a lost device), and the program can draw a few frames for
+    // the cursor where it was just before, so the wait is for a lit field
+    // that stays the same over several captures.
     testing::AssertionResult LitWithTheCursorAt(POINT pt, const char* strWhere)
     {
         const CScreenImage before = shown;
-        SetCursorPos(pt.x, pt.y);
+        if (!PlaceCursor(pt))
+        {
+            return testing::AssertionFailure() << "the cursor could not be put " << strWhere;
+        }
         const RECT rcCentre = PictureCentre(before.Width(), before.Height());
+        const int kSettledCaptures = 3;
         CScreenImage previous;
+        int nSameCaptures = 0;
         const auto settledAndLit = [&](const CScreenImage& image) {
-            const bool bSettled = !previous.IsEmpty() && previous.Width() == image.Width() &&
-                                  SameInRect(previous, image, rcCentre);
+            const bool bSame = !previous.IsEmpty() && previous.Width() == image.Width() &&
+                               SameInRect(previous, image, rcCentre);
+            nSameCaptures = bSame ? nSameCaptures + 1 : 1;
             previous = image;
-            return bSettled && ShowsTheLitField(image) &&
+            return nSameCaptures >= kSettledCaptures && ShowsTheLitField(image) &&
                    (image.Width() != before.Width() || !SameInRect(before, image, rcCentre));
         };
         shown = program.WaitForPicture(settledAndLit);
@@ -225,7 +239,7 @@ TEST_P(LitView, ShowsTheLitFieldAfterTheEventWithTheCursorInsideAndOutside)
     }
     ASSERT_TRUE(run.Prepare(program, faults));
     ASSERT_TRUE(program.StartAndWaitForFirstFrame(run.ProgramPath()));
-    SetCursorPos(InsideTheWindow().x, InsideTheWindow().y);
+    ASSERT_TRUE(PlaceCursor(InsideTheWindow()));
     shown = program.WaitForStable(BelowStatistics(program.Capture()));
 
     const CScreenImage programmed = shown;

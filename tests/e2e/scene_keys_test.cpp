@@ -93,7 +93,7 @@ TEST_F(SceneKeys, VertexPipelineKeyLightsTheFieldByTheCursorAndNeverLosesIt)
     // light, which follows the cursor; a second V returns to the vertex
     // program, which the lights do not touch.
     const POINT ptRest = {512, 384};
-    SetCursorPos(ptRest.x, ptRest.y);
+    ASSERT_TRUE(PlaceCursor(ptRest));
     shown = SettledPicture();
     CScreenImage start = shown;
     RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
@@ -102,18 +102,19 @@ TEST_F(SceneKeys, VertexPipelineKeyLightsTheFieldByTheCursorAndNeverLosesIt)
     ASSERT_FALSE(SameInRect(start, lit, rcCentre)) << "the lights and normals show";
     EXPECT_GE(FractionOfPixels(lit, rcCentre, IsNotBlack), 0.98) << "the height field stays in view";
 
-    SetCursorPos(ptRest.x - 400, ptRest.y - 300);
+    const POINT ptAway = {ptRest.x - 400, ptRest.y - 300};
+    ASSERT_TRUE(PlaceCursor(ptAway));
     CScreenImage moved = program.WaitForChange(lit, rcCentre);
     EXPECT_FALSE(SameInRect(lit, moved, rcCentre)) << "the light follows the cursor";
     // Faces turned away from the light go dark; the field stays in view.
     EXPECT_GE(FractionOfPixels(moved, rcCentre, IsNotBlack), 0.5);
-    SetCursorPos(ptRest.x, ptRest.y);
+    ASSERT_TRUE(PlaceCursor(ptRest));
     shown = program.WaitForSame(lit, BelowStatistics(lit));
     EXPECT_TRUE(SameInRect(lit, shown, BelowStatistics(lit))) << "the cursor back, the light back";
 
     CScreenImage back = PressAndWaitForSame('V', start, BelowStatistics(start));
     EXPECT_TRUE(SameInRect(start, back, BelowStatistics(start))) << "the vertex program's picture again";
-    SetCursorPos(ptRest.x - 400, ptRest.y - 300);
+    ASSERT_TRUE(PlaceCursor(ptAway));
     CScreenImage unlit = SettledPicture();
     EXPECT_TRUE(SameInRect(start, unlit, BelowStatistics(start))) << "the vertex program ignores the light";
 }

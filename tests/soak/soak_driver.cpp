@@ -28,6 +28,8 @@ namespace
 using namespace e2e;
 
 const int kMultiSampleList = 1005;
+// Where the last picture of a failed picture check is kept, in the build folder.
+#define UNCHANGED_PICTURE "soak_unchanged_picture.bmp"
 const DWORD kAnswerTimeoutMs = 5000;
 const DWORD kDialogTimeoutMs = 15000;
 // The warm-up, over which the driver's caches fill, is the first 90 s (half
@@ -205,7 +207,15 @@ bool CSoak::PictureChangesAfterAKey()
     if (SameInRect(before, after, rcCentre))
     {
         bPictureAlwaysChanged = false;
-        return Fail("the picture did not change after a key");
+        // Whether frames still reached the screen tells a program that stopped
+        // drawing from one whose frames stopped following its input.
+        const RECT rcWhole = {0, 0, after.Width(), after.Height()};
+        after.SaveBmp(UNCHANGED_PICTURE);
+        return Fail(SameInRect(before, after, rcWhole)
+                        ? "the picture did not change after a key, nor did anything else in the window "
+                          "(no frame reached the screen; last picture in " UNCHANGED_PICTURE ")"
+                        : "the picture did not change after a key while the frame-rate line did (frames "
+                          "were drawn; last picture in " UNCHANGED_PICTURE ")");
     }
     return StillWell("the picture check");
 }

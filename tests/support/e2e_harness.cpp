@@ -515,6 +515,33 @@ std::vector<std::string> ComboEntries(HWND hCombo)
     return entries;
 }
 
+bool PlaceCursor(POINT pt)
+{
+    // Under Wine a program reads the X server's pointer again once the
+    // position the system holds has not changed for a moment, and a move
+    // to the position the system already holds can leave the pointer where
+    // it was: a program then goes on seeing a position an earlier test left
+    // behind (seen as the lit view drawn for the cursor of the test before).
+    // Going by a neighbouring point makes every placement move the pointer,
+    // and reading it back after that moment shows where it really is.
+    const DWORD kSettleMs = 250;
+    const DWORD kTimeoutMs = 5000;
+    const POINT ptBeside = {pt.x > 0 ? pt.x - 1 : pt.x + 1, pt.y};
+    const DWORD dwStart = GetTickCount();
+    do
+    {
+        SetCursorPos(ptBeside.x, ptBeside.y);
+        SetCursorPos(pt.x, pt.y);
+        Sleep(kSettleMs);
+        POINT ptNow = {};
+        if (GetCursorPos(&ptNow) && ptNow.x == pt.x && ptNow.y == pt.y)
+        {
+            return true;
+        }
+    } while (GetTickCount() - dwStart < kTimeoutMs);
+    return false;
+}
+
 int ComboSelection(HWND hCombo)
 {
     return static_cast<int>(SendWithTimeout(hCombo, CB_GETCURSEL, 0, 0));

@@ -215,6 +215,9 @@ std::string ReadWholeFile(const std::string& strPath);
 // Waits until the window's rectangle is rcExpected; false when it is not by
 // then.
 bool WaitForWindowRect(HWND hWnd, const RECT& rcExpected, DWORD dwTimeoutMs);
+// Puts the cursor at pt and waits until the system reads it back there; false
+// when it is not there by the time.
+bool PlaceCursor(POINT pt);
 // Text of a window, read through WM_GETTEXT (works across processes).
 std::string WindowText(HWND hWnd);
 // Entries of a combo box of another process.
