@@ -196,12 +196,20 @@ bool CSoak::KeyBurst()
 
 bool CSoak::PictureChangesAfterAKey()
 {
+    // The window answers a sent message before it handles the keys posted
+    // ahead of it, so a busy program can still be showing a frame from the
+    // middle of the last burst when the check begins. Two keys are checked
+    // at once: a burst undoes each key before the next, so the picture
+    // they lead to is never one of its frames, and a change from whatever
+    // the screen showed must come.
     RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
     CScreenImage before = program.WaitForStable(rcCentre);
     program.PostKey('D');
+    program.PostKey('A');
     program.Sync();
     CScreenImage after = program.WaitForChange(before, rcCentre);
     program.PostKey('C');
+    program.PostKey('Z');
     program.Sync();
     counts.pictureChecks++;
     if (SameInRect(before, after, rcCentre))
@@ -212,9 +220,9 @@ bool CSoak::PictureChangesAfterAKey()
         const RECT rcWhole = {0, 0, after.Width(), after.Height()};
         after.SaveBmp(UNCHANGED_PICTURE);
         return Fail(SameInRect(before, after, rcWhole)
-                        ? "the picture did not change after a key, nor did anything else in the window "
+                        ? "the picture did not change after two keys, nor did anything else in the window "
                           "(no frame reached the screen; last picture in " UNCHANGED_PICTURE ")"
-                        : "the picture did not change after a key while the frame-rate line did (frames "
+                        : "the picture did not change after two keys while the frame-rate line did (frames "
                           "were drawn; last picture in " UNCHANGED_PICTURE ")");
     }
     return StillWell("the picture check");
@@ -395,8 +403,8 @@ int CSoak::Run()
     printf("  client sizes asked for: %dx%d to %dx%d; reached: %dx%d to %dx%d\n", kSmallestAsked.width,
            kSmallestAsked.height, kLargestAsked.width, kLargestAsked.height, smallest.width, smallest.height,
            largest.width, largest.height);
-    printf("  picture changed after a key: %s (%ld checks)\n", bPictureAlwaysChanged ? "every time" : "NO",
-           counts.pictureChecks);
+    printf("  picture changed after the checked keys: %s (%ld checks)\n",
+           bPictureAlwaysChanged ? "every time" : "NO", counts.pictureChecks);
     printf("  window answered within %lu s: %s\n", static_cast<unsigned long>(kAnswerTimeoutMs / 1000),
            bAlwaysAnswered ? "every time" : "NO");
     printf("  resident memory: start %.1f MB", fStartMb);
