@@ -41,6 +41,12 @@ const DWORD kWarmUpSeconds = 90;
 const int kMinimumWarmUpRounds = 2;
 const size_t kSamplesPerFloor = 3;
 const double kAllowedGrowthMb = 4.0;
+// The growth is judged on the program's committed private memory, the
+// figure a leak grows: what the program and the system libraries it loads
+// have allocated. Its resident size is shown beside it but not judged: under
+// Wine all but about 10 of its 360 MB belong to the software rasterizer (its
+// compiled code and the C-library heaps of its threads, memory that no
+// Windows call sees), which grow and shrink by tens of MB at no fixed time.
 // Rounds through the program's queue that make sure the messages posted
 // before have been handled, each to be answered within the time.
 const int kAnswerRounds = 3;
@@ -115,6 +121,7 @@ private:
     // shows no box.
     bool StillWell(const char* strAfter);
     double ResidentMb();
+    double CommittedMb();
 
     bool KeyBurst();
     bool PictureChangesAfterAKey();
@@ -173,6 +180,42 @@ double CSoak::ResidentMb()
         return 0.0;
     }
     return static_cast<double>(memory.WorkingSetSize) / (1024.0 * 1024.0);
+}
+
+double CSoak::CommittedMb()
+{
+    SIZE_T total = 0;
+    MEMORY_BASIC_INFORMATION info;
+    for (BYTE* p = NULL;
+         process && VirtualQueryEx(process, p, &info, sizeof(info)) == sizeof(info) && info.RegionSize > 0;
+         p = static_cast<BYTE*>(info.BaseAddress) + info.RegionSize)
+    {
+        if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE)
+        {
+            total += info.RegionSize;
+        }
+    }
+    return static_cast<double>(total) / (1024.0 * 1024.0);
+}
+
+// Prints a memory figure's course and says whether its growth after the
+// warm-up stays within the allowance.
+bool PrintGrowth(const char* strName, double fStartMb, double fEndMb, const std::vector<double>& afterWarmUp,
+                 int nWarmUpRounds, const char* strVerdict)
+{
+    printf("  %s: start %.1f MB", strName, fStartMb);
+    if (afterWarmUp.size() < 2 * kSamplesPerFloor)
+    {
+        printf(", end %.1f MB (too few rounds after the warm-up to judge its growth)\n", fEndMb);
+        return true;
+    }
+    const double fWarmMb = *std::min_element(afterWarmUp.begin(), afterWarmUp.begin() + kSamplesPerFloor);
+    const double fLastMb = *std::min_element(afterWarmUp.end() - kSamplesPerFloor, afterWarmUp.end());
+    const double fGrowth = fLastMb - fWarmMb;
+    printf(", after warm-up (%d rounds) %.1f MB, last rounds %.1f MB, end %.1f MB; growth after warm-up "
+           "%+.1f MB (%s)\n",
+           nWarmUpRounds, fWarmMb, fLastMb, fEndMb, fGrowth, strVerdict);
+    return fGrowth <= kAllowedGrowthMb;
 }
 
 bool CSoak::KeyBurst()
@@ -344,11 +387,13 @@ int CSoak::Run()
     }
     process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, program.ProcessId());
     const double fStartMb = ResidentMb();
-    // Resident memory at the end of each round after the warm-up.
+    const double fStartCommittedMb = CommittedMb();
+    // Both figures at the end of each round after the warm-up.
     std::vector<double> afterWarmUp;
+    std::vector<double> committedAfterWarmUp;
     int nWarmUpRounds = 0;
-    printf("soak: %lu s behind the proxy d3d9.dll; resident memory at start %.1f MB\n",
-           static_cast<unsigned long>(seconds), fStartMb);
+    printf("soak: %lu s behind the proxy d3d9.dll; memory at start: resident %.1f MB, committed %.1f MB\n",
+           static_cast<unsigned long>(seconds), fStartMb, fStartCommittedMb);
     fflush(stdout);
 
     const DWORD dwStart = GetTickCount();
@@ -360,6 +405,7 @@ int CSoak::Run()
         bWell = KeyBurst() && PictureChangesAfterAKey() && Looks() && Sizes() && FullscreenTrip() &&
                 MinimiseAndRestore() && DeviceChanges() && PictureChangesAfterAKey();
         const double fNowMb = ResidentMb();
+        const double fNowCommittedMb = CommittedMb();
         const DWORD dwElapsed = GetTickCount() - dwStart;
         if (nWarmUpRounds == 0 && nRound >= kMinimumWarmUpRounds &&
             dwElapsed >= std::min(kWarmUpSeconds, seconds / 2) * 1000)
@@ -369,16 +415,18 @@ int CSoak::Run()
         else if (nWarmUpRounds > 0)
         {
             afterWarmUp.push_back(fNowMb);
+            committedAfterWarmUp.push_back(fNowCommittedMb);
         }
         printf("round %d at %lu s: %s; keys %ld, looks %ld, sizes %ld, Alt+Enter trips %ld, minimise/restore "
                "%ld, "
-               "device changes %ld; resident %.1f MB\n",
+               "device changes %ld; resident %.1f MB, committed %.1f MB\n",
                nRound, static_cast<unsigned long>((GetTickCount() - dwStart) / 1000),
                bWell ? "well" : "FAILED", counts.keys, counts.looks, counts.sizes, counts.fullscreenTrips,
-               counts.minimises, counts.deviceChanges, fNowMb);
+               counts.minimises, counts.deviceChanges, fNowMb, fNowCommittedMb);
         fflush(stdout);
     }
     const double fEndMb = ResidentMb();
+    const double fEndCommittedMb = CommittedMb();
 
     DWORD dwExitCode = 0xDEAD;
     bool bEnded = false;
@@ -407,22 +455,11 @@ int CSoak::Run()
            bPictureAlwaysChanged ? "every time" : "NO", counts.pictureChecks);
     printf("  window answered within %lu s: %s\n", static_cast<unsigned long>(kAnswerTimeoutMs / 1000),
            bAlwaysAnswered ? "every time" : "NO");
-    printf("  resident memory: start %.1f MB", fStartMb);
-    bool bMemoryWell = true;
-    if (afterWarmUp.size() >= 2 * kSamplesPerFloor)
-    {
-        const double fWarmMb = *std::min_element(afterWarmUp.begin(), afterWarmUp.begin() + kSamplesPerFloor);
-        const double fLastMb = *std::min_element(afterWarmUp.end() - kSamplesPerFloor, afterWarmUp.end());
-        const double fGrowth = fLastMb - fWarmMb;
-        bMemoryWell = fGrowth <= kAllowedGrowthMb;
-        printf(", after warm-up (%d rounds) %.1f MB, last rounds %.1f MB, end %.1f MB; growth after warm-up "
-               "%+.1f MB (allowed %+.0f)\n",
-               nWarmUpRounds, fWarmMb, fLastMb, fEndMb, fGrowth, kAllowedGrowthMb);
-    }
-    else
-    {
-        printf(", end %.1f MB (too few rounds after the warm-up to judge its growth)\n", fEndMb);
-    }
+    char strAllowed[32] = "";
+    snprintf(strAllowed, sizeof(strAllowed), "allowed %+.0f", kAllowedGrowthMb);
+    const bool bMemoryWell = PrintGrowth("committed memory", fStartCommittedMb, fEndCommittedMb,
+                                         committedAfterWarmUp, nWarmUpRounds, strAllowed);
+    PrintGrowth("resident memory", fStartMb, fEndMb, afterWarmUp, nWarmUpRounds, "not judged");
     printf("  exit code: %s%lu\n", bEnded ? "" : "none, the program did not end; ",
            static_cast<unsigned long>(dwExitCode));
     printf("  proxy report: %s\n",
