@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 
 #include "tests/e2e/scene_fixture.h"
@@ -18,28 +17,6 @@ const DWORD kDialogTimeoutMs = 15000;
 // A dialog that stayed hidden was met within 4 and 14 tries on a busy machine.
 const int kTries = 30;
 
-struct HiddenDialogSearch
-{
-    DWORD dwProcessId;
-    HWND found;
-};
-
-BOOL CALLBACK FindHiddenDialog(HWND hWnd, LPARAM lParam)
-{
-    HiddenDialogSearch* pSearch = reinterpret_cast<HiddenDialogSearch*>(lParam);
-    DWORD dwProcessId = 0;
-    GetWindowThreadProcessId(hWnd, &dwProcessId);
-    char strClass[64] = "";
-    GetClassNameA(hWnd, strClass, sizeof(strClass));
-    if (dwProcessId == pSearch->dwProcessId && lstrcmpA(strClass, kDialogClass) == 0 &&
-        !IsWindowVisible(hWnd))
-    {
-        pSearch->found = hWnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 bool RoundTrip(HWND hWnd)
 {
     DWORD_PTR dwResult = 0;
@@ -49,20 +26,7 @@ bool RoundTrip(HWND hWnd)
 class DialogAfterRestore : public SceneTest
 {
 protected:
-    // What the program's windows look like when no dialog showed up.
-    std::string DescribeWindows() const
-    {
-        std::ostringstream description;
-        HiddenDialogSearch search = {program.ProcessId(), NULL};
-        EnumWindows(FindHiddenDialog, reinterpret_cast<LPARAM>(&search));
-        HWND hWnd = program.Window();
-        description << " main window: visible " << (IsWindowVisible(hWnd) ? 1 : 0) << ", iconic "
-                    << (IsIconic(hWnd) ? 1 : 0) << ", enabled " << (IsWindowEnabled(hWnd) ? 1 : 0)
-                    << "; a hidden dialog: "
-                    << (search.found ? "yes \"" + WindowText(search.found) + "\"" : "no") << ";"
-                    << program.DescribeMessageBoxes();
-        return description.str();
-    }
+    std::string DescribeWindows() const { return program.DescribeWindows(); }
 };
 
 TEST_F(DialogAfterRestore, ChangeDeviceRightAfterAMinimiseAndRestoreShowsItsDialogEveryTime)

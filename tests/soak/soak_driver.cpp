@@ -336,7 +336,8 @@ bool CSoak::ChooseMultiSample(bool bLast, bool* pbChanged)
     HWND hDialog = program.WaitForOwnWindow(kDialogClass, "Select Device", kDialogTimeoutMs);
     if (!hDialog)
     {
-        return Fail("F2 showed no \"Select Device\" dialog");
+        const std::string strWhat = "F2 showed no \"Select Device\" dialog;" + program.DescribeWindows();
+        return Fail(strWhat.c_str());
     }
     HWND hList = GetDlgItem(hDialog, kMultiSampleList);
     int nTypes = static_cast<int>(ComboEntries(hList).size());

@@ -901,6 +901,45 @@ std::string CProgramUnderTest::DescribeMessageBoxes() const
     return strText;
 }
 
+namespace
+{
+
+struct HiddenDialogSearch
+{
+    DWORD dwProcessId;
+    HWND found;
+};
+
+BOOL CALLBACK FindHiddenDialog(HWND hWnd, LPARAM lParam)
+{
+    HiddenDialogSearch* pSearch = reinterpret_cast<HiddenDialogSearch*>(lParam);
+    DWORD dwProcessId = 0;
+    GetWindowThreadProcessId(hWnd, &dwProcessId);
+    char strClass[64] = "";
+    GetClassNameA(hWnd, strClass, sizeof(strClass));
+    if (dwProcessId == pSearch->dwProcessId && lstrcmpA(strClass, kDialogClass) == 0 &&
+        !IsWindowVisible(hWnd))
+    {
+        pSearch->found = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+std::string CProgramUnderTest::DescribeWindows() const
+{
+    HiddenDialogSearch search = {processInfo.dwProcessId, NULL};
+    EnumWindows(FindHiddenDialog, reinterpret_cast<LPARAM>(&search));
+    char strState[96] = "";
+    snprintf(strState, sizeof(strState), " main window: visible %d, iconic %d, enabled %d; a hidden dialog: ",
+             IsWindowVisible(mainWindow) ? 1 : 0, IsIconic(mainWindow) ? 1 : 0,
+             IsWindowEnabled(mainWindow) ? 1 : 0);
+    return strState + (search.found ? "yes \"" + WindowText(search.found) + "\"" : std::string("no")) + ";" +
+           DescribeMessageBoxes();
+}
+
 CScreenImage CProgramUnderTest::Capture() const
 {
     CScreenImage image;

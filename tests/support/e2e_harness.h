@@ -179,6 +179,10 @@ public:
     // Caption and text of every message box the program shows, for failure
     // messages.
     std::string DescribeMessageBoxes() const;
+    // The main window's state (visible, iconic, enabled), whether a dialog
+    // of the program exists hidden, and the boxes shown: what a program that
+    // shows no awaited dialog looks like.
+    std::string DescribeWindows() const;
 
     // The client area as it is now.
     CScreenImage Capture() const;
