@@ -29,8 +29,7 @@ CMyD3DApplication::CMyD3DApplication()
     : CD3DApplication(), overlayFont(NULL), useVertexProgram(1), noiseRenderer(NULL), noiseTarget(NULL),
       programNumber(0), sceneGridBuffer(NULL), colourShader(NULL), sceneDeclaration(NULL),
       noiseGridBuffer(NULL), noiseShader(NULL), noiseDeclaration(NULL), noiseTexture(NULL), blendScene(false),
-      regenerateTexture(true), gridSize(0), targetPitchTexels(0), reliefMode(true), noiseScale(1.0f),
-      lacunarity(1.5f), textureLook(LOOK_STONE), gridColoursValid(false), seamless(false),
+      regenerateTexture(true), gridSize(0), targetPitchTexels(0), reliefMode(true), gridColoursValid(false),
       wireframeFill(false)
 {
     copyStatusText[0] = '\0';
@@ -42,12 +41,7 @@ CMyD3DApplication::CMyD3DApplication()
     gridSize = GRID_SIZE;
     overlayFont = new CTextureFont("Arial", OVERLAY_POINT_SIZE, FONT_STYLE_BOLD);
 
-    for (int k = 0; k < 9; k++)
-    {
-        // The ninth octave is off at start.
-        octaveEnabled[k] = (k < 8);
-    }
-    noiseOffset[0] = noiseOffset[1] = noiseOffset[2] = 0.0f;
+    AssignSettings(StartSceneSettings());
 
     snprintf(statusText, sizeof(statusText), "%s %d", "using vertex shader ", programNumber);
     ZeroMemory(&light0, sizeof(light0));

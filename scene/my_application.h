@@ -65,6 +65,8 @@ public:
 
     // The settings as a whole and the information block (settings_commands.cpp).
     SceneSettings CurrentSettings() const;
+    // The members only, without the menu or a regeneration.
+    void AssignSettings(const SceneSettings& settings);
     void ApplySettings(HWND hWnd, const SceneSettings& settings);
     void PasteSettings(HWND hWnd);
     void ResetSettings(HWND hWnd);

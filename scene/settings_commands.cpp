@@ -19,23 +19,6 @@ const char* const PASTE_FAULT_PREFIX = "Paste settings: ";
 const char* const PASTED_MESSAGE = "Settings pasted";
 const char* const RESET_MESSAGE = "Settings reset to the start values";
 
-// The values a new scene starts with.
-SceneSettings StartSettings()
-{
-    SceneSettings settings;
-    ZeroMemory(&settings, sizeof(settings));
-    settings.textureLook = LOOK_STONE;
-    settings.noiseScale = 1.0f;
-    settings.lacunarity = 1.5f;
-    for (int k = 0; k < OCTAVE_SWITCHES; ++k)
-    {
-        // The ninth octave is off at start.
-        settings.octaveEnabled[k] = k < OCTAVE_SWITCHES - 1;
-    }
-    settings.seamless = false;
-    return settings;
-}
-
 } // namespace
 
 SceneSettings CMyD3DApplication::CurrentSettings() const
@@ -51,6 +34,16 @@ SceneSettings CMyD3DApplication::CurrentSettings() const
     return settings;
 }
 
+void CMyD3DApplication::AssignSettings(const SceneSettings& settings)
+{
+    textureLook = settings.textureLook;
+    noiseScale = settings.noiseScale;
+    lacunarity = settings.lacunarity;
+    memcpy(noiseOffset, settings.noiseOffset, sizeof(noiseOffset));
+    memcpy(octaveEnabled, settings.octaveEnabled, sizeof(octaveEnabled));
+    seamless = settings.seamless;
+}
+
 void CMyD3DApplication::ApplySettings(HWND hWnd, const SceneSettings& settings)
 {
     // Unlike a choice in the menu, a look from the settings keeps the scale
@@ -58,12 +51,7 @@ void CMyD3DApplication::ApplySettings(HWND hWnd, const SceneSettings& settings)
     HMENU hMenu = GetMenu(hWnd);
     CheckMenuItem(hMenu, textureLook, MF_BYCOMMAND | MF_UNCHECKED);
     CheckMenuItem(hMenu, settings.textureLook, MF_BYCOMMAND | MF_CHECKED);
-    textureLook = settings.textureLook;
-    noiseScale = settings.noiseScale;
-    lacunarity = settings.lacunarity;
-    memcpy(noiseOffset, settings.noiseOffset, sizeof(noiseOffset));
-    memcpy(octaveEnabled, settings.octaveEnabled, sizeof(octaveEnabled));
-    seamless = settings.seamless;
+    AssignSettings(settings);
     CheckMenuItem(hMenu, IDM_SEAMLESS, MF_BYCOMMAND | (seamless ? MF_CHECKED : MF_UNCHECKED));
     regenerateTexture = true;
 }
@@ -109,7 +97,7 @@ void CMyD3DApplication::ResetSettings(HWND hWnd)
     }
     blendScene = false;
     reliefMode = true;
-    ApplySettings(hWnd, StartSettings());
+    ApplySettings(hWnd, StartSceneSettings());
     sceneReadout.SetMessage(RESET_MESSAGE);
 }
 

@@ -269,6 +269,22 @@ bool ParseFieldValue(const FieldEntry& field, const char* strValue, SceneSetting
 
 } // namespace
 
+SceneSettings StartSceneSettings()
+{
+    SceneSettings settings;
+    ZeroMemory(&settings, sizeof(settings));
+    settings.textureLook = LOOK_STONE;
+    settings.noiseScale = 1.0f;
+    settings.lacunarity = 1.5f;
+    for (int k = 0; k < OCTAVE_SWITCHES; ++k)
+    {
+        // The ninth octave is off at start.
+        settings.octaveEnabled[k] = k < OCTAVE_SWITCHES - 1;
+    }
+    settings.seamless = false;
+    return settings;
+}
+
 void FormatShortestFloat(float value, char* strText, size_t textSize)
 {
     if (textSize == 0)

@@ -22,6 +22,9 @@ struct SceneSettings
     bool seamless;
 };
 
+// The values a new scene starts with, and Reset settings returns to.
+SceneSettings StartSceneSettings();
+
 // Enough for the shortest form of any float ("-1.17549435e-38") and its NUL.
 const size_t FLOAT_TEXT_SIZE = 20;
 // The longest line Copy writes is under 170 characters.
