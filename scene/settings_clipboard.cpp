@@ -13,19 +13,19 @@ const WCHAR LAST_ASCII = 0x7F;
 
 } // namespace
 
-HRESULT PutSettingsTextOnOpenClipboard(const char* strLine)
+HGLOBAL MakeSettingsText(const char* strLine)
 {
     const size_t length = strlen(strLine);
     HGLOBAL hText = GlobalAlloc(GMEM_MOVEABLE, (length + 1) * sizeof(WCHAR));
     if (hText == NULL)
     {
-        return E_OUTOFMEMORY;
+        return NULL;
     }
     WCHAR* pText = static_cast<WCHAR*>(GlobalLock(hText));
     if (pText == NULL)
     {
         GlobalFree(hText);
-        return E_OUTOFMEMORY;
+        return NULL;
     }
     // The line is ASCII, so each character widens as it is.
     for (size_t i = 0; i < length; ++i)
@@ -34,12 +34,7 @@ HRESULT PutSettingsTextOnOpenClipboard(const char* strLine)
     }
     pText[length] = L'\0';
     GlobalUnlock(hText);
-    if (SetClipboardData(CF_UNICODETEXT, hText) == NULL)
-    {
-        GlobalFree(hText);
-        return E_FAIL;
-    }
-    return S_OK;
+    return hText;
 }
 
 SettingsTextResult ReadSettingsText(HWND hOwner, char* strText, size_t textSize, size_t* pLength)

@@ -6,9 +6,9 @@
 
 #include <stddef.h>
 
-// With the clipboard open and emptied: adds strLine as CF_UNICODETEXT. The
-// memory is the clipboard's once it took it, and freed here when it did not.
-HRESULT PutSettingsTextOnOpenClipboard(const char* strLine);
+// strLine as CF_UNICODETEXT in movable memory, ready for the clipboard; NULL
+// when the memory cannot be had.
+HGLOBAL MakeSettingsText(const char* strLine);
 
 enum SettingsTextResult
 {

@@ -114,36 +114,45 @@ HGLOBAL MakeTextureBitmap(const D3DCOLOR* pColours, int gridSize)
     return hBitmap;
 }
 
-HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap, const char* strSettingsLine)
+HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap, HGLOBAL hSettingsText)
 {
+    // Once the clipboard has taken a handle it is the clipboard's to free;
+    // until then it is still ours.
+    bool bBitmapTaken = false;
+    bool bTextTaken = false;
+    HRESULT hr = S_OK;
     if (!OpenClipboardWithRetries(hOwner))
     {
-        const HRESULT hr = LastErrorOr(E_FAIL);
-        clipboardCalls.globalFree(hBitmap);
-        return hr;
-    }
-    HRESULT hr = S_OK;
-    if (!EmptyClipboard())
-    {
         hr = LastErrorOr(E_FAIL);
     }
-    // Once the clipboard has taken the memory it is the clipboard's to free;
-    // until then it is still ours.
-    else if (clipboardCalls.setClipboardData(CF_DIB, hBitmap) == NULL)
+    else
     {
-        hr = LastErrorOr(E_FAIL);
+        if (!EmptyClipboard())
+        {
+            hr = LastErrorOr(E_FAIL);
+        }
+        else
+        {
+            bBitmapTaken = clipboardCalls.setClipboardData(CF_DIB, hBitmap) != NULL;
+            // In the same open, so that no other program sees the bitmap
+            // without its settings.
+            bTextTaken = bBitmapTaken && hSettingsText != NULL &&
+                         SetClipboardData(CF_UNICODETEXT, hSettingsText) != NULL;
+            if (!bBitmapTaken || (hSettingsText != NULL && !bTextTaken))
+            {
+                hr = LastErrorOr(E_FAIL);
+            }
+        }
+        CloseClipboard();
     }
-    if (FAILED(hr))
+    if (!bBitmapTaken)
     {
         clipboardCalls.globalFree(hBitmap);
     }
-    // In the same open, so that no other program sees the bitmap without
-    // its settings.
-    else if (strSettingsLine != NULL)
+    if (hSettingsText != NULL && !bTextTaken)
     {
-        hr = PutSettingsTextOnOpenClipboard(strSettingsLine);
+        GlobalFree(hSettingsText);
     }
-    CloseClipboard();
     return hr;
 }
 
@@ -156,7 +165,23 @@ HRESULT CopyTextureToClipboard(HWND hOwner, const D3DCOLOR* pColours, int gridSi
                                const char* strSettingsLine)
 {
     HGLOBAL hBitmap = MakeTextureBitmap(pColours, gridSize);
-    const HRESULT hr = hBitmap ? HandBitmapToClipboard(hOwner, hBitmap, strSettingsLine) : E_OUTOFMEMORY;
+    HGLOBAL hText = strSettingsLine != NULL ? MakeSettingsText(strSettingsLine) : NULL;
+    HRESULT hr = E_OUTOFMEMORY;
+    if (hBitmap != NULL && (hText != NULL || strSettingsLine == NULL))
+    {
+        hr = HandBitmapToClipboard(hOwner, hBitmap, hText);
+    }
+    else
+    {
+        if (hBitmap != NULL)
+        {
+            clipboardCalls.globalFree(hBitmap);
+        }
+        if (hText != NULL)
+        {
+            GlobalFree(hText);
+        }
+    }
     if (FAILED(hr))
     {
         SignalCopyFailed();

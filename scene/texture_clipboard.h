@@ -37,11 +37,12 @@ HGLOBAL MakeTextureBitmap(const D3DCOLOR* pColours, int gridSize);
 // times over about 50 ms; it is emptied only once it is open and the bitmap
 // is ready, and closed again on every path. On failure the memory is freed,
 // and what the clipboard held stays unless it refused the bitmap after
-// being emptied. When strSettingsLine is not NULL, that line goes beside the
-// bitmap as text in the same open.
-HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap, const char* strSettingsLine = NULL);
+// being emptied. A settings text (MakeSettingsText) given beside it goes on
+// in the same open, and is freed like the bitmap when it does not.
+HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap, HGLOBAL hSettingsText = NULL);
 
-// The bitmap first, then the clipboard; a failed copy beeps.
+// The bitmap and the settings text first, then the clipboard; a failed copy
+// beeps.
 HRESULT CopyTextureToClipboard(HWND hOwner, const D3DCOLOR* pColours, int gridSize,
                                const char* strSettingsLine = NULL);
 
