@@ -30,8 +30,9 @@ const int kMessageBoxText = 0xFFFF;
 const int kDeviceList = 1000;
 const UINT kCommandExit = 40006;
 const DWORD kBoxTimeoutMs = 30000;
-// Frames presented before the proxy reports the device lost: the first
-// picture is there by then.
+// Frames presented before the proxy reports the device lost, for the cases
+// where a loss early in the run, wherever the program stands then, is the
+// point; a loss that must follow a step is asked for on demand.
 const char kLoseAfter[] = "10";
 
 std::string BoxText(HWND hBox)
@@ -336,14 +337,20 @@ INSTANTIATE_TEST_SUITE_P(Ways, ClosingDuringTheWarning, testing::ValuesIn(kClose
 TEST_F(FailurePaths, ADeviceLostForFiveFramesComesBackAfterTheResetWithoutABox)
 {
     ProxyFaults faults;
-    faults.loseAfter = kLoseAfter;
+    faults.bOnDemand = true;
     faults.lostFrames = "5";
     ASSERT_TRUE(StartBehindProxy(faults));
     ASSERT_TRUE(WaitForThePicture()) << program.DescribeMessageBoxes();
 
-    // The proxy blanked the window when the device was lost; the picture is
-    // back only if frames were presented after the reset. Frames go on.
-    Sleep(1500);
+    // The proxy blanks the window when it loses the device, before the
+    // reset that its report then counts: the picture is back only if frames
+    // were presented after the reset. Frames go on.
+    ASSERT_TRUE(run.LoseDeviceNow());
+    const ProxyReport afterReset = run.WaitForReport([](const ProxyReport& written) {
+        return written.devices.size() == 1 && written.devices[0].resets >= 1;
+    });
+    ASSERT_EQ(1u, afterReset.devices.size()) << "no reset after the loss: " << afterReset.text;
+    ASSERT_EQ(1, afterReset.devices[0].resets) << afterReset.text;
     shown = program.WaitForPicture(ShowsThePicture);
     EXPECT_TRUE(ShowsThePicture(shown)) << "the picture came back";
     CScreenImage later = program.WaitForChange(shown, kStatisticsLine);

@@ -21,9 +21,6 @@ using namespace e2e;
 const DWORD kModeTimeoutMs = 15000;
 const DWORD kWindowedStyle = 0x90CE0000;
 const DWORD kFullscreenStyle = 0x90080000;
-// Presents before the proxy loses the device: after the first frames, so
-// that the lit view is there before the loss.
-const char kLoseAfter[] = "60";
 
 DWORD StyleOf(HWND hWnd)
 {
@@ -57,7 +54,7 @@ class LitView;
 struct DeviceEvent
 {
     const char* name;
-    bool bLoseDevice; // the proxy loses the device after some frames
+    bool bLoseDevice; // the proxy loses the device when the test says so
     void (LitView::*apply)();
 };
 
@@ -110,17 +107,16 @@ public:
         ASSERT_TRUE(SameInRect(plain, shown, rcCentre)) << "the picture without multisampling again";
     }
 
-    // The proxy has lost the device after its first frames; the program
-    // has reset it once the report, rewritten after every reset, says so.
-    void WaitForTheLossAndReset()
+    // The proxy loses the device at its next frame; the program has reset
+    // it once the report, rewritten after every reset, says so.
+    void LoseTheDeviceAndWaitForTheReset()
     {
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                const ProxyReport report = run.ReadReport();
-                return report.bComplete && report.devices.size() == 1 && report.devices[0].resets >= 1;
-            },
-            kPictureTimeoutMs))
-            << "no reset after the loss: " << run.ReadReport().text;
+        ASSERT_TRUE(run.LoseDeviceNow());
+        const ProxyReport report = run.WaitForReport([](const ProxyReport& written) {
+            return written.devices.size() == 1 && written.devices[0].resets >= 1;
+        });
+        ASSERT_TRUE(report.devices.size() == 1 && report.devices[0].resets >= 1)
+            << "no reset after the loss: " << report.text;
     }
 
     void MinimiseAndRestore()
@@ -235,7 +231,7 @@ TEST_P(LitView, ShowsTheLitFieldAfterTheEventWithTheCursorInsideAndOutside)
     ProxyFaults faults;
     if (GetParam().bLoseDevice)
     {
-        faults.loseAfter = kLoseAfter;
+        faults.bOnDemand = true;
     }
     ASSERT_TRUE(run.Prepare(program, faults));
     ASSERT_TRUE(program.StartAndWaitForFirstFrame(run.ProgramPath()));
@@ -258,7 +254,7 @@ const DeviceEvent kDeviceEvents[] = {
     {"ResizeReset", false, &LitView::ResizeTheWindow},
     {"AltEnterRoundTrip", false, &LitView::GoFullScreenAndBack},
     {"MultisampleAndBack", false, &LitView::ChangeTheMultisampleTypeAndBack},
-    {"LostAndReset", true, &LitView::WaitForTheLossAndReset},
+    {"LostAndReset", true, &LitView::LoseTheDeviceAndWaitForTheReset},
     {"MinimiseAndRestore", false, &LitView::MinimiseAndRestore},
     {"StopAndStep", false, &LitView::StopAndStep},
 };

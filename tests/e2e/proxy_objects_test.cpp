@@ -24,7 +24,8 @@ const char kWindowClass[] = "TessalyProxyObjectsTest";
 const UINT kWidth = 320;
 const UINT kHeight = 240;
 const char* const kFaultVariables[] = {"TESSALY_PROXY_FAIL_HAL_CREATE", "TESSALY_PROXY_LOSE_AFTER",
-                                       "TESSALY_PROXY_LOST_FRAMES", "TESSALY_PROXY_FAIL_RESET"};
+                                       "TESSALY_PROXY_LOSE_EVENT",      "TESSALY_PROXY_LOST_FRAMES",
+                                       "TESSALY_PROXY_FAIL_RESET",      "TESSALY_PROXY_FAIL_RESET_EVENT"};
 
 typedef std::vector<std::pair<const char*, const char*>> Variables;
 

@@ -142,6 +142,7 @@ void CProxyDevice9::BeginLoss()
     system->Present(NULL, NULL, NULL, NULL);
     lossState = Lost;
     bLossDone = true;
+    lostAnswersBeforeLoss = lostAnswers;
 }
 
 void CProxyDevice9::AfterSystemRelease()
@@ -196,7 +197,7 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::TestCooperativeLevel()
     }
     if (lossState == Lost)
     {
-        if (Faults().bLostForever || lostAnswers < Faults().lostFrames)
+        if (Faults().bLostForever || lostAnswers - lostAnswersBeforeLoss < Faults().lostFrames)
         {
             lostAnswers++;
             return D3DERR_DEVICELOST;
@@ -238,7 +239,8 @@ HRESULT STDMETHODCALLTYPE CProxyDevice9::Reset(D3DPRESENT_PARAMETERS* pPresentat
         return D3DERR_DEVICELOST;
     }
     resetCalls++;
-    if (Faults().bFailEveryReset || resetCalls == Faults().failResetNumber)
+    if (Faults().bFailEveryReset || resetCalls == Faults().failResetNumber ||
+        TakeEvent(Faults().failResetEvent))
     {
         failedResets++;
         lossState = NotReset;
@@ -277,8 +279,9 @@ HRESULT CProxyDevice9::PresentThrough(IDirect3DSwapChain9* pSwapChain, const REC
         RecordRejectedCall("device %d: %s between BeginScene and EndScene", number, strMethod);
         return D3DERR_INVALIDCALL;
     }
-    if (lossState == Usable && !bLossDone && Faults().loseAfterPresents >= 0 &&
-        presents >= Faults().loseAfterPresents)
+    if (lossState == Usable &&
+        ((!bLossDone && Faults().loseAfterPresents >= 0 && presents >= Faults().loseAfterPresents) ||
+         TakeEvent(Faults().loseEvent)))
     {
         BeginLoss();
     }

@@ -247,6 +247,7 @@ private:
     LONG resets = 0;
     LONG failedResets = 0;
     LONG lostAnswers = 0;
+    LONG lostAnswersBeforeLoss = 0; // a device can be lost again on demand
     LossState lossState = Usable;
     bool bLossDone = false;
     bool bInScene = false;

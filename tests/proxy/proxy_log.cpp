@@ -65,6 +65,14 @@ std::string Variable(const char* strName)
     return strValue;
 }
 
+// The named event of the variable, opened for waiting; NULL when the variable
+// is not set or names no event.
+HANDLE OpenFaultEvent(const char* strVariable)
+{
+    const std::string strName = Variable(strVariable);
+    return strName.empty() ? NULL : OpenEventA(SYNCHRONIZE, FALSE, strName.c_str());
+}
+
 void AppendLine(std::string* pText, const char* strFormat, ...) __attribute__((format(printf, 2, 3)));
 void AppendLine(std::string* pText, const char* strFormat, ...)
 {
@@ -102,6 +110,8 @@ void ReadProxyFaults()
     {
         faults.loseAfterPresents = strtol(strValue.c_str(), NULL, 10);
     }
+    faults.loseEvent = OpenFaultEvent("TESSALY_PROXY_LOSE_EVENT");
+    faults.failResetEvent = OpenFaultEvent("TESSALY_PROXY_FAIL_RESET_EVENT");
     strValue = Variable("TESSALY_PROXY_LOST_FRAMES");
     if (strValue == "forever")
     {
@@ -128,6 +138,11 @@ void ReadProxyFaults()
 const ProxyFaults& Faults()
 {
     return g_faults;
+}
+
+bool TakeEvent(HANDLE hEvent)
+{
+    return hEvent != NULL && WaitForSingleObject(hEvent, 0) == WAIT_OBJECT_0;
 }
 
 int NextDirect3DNumber()

@@ -12,6 +12,10 @@
 //   TESSALY_PROXY_LOSE_AFTER=<k>      the device is lost at its (k+1)th Present:
 //                                     the window is blanked, Present answers
 //                                     D3DERR_DEVICELOST from then on
+//   TESSALY_PROXY_LOSE_EVENT=<name>   each time a test sets this named event,
+//                                     the next Present of a usable device loses
+//                                     it as above: a loss at the moment the
+//                                     test chooses, whatever the frame rate
 //   TESSALY_PROXY_LOST_FRAMES=<n>     TestCooperativeLevel then answers
 //                                     D3DERR_DEVICELOST n times ("forever":
 //                                     always), then D3DERR_DEVICENOTRESET until
@@ -20,6 +24,12 @@
 //   TESSALY_PROXY_FAIL_RESET=<n|all>  the nth Reset of a device (or every one)
 //                                     fails with D3DERR_NOTAVAILABLE and leaves
 //                                     the device waiting for a reset
+//   TESSALY_PROXY_FAIL_RESET_EVENT=<name>  each time a test sets this named
+//                                     event, the next Reset that reaches a
+//                                     device fails as above
+//
+// The events are auto-reset: one set, one fault. The test creates them
+// before it starts the program.
 //
 // Whatever the faults, it rejects as Windows does the calls that Wine lets
 // pass (UpdateSurface from a source outside system memory, Present inside a
@@ -68,7 +78,9 @@ class CProxyDevice9;
 struct ProxyFaults
 {
     HRESULT hrHalCreate;    // S_OK: HAL devices are created
-    LONG loseAfterPresents; // -1: never lost
+    LONG loseAfterPresents; // -1: never lost by count
+    HANDLE loseEvent;       // NULL: never lost on demand
+    HANDLE failResetEvent;  // NULL: no Reset fails on demand
     LONG lostFrames;        // TestCooperativeLevel's lost answers before "not reset"
     BOOL bLostForever;
     LONG failResetNumber; // 0: no Reset fails
@@ -80,6 +92,9 @@ const LONG kDefaultLostFrames = 5;
 
 void ReadProxyFaults();
 const ProxyFaults& Faults();
+// Whether the test has set the event since the last call took it; false
+// for NULL.
+bool TakeEvent(HANDLE hEvent);
 
 // Records, for the report. Objects are numbered from 1 in the order made.
 int NextDirect3DNumber();

@@ -2,6 +2,7 @@
 #include "tests/support/proxy_run.h"
 
 #include <sstream>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -87,6 +88,18 @@ ProxyObjectRecord ParseObject(std::istringstream& line, bool bDevice)
         }
     }
     return record;
+}
+
+// An auto-reset event of a name no other run uses, so that tests running
+// side by side under one wineserver never set each other's faults.
+HANDLE CreateFaultEvent(const char* strWhat, std::string* pstrName)
+{
+    static LONG s_runs = 0;
+    char strName[MAX_PATH] = "";
+    snprintf(strName, sizeof(strName), "tessaly-proxy-%lu-%ld-%s", GetCurrentProcessId(),
+             InterlockedIncrement(&s_runs), strWhat);
+    *pstrName = strName;
+    return CreateEventA(NULL, FALSE, FALSE, strName);
 }
 
 } // namespace
@@ -232,8 +245,49 @@ testing::AssertionResult CProxyRun::Prepare(CProgramUnderTest& program, const Pr
             variables.push_back(std::string(setting.first) + "=" + *setting.second);
         }
     }
+    CloseFaultEvents();
+    if (faults.bOnDemand)
+    {
+        std::string strLoseName, strFailResetName;
+        loseEvent = CreateFaultEvent("lose", &strLoseName);
+        failResetEvent = CreateFaultEvent("fail-reset", &strFailResetName);
+        if (!loseEvent || !failResetEvent)
+        {
+            return testing::AssertionFailure()
+                   << "cannot create the proxy's fault events (error " << GetLastError() << ")";
+        }
+        variables.push_back("TESSALY_PROXY_LOSE_EVENT=" + strLoseName);
+        variables.push_back("TESSALY_PROXY_FAIL_RESET_EVENT=" + strFailResetName);
+    }
     program.SetEnvironment(variables);
     return testing::AssertionSuccess();
+}
+
+CProxyRun::~CProxyRun()
+{
+    CloseFaultEvents();
+}
+
+void CProxyRun::CloseFaultEvents()
+{
+    for (HANDLE* pEvent : {&loseEvent, &failResetEvent})
+    {
+        if (*pEvent)
+        {
+            CloseHandle(*pEvent);
+            *pEvent = NULL;
+        }
+    }
+}
+
+bool CProxyRun::LoseDeviceNow() const
+{
+    return loseEvent != NULL && SetEvent(loseEvent) != FALSE;
+}
+
+bool CProxyRun::FailNextReset() const
+{
+    return failResetEvent != NULL && SetEvent(failResetEvent) != FALSE;
 }
 
 ProxyReport ReadProxyReport(const std::string& strPath)
@@ -246,6 +300,20 @@ ProxyReport ReadProxyReport(const std::string& strPath)
 ProxyReport CProxyRun::ReadReport() const
 {
     return ReadProxyReport(reportPath);
+}
+
+ProxyReport CProxyRun::WaitForReport(const std::function<bool(const ProxyReport&)>& test,
+                                     DWORD dwTimeoutMs) const
+{
+    const DWORD kPollMs = 20;
+    const DWORD dwStart = GetTickCount();
+    ProxyReport report = ReadReport();
+    while (!(report.bComplete && test(report)) && GetTickCount() - dwStart < dwTimeoutMs)
+    {
+        Sleep(kPollMs);
+        report = ReadReport();
+    }
+    return report;
 }
 
 } // namespace e2e

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ struct ProxyFaults
     std::string loseAfter;     // TESSALY_PROXY_LOSE_AFTER: presents before the device is lost
     std::string lostFrames;    // TESSALY_PROXY_LOST_FRAMES: lost answers, or "forever"
     std::string failReset;     // TESSALY_PROXY_FAIL_RESET: the nth Reset fails, or "all"
+    // The test loses the device and fails a reset when it chooses, through
+    // CProxyRun's LoseDeviceNow and FailNextReset.
+    bool bOnDemand = false;
 };
 
 // One line "direct3d ..." or "device ..." of the report.
@@ -73,6 +77,11 @@ testing::AssertionResult ReportIsClean(const ProxyReport& report);
 class CProxyRun
 {
 public:
+    CProxyRun() = default;
+    ~CProxyRun();
+    CProxyRun(const CProxyRun&) = delete;
+    CProxyRun& operator=(const CProxyRun&) = delete;
+
     // Makes the folder strName (default: the current test's name) under
     // "proxy_runs" next to the test program, copies the program and the
     // proxy into it, removes an earlier report and gives the program the
@@ -85,8 +94,23 @@ public:
     const std::string& ReportPath() const { return reportPath; }
     // The report as the proxy wrote it when the program ended.
     ProxyReport ReadReport() const;
+    // Reads the report until it is complete and passes the test or the time
+    // is up; returns the last one read.
+    ProxyReport WaitForReport(const std::function<bool(const ProxyReport&)>& test,
+                              DWORD dwTimeoutMs = kPictureTimeoutMs) const;
+
+    // With faults.bOnDemand: the next Present of a usable device loses it
+    // (as TESSALY_PROXY_LOSE_AFTER does), and the next Reset that reaches a
+    // device fails (as TESSALY_PROXY_FAIL_RESET does). Each call makes one
+    // fault; false when the run was not prepared for them.
+    bool LoseDeviceNow() const;
+    bool FailNextReset() const;
 
 private:
+    void CloseFaultEvents();
+
+    HANDLE loseEvent = NULL;
+    HANDLE failResetEvent = NULL;
     std::string folder;
     std::string programPath;
     std::string reportPath;
