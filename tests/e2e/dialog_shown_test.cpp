@@ -1,0 +1,97 @@
+// "Select Device" must be there to see and to answer whenever it opens: the
+// modal dialog disables the main window, so a dialog left hidden would leave
+// a window that takes no input at all. Two ways that were seen to leave it
+// hidden under Wine: opening it right after another program minimised and
+// restored the window, and opening it right after a device change.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <string>
+
+#include "tests/e2e/device_dialog_driver.h"
+#include "tests/e2e/scene_fixture.h"
+
+namespace
+{
+
+using namespace e2e;
+
+// A dialog that stayed hidden was met within 4 and 14 tries on a busy machine.
+const int kRestoreTries = 30;
+// Device changes, each to another multisample type and back; one dialog that
+// stayed hidden was met after 47 changes under heavy load.
+const int kDeviceChangeRounds = 30;
+
+bool RoundTrip(HWND hWnd)
+{
+    DWORD_PTR dwResult = 0;
+    return SendMessageTimeoutA(hWnd, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &dwResult) != 0;
+}
+
+class DialogShown : public SceneTest
+{
+protected:
+    std::string DescribeWindows() const { return program.DescribeWindows(); }
+
+    // F2, the visible dialog, then OK on multisample entry nEntry (or Cancel
+    // with nEntry < 0); the main window takes input again after it.
+    testing::AssertionResult ChangeDevice(int nEntry)
+    {
+        HWND hDialog = OpenDeviceDialog(program);
+        if (!hDialog)
+        {
+            return testing::AssertionFailure() << "no \"Select Device\" to be seen;" << DescribeWindows();
+        }
+        int nButton = IDCANCEL;
+        if (nEntry >= 0)
+        {
+            const int nTypes =
+                static_cast<int>(ComboEntries(GetDlgItem(hDialog, kDeviceDialogMultiSampleList)).size());
+            if (nTypes < 2)
+            {
+                return testing::AssertionFailure() << "no multisample type besides \"none\"";
+            }
+            ChooseDialogEntry(hDialog, kDeviceDialogMultiSampleList, nEntry < nTypes ? nEntry : nTypes - 1);
+            nButton = IDOK;
+        }
+        if (!PressButtonAndWaitUntilGone(hDialog, nButton, kDeviceDialogTimeoutMs))
+        {
+            return testing::AssertionFailure() << "the dialog did not close;" << DescribeWindows();
+        }
+        if (!program.Sync() || !IsWindowEnabled(program.Window()))
+        {
+            return testing::AssertionFailure()
+                   << "the main window takes no input after the dialog;" << DescribeWindows();
+        }
+        return testing::AssertionSuccess();
+    }
+};
+
+TEST_F(DialogShown, ChangeDeviceRightAfterAMinimiseAndRestoreShowsItsDialogEveryTime)
+{
+    HWND hWnd = program.Window();
+    for (int iTry = 0; iTry < kRestoreTries; ++iTry)
+    {
+        SCOPED_TRACE(testing::Message() << "try " << iTry + 1);
+        // What another program that minimises and restores the window does,
+        // each followed by one round trip to the window.
+        ShowWindow(hWnd, SW_MINIMIZE);
+        ASSERT_TRUE(RoundTrip(hWnd));
+        ShowWindow(hWnd, SW_RESTORE);
+        ASSERT_TRUE(RoundTrip(hWnd));
+        ASSERT_TRUE(ChangeDevice(-1));
+    }
+}
+
+TEST_F(DialogShown, ChangeDeviceRightAfterADeviceChangeShowsItsDialogEveryTime)
+{
+    const int kLastEntry = 1000;
+    for (int iRound = 0; iRound < kDeviceChangeRounds; ++iRound)
+    {
+        SCOPED_TRACE(testing::Message() << "round " << iRound + 1);
+        ASSERT_TRUE(ChangeDevice(kLastEntry));
+        ASSERT_TRUE(ChangeDevice(0));
+    }
+}
+
+} // namespace
