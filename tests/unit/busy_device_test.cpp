@@ -467,3 +467,24 @@ INSTANTIATE_TEST_SUITE_P(Endings, ResizeDuringDialogTest,
                          [](const ::testing::TestParamInfo<ResizeDuringDialogCase>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST_F(BusyDeviceTest, AResizeDuringNestedWorkWaitsForTheOutermostWorkToEnd)
+{
+    StartUpOrFail();
+    HWND hWindow = app->mainWindow;
+    {
+        CDeviceWorkScope outerWork(*app);
+        {
+            CDeviceWorkScope innerWork(*app);
+            DragFrameBy(hWindow, -300, -200);
+        }
+        // The outer work still owns the device: a reset now would pull the
+        // back buffer from under it.
+        EXPECT_TRUE(app->DeviceWorkInProgress());
+        EXPECT_TRUE(sequence.empty()) << FakeLog().Dump();
+    }
+    EXPECT_EQ(sequence, Names({"FreeVolatileResources", "Reset", "BuildVolatileResources"}));
+    ASSERT_EQ(Device()->resetCalls.size(), 1u);
+    EXPECT_EQ(Device()->resetCalls[0].BackBufferWidth, 500u);
+    EXPECT_EQ(Device()->resetCalls[0].BackBufferHeight, 400u);
+}

@@ -176,4 +176,21 @@ TEST(SeamlessBlend, LevelsRoundToTheNearestAndStayInAByte)
     EXPECT_EQ(NoiseTexel(-255, 0, 255), BlendOneTexel(64, 64, strong));
 }
 
+TEST(SeamlessLookColumns, TheBandsTurnTheNearestWholeNumberOfTimesAcrossTheSquare)
+{
+    // At their start scales, Marble 0.5 and Wood 0.15, the plain column terms
+    // turn 0.64 (Marble's calm term), 1.43 (its bands) and 3.75 (Wood's
+    // rings) times across the square. Any whole number tiles, but only the
+    // nearest keeps the look: rounded down, Marble's calm term would not turn
+    // at all and Wood would lose a ring. Column n is the square's far side,
+    // where a term has made all its turns.
+    const int n = kPictureSize;
+    const double kTwoPi = 6.283185307179586;
+    const LookColumn marble = MakeSeamlessLookColumn(n, n, 0.5f);
+    EXPECT_NEAR(marble.marbleCalm / kTwoPi, 1.0, 1e-9);
+    EXPECT_NEAR(marble.marbleBands / kTwoPi, 1.0, 1e-9);
+    const LookColumn wood = MakeSeamlessLookColumn(n, n, 0.15f);
+    EXPECT_NEAR(wood.woodRings / kTwoPi, 4.0, 1e-9);
+}
+
 } // namespace
