@@ -64,6 +64,9 @@ public:
     HRESULT ChangeDevice();
     void TearDownDevice();
     HRESULT RunFrame();
+    // Waits until the device has carried out the frames it was handed; see
+    // main_loop.cpp for why.
+    void FinishPresentedFrames();
 
     HRESULT ShowErrorMessage(HRESULT hrCode, DWORD dwAction);
 

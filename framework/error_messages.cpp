@@ -108,6 +108,7 @@ HRESULT CD3DApplication::ShowErrorMessage(HRESULT hrCode, DWORD dwAction)
     char strMsg[errorMessageLength];
     snprintf(strMsg, sizeof(strMsg), "%s%s", ErrorTextOf(hrCode), strSuffix);
 
+    FinishPresentedFrames();
     g_platform.messageBox(NULL, strMsg, windowTitle, uStyle);
 
     // Closing the window runs the normal shutdown; before the window exists

@@ -22,6 +22,10 @@ const float kStatisticsInterval = 1.0f;
 // device can be had again, long enough not to keep a processor busy.
 const DWORD kLostDevicePollMs = 50;
 
+// How long FinishPresentedFrames waits at most: many frames of the slowest
+// device; a device that takes longer is not waited for.
+const DWORD kFinishFramesTimeoutMs = 2000;
+
 const char* DepthStencilSuffix(D3DFORMAT format)
 {
     switch (format)
@@ -206,11 +210,45 @@ HRESULT CD3DApplication::RunFrame()
     return S_OK;
 }
 
+// A device may still be putting the last frame on the screen after Present
+// has returned: under Wine a worker thread of the device does it, with its
+// own calls into the X library. A window that the platform shows or moves in
+// the meantime (the device dialog, a box, a menu) was seen to leave both
+// threads waiting for each other inside the X library, the dialog created
+// but never shown and the main window disabled for good. So before such a
+// window, the device finishes what it was given: an event query issued after
+// the last frame is signalled once that frame has been carried out. On a
+// device that runs ahead by a frame or two it costs at most that.
+void CD3DApplication::FinishPresentedFrames()
+{
+    IDirect3DQuery9* pQuery = NULL;
+    if (device == NULL || FAILED(device->CreateQuery(D3DQUERYTYPE_EVENT, &pQuery)))
+    {
+        return;
+    }
+    if (SUCCEEDED(pQuery->Issue(D3DISSUE_END)))
+    {
+        // A lost device answers D3DERR_DEVICELOST: nothing of it is pending.
+        const DWORD dwStart = GetTickCount();
+        while (pQuery->GetData(NULL, 0, D3DGETDATA_FLUSH) == S_FALSE &&
+               GetTickCount() - dwStart < kFinishFramesTimeoutMs)
+        {
+            Sleep(1);
+        }
+    }
+    pQuery->Release();
+}
+
 void CD3DApplication::SuspendRendering(BOOL bSuspend)
 {
     if (bSuspend)
     {
         g_pauseDepth++;
+        // What suspends rendering is about to show a window of the platform's.
+        if (g_pauseDepth == 1)
+        {
+            FinishPresentedFrames();
+        }
     }
     else if (g_pauseDepth > 0)
     {

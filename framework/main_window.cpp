@@ -136,6 +136,8 @@ LRESULT CD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
         if (device && !unpaused && windowed)
         {
             device->Present(NULL, NULL, NULL, NULL);
+            // The window that exposed it is still being moved or hidden.
+            FinishPresentedFrames();
             ValidateRect(hWnd, NULL);
         }
         break;
