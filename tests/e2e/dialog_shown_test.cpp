@@ -1,8 +1,11 @@
 // "Select Device" must be there to see and to answer whenever it opens: the
 // modal dialog disables the main window, so a dialog left hidden would leave
-// a window that takes no input at all. Two ways that were seen to leave it
-// hidden under Wine: opening it right after another program minimised and
-// restored the window, and opening it right after a device change.
+// a window that takes no input at all. Under Wine it was seen to stay hidden
+// when it opened right after another program minimised and restored the
+// window, and right after a device change: each time the dialog's first
+// ShowWindow and the device's worker thread, still putting the last frame
+// on the screen, waited for each other inside the X library. Both ways
+// are driven in a loop, the second as a run of device changes.
 #include <windows.h>
 
 #include <gtest/gtest.h>
