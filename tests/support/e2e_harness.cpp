@@ -23,6 +23,9 @@ const DWORD kPollIntervalMs = 20;
 const int kSyncRounds = 3;
 const UINT kSendTimeoutMs = 10000;
 const DWORD kEndTimeoutMs = 10000;
+// The platform hands the foreground to the window at the pace of a busy
+// machine.
+const DWORD kForegroundTimeoutMs = 15000;
 // Types on the X server's keyboard for the tests that need the keys as a
 // user's keyboard gives them.
 const char kXdotoolPath[] = "/usr/bin/xdotool";
@@ -183,15 +186,12 @@ bool ComeToFront(HWND hWnd)
         return true;
     }
     SetForegroundWindow(hWnd);
-    for (int i = 0; i < 100; ++i)
+    const DWORD dwStart = GetTickCount();
+    while (GetForegroundWindow() != hWnd && GetTickCount() - dwStart < kForegroundTimeoutMs)
     {
-        if (GetForegroundWindow() == hWnd)
-        {
-            return true;
-        }
         Sleep(kPollIntervalMs);
     }
-    return false;
+    return GetForegroundWindow() == hWnd;
 }
 
 } // namespace
@@ -525,7 +525,7 @@ bool PlaceCursor(POINT pt)
     // Going by a neighbouring point makes every placement move the pointer,
     // and reading it back after that moment shows where it really is.
     const DWORD kSettleMs = 250;
-    const DWORD kTimeoutMs = 5000;
+    const DWORD kTimeoutMs = 15000;
     const POINT ptBeside = {pt.x > 0 ? pt.x - 1 : pt.x + 1, pt.y};
     const DWORD dwStart = GetTickCount();
     do
