@@ -191,7 +191,10 @@ TEST_F(LargeCopy, WithSeamlessOnEveryLooksCopyRunsOnAcrossItsEdgesAsInside)
     const char* const settings[] = {"the look's scale", "scale + 3 steps", "moved along x and z"};
     for (const Look& look : looks)
     {
-        CommandAndWaitForChange(look.command, rcGrid);
+        // Stone is chosen already, at its own scale: its command changes
+        // nothing to wait for.
+        program.PostCommand(look.command);
+        SettledPicture();
         for (int setting = 0; setting < 3; ++setting)
         {
             SCOPED_TRACE(testing::Message() << look.name << ", " << settings[setting]);
