@@ -58,12 +58,17 @@ public:
 CPlainApplication* g_pApplication = NULL;
 DWORD g_dwCloseAfterMs = 0;
 DWORD g_dwStartTicks = 0;
+// The statistics line that the loop ends on replacing; empty when it ends by
+// the time alone.
+std::string g_strLineToReplace;
 
 // Runs inside the loop's dispatch: the window closes once enough time has
-// passed, which ends the loop through the framework's own shutdown.
+// passed, or once a frame has written a new statistics line when one is
+// waited for, which ends the loop through the framework's own shutdown.
 void CALLBACK CloseWhenDue(HWND, UINT, UINT_PTR idEvent, DWORD)
 {
-    if (GetTickCount() - g_dwStartTicks >= g_dwCloseAfterMs && g_pApplication->mainWindow)
+    const bool bReplaced = !g_strLineToReplace.empty() && g_strLineToReplace != g_pApplication->frameText;
+    if ((bReplaced || GetTickCount() - g_dwStartTicks >= g_dwCloseAfterMs) && g_pApplication->mainWindow)
     {
         KillTimer(NULL, idEvent);
         SendMessageA(g_pApplication->mainWindow, WM_CLOSE, 0, 0);
@@ -79,6 +84,21 @@ INT RunLoopFor(CPlainApplication* pApp, DWORD dwMilliseconds)
     SetTimer(NULL, 0, 100, CloseWhenDue);
     return pApp->RunMessageLoop();
 }
+
+// Runs frames through the real loop until a frame writes a statistics line
+// other than the present one (or for the time at the most) and returns its
+// exit code.
+INT RunLoopUntilTheNextLine(CPlainApplication* pApp, DWORD dwTimeoutMs)
+{
+    g_strLineToReplace = pApp->frameText;
+    const INT nExitCode = RunLoopFor(pApp, dwTimeoutMs);
+    g_strLineToReplace.clear();
+    return nExitCode;
+}
+
+// The next statistics line comes within a second of frames; a loaded machine
+// may take much longer.
+const DWORD kNextLineTimeoutMs = 15000;
 
 const char kStatisticsPattern[] = "\\d+\\.\\d\\d fps \\(800x600x32\\) \\(D16\\)";
 
@@ -139,7 +159,7 @@ TEST(FrameStatisticsOnTheDevice, AResizeResetShowsTheNewSizeInTheNextLine)
     EXPECT_EQ(app.backBufferDesc.Width, 640u);
     EXPECT_EQ(app.backBufferDesc.Height, 480u);
 
-    EXPECT_EQ(RunLoopFor(&app, 1200), 0);
+    EXPECT_EQ(RunLoopUntilTheNextLine(&app, kNextLineTimeoutMs), 0);
 
     EXPECT_THAT(std::string(app.frameText), MatchesRegex("\\d+\\.\\d\\d fps \\(640x480x32\\) \\(D16\\)"))
         << app.frameText;

@@ -170,10 +170,11 @@ protected:
     }
 
     // Waits for the step that a rebuild makes; false when it never comes.
+    // A frame's picture: until the first frame on the new device the window
+    // shows what the dialog left, which differs from the stopped picture too.
     bool SteppedSinceStopped()
     {
         RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
-        program.WaitForChange(stopped, rcCentre);
         CScreenImage now = SettledPicture();
         return now.Width() == kStartWidth && !SameInRect(stopped, now, rcCentre);
     }

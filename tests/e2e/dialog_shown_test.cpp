@@ -21,6 +21,9 @@ using namespace e2e;
 
 // A dialog that stayed hidden was met within 4 and 14 tries on a busy machine.
 const int kRestoreTries = 30;
+// A round trip waits for the window's thread, busy with the restore's work
+// on a loaded machine; a hung one is what must fail.
+const DWORD kRoundTripTimeoutMs = 15000;
 // Device changes, each to another multisample type and back; one dialog that
 // stayed hidden was met after 47 changes under heavy load.
 const int kDeviceChangeRounds = 30;
@@ -28,7 +31,7 @@ const int kDeviceChangeRounds = 30;
 bool RoundTrip(HWND hWnd)
 {
     DWORD_PTR dwResult = 0;
-    return SendMessageTimeoutA(hWnd, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &dwResult) != 0;
+    return SendMessageTimeoutA(hWnd, WM_NULL, 0, 0, SMTO_NORMAL, kRoundTripTimeoutMs, &dwResult) != 0;
 }
 
 class DialogShown : public SceneTest

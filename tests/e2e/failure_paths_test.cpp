@@ -178,9 +178,11 @@ TEST_F(FailurePaths, APlainRunWithKeysAndLooksMakesNoCallThatWindowsRejects)
         program.PostKey(vk);
         ASSERT_TRUE(program.Sync());
     }
+    // Each look is compared with a frame drawn after everything before it was
+    // handled, not with whatever the screen shows when the command is sent.
     for (UINT uCommand : {kCommandClouds, kCommandMarble, kCommandWood, kCommandStone})
     {
-        CScreenImage before = program.Capture();
+        CScreenImage before = WaitForALaterFrame(program);
         program.PostCommand(uCommand);
         ASSERT_TRUE(program.Sync());
         shown = program.WaitForChange(before, PictureCentre(kStartWidth, kStartHeight));
@@ -192,7 +194,7 @@ TEST_F(FailurePaths, APlainRunWithKeysAndLooksMakesNoCallThatWindowsRejects)
     program.PostKey(VK_RETURN);
     // Posted after the others, a key whose picture shows has seen them all
     // handled before it.
-    CScreenImage before = program.Capture();
+    CScreenImage before = WaitForALaterFrame(program);
     program.PostKey('D');
     shown = program.WaitForChange(before, PictureCentre(kStartWidth, kStartHeight));
     EXPECT_FALSE(SameInRect(before, shown, PictureCentre(kStartWidth, kStartHeight))) << "running again";

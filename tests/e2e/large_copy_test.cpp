@@ -36,25 +36,6 @@ bool ShowsStatusAddition(const CScreenImage& image)
     return CountPixels(image, kStatusAddition, IsOverlayYellow) > 20;
 }
 
-// A copy's progress moves on every few frames; a note stays. Captures until
-// the status line's addition has stayed the same for a second.
-CScreenImage WaitForSteadyStatusAddition(const CProgramUnderTest& program)
-{
-    const DWORD kSteadyMs = 1000;
-    const DWORD dwStart = GetTickCount();
-    CScreenImage earlier = program.Capture();
-    for (;;)
-    {
-        Sleep(kSteadyMs);
-        CScreenImage now = program.Capture();
-        if (SameInRect(earlier, now, kStatusAddition) || GetTickCount() - dwStart > kPictureTimeoutMs)
-        {
-            return now;
-        }
-        earlier = now;
-    }
-}
-
 // A copied bitmap as a picture: pixel (x, y) counted from the top left, as an
 // image editor shows it.
 class CCopiedPicture
@@ -210,7 +191,10 @@ TEST_F(LargeCopy, WithSeamlessOnEveryLooksCopyRunsOnAcrossItsEdgesAsInside)
     const char* const settings[] = {"the look's scale", "scale + 3 steps", "moved along x and z"};
     for (const Look& look : looks)
     {
-        CommandAndWaitForChange(look.command, rcGrid);
+        // Stone is chosen already, at its own scale: its command changes
+        // nothing to wait for.
+        program.PostCommand(look.command);
+        SettledPicture();
         for (int setting = 0; setting < 3; ++setting)
         {
             SCOPED_TRACE(testing::Message() << look.name << ", " << settings[setting]);
@@ -269,8 +253,11 @@ TEST(LargeCopyBehindTheProxy, AResetCancelsTheCopyAndClosingDuringOneEndsCleanly
             << "the picture on the screen stays as it is";
         ASSERT_TRUE(program.Sync()) << "the window answers during the copy";
         program.DragFrameTo(0, 0, kStartWidth - 100, kStartHeight - 100, SWP_NOMOVE);
-        // The note replaces the progress once the reset has cancelled it.
-        shown = WaitForSteadyStatusAddition(program);
+        // The reset at the end of the resize cancels the copy, and the frames
+        // after it show the note instead of the progress. A progress that
+        // merely stood still for a while, or the last frame before the reset,
+        // is no note.
+        shown = WaitForALaterFrame(program);
         EXPECT_TRUE(ShowsStatusAddition(shown)) << "a note of the cancelled copy";
         EXPECT_EQ(dwSequence, GetClipboardSequenceNumber()) << "the clipboard as it was";
         const ClipboardContents contents = ReadClipboard(NULL);

@@ -66,7 +66,9 @@ public:
         const int nWidth = 700, nHeight = 520;
         program.DragFrameTo(0, 0, nWidth, nHeight, SWP_NOMOVE);
         ASSERT_TRUE(WaitFor([&] { return ClientSize().cx == nWidth && ClientSize().cy == nHeight; }));
-        shown = program.WaitForPicture([&](const CScreenImage& image) { return image.Width() == nWidth; });
+        // The window has its size before the reset; until the first frame
+        // after it the old picture shows, stretched.
+        shown = WaitForALaterFrame(program);
     }
 
     void GoFullScreenAndBack()
@@ -77,6 +79,7 @@ public:
         ASSERT_TRUE(program.PressChord(VK_MENU, VK_RETURN));
         ASSERT_TRUE(WaitFor([&] { return StyleOf(hWnd) == kWindowedStyle; })) << std::hex << StyleOf(hWnd);
         ASSERT_TRUE(WaitFor([&] { return ClientSize().cx == kStartWidth; }));
+        shown = WaitForALaterFrame(program);
     }
 
     // To the last multisample type the dialog offers, then back to "none".
@@ -95,7 +98,7 @@ public:
         ASSERT_GE(nTypes, 2) << "a multisample type besides \"none\"";
         ChooseDialogEntry(hDialog, kDeviceDialogMultiSampleList, nTypes - 1);
         ASSERT_TRUE(PressButtonAndWaitUntilGone(hDialog, IDOK, kDeviceDialogTimeoutMs));
-        shown = program.WaitForChange(plain, rcCentre);
+        shown = WaitForALaterFrame(program);
         ASSERT_TRUE(ShowsTheLitField(shown) && !SameInRect(plain, shown, rcCentre))
             << "the lit view with multisampling";
 
@@ -126,6 +129,7 @@ public:
         ASSERT_TRUE(WaitFor([&] { return IsIconic(hWnd) != FALSE; }));
         program.PostToWindow(WM_SYSCOMMAND, SC_RESTORE);
         ASSERT_TRUE(WaitFor([&] { return !IsIconic(hWnd) && ClientSize().cx == kStartWidth; }));
+        shown = WaitForALaterFrame(program);
     }
 
     // Stopped, then one single step: the scene is drawn on while stopped.
@@ -134,6 +138,7 @@ public:
         program.PostKey(VK_RETURN);
         program.PostKey(VK_SPACE);
         ASSERT_TRUE(program.Sync());
+        shown = WaitForALaterFrame(program);
     }
 
 protected:
@@ -181,11 +186,13 @@ protected:
     }
 
     // With the cursor moved to pt the light moves and the picture changes;
-    // what it settles to is the lit field. A device change or reset can show
-    // a passing picture without the scene for a while (the dialog's remains,
-    // the blank of a lost device), and the program can draw a few frames for
-    // the cursor where it was just before, so the wait is for a lit field
-    // that stays the same over several captures.
+    // what it settles to is the lit field. Each event leaves in shown a frame
+    // drawn after it, so a passing picture of the event (the dialog's
+    // remains, the erased or stretched window) cannot pass for the light
+    // following the cursor. A lost device can still show its blank for a
+    // while, and the program can draw a few frames for the cursor where it
+    // was just before, so the wait is for a lit field that stays the same
+    // over several captures.
     testing::AssertionResult LitWithTheCursorAt(POINT pt, const char* strWhere)
     {
         const CScreenImage before = shown;

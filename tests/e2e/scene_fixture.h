@@ -136,6 +136,23 @@ inline void TextChangeColumns(const CScreenImage& first, const CScreenImage& sec
     }
 }
 
+// The picture of a frame that the program drew after it had handled what was
+// posted to it before the call (the last capture when none came in time). It
+// draws only when its queue is empty, and it answers the Sync only after a
+// frame under way has been presented. Frames alone rewrite the statistics
+// line, once a second: a line that differs from the one on the screen after
+// the Sync, and is the overlay's text rather than an erased window, was drawn
+// by a frame that began after everything posted before the call.
+inline CScreenImage WaitForALaterFrame(const CProgramUnderTest& program)
+{
+    program.Sync();
+    const CScreenImage handled = program.Capture();
+    return program.WaitForPicture([&](const CScreenImage& image) {
+        return !SameInRect(image, handled, kStatisticsLine) &&
+               CountPixels(image, kStatisticsLine, IsOverlayYellow) > 20;
+    });
+}
+
 // One program per test: started and shown its first frame in SetUp, closed
 // through its window in TearDown, where it must end with exit code 0.
 class SceneTest : public testing::Test
@@ -192,18 +209,14 @@ protected:
         return shown;
     }
 
-    // The picture some frames after everything posted so far was handled,
-    // for checks that something did not change.
+    // The picture of a frame drawn after everything posted so far was
+    // handled, for checks that something did not change.
     CScreenImage SettledPicture()
     {
-        program.Sync();
-        Sleep(kSettleMs);
-        program.Sync();
+        WaitForALaterFrame(program);
         shown = program.WaitForStable(BelowStatistics(program.Capture()));
         return shown;
     }
-
-    static const DWORD kSettleMs = 500;
 
     CProgramUnderTest program;
     CScreenImage shown;

@@ -59,18 +59,17 @@ protected:
 
 TEST_F(SettingsRoundTrip, CopyResetAndPasteBringBackTheSamePictureBitForBit)
 {
-    // Several settings at once: the keys are all handled before the next
-    // frame, which regenerates once.
+    // Several settings at once. The program may draw a frame between two of
+    // the keys while they are still being posted; a frame drawn after the
+    // last of them shows all of them.
     CommandAndWaitForChange(kCommandMarble, BelowStatistics(shown));
-    const CScreenImage before = shown;
     for (UINT vk :
          {static_cast<UINT>('D'), static_cast<UINT>('D'), static_cast<UINT>('Y'), static_cast<UINT>(VK_RIGHT),
           static_cast<UINT>('A'), static_cast<UINT>('3'), static_cast<UINT>('T')})
     {
         program.PostKey(vk);
     }
-    program.Sync();
-    shown = program.WaitForChange(before, BelowStatistics(before));
+    shown = WaitForALaterFrame(program);
     const CScreenImage changed = program.WaitForStable(BelowStatistics(shown));
     shown = changed;
 

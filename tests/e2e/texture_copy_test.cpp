@@ -228,6 +228,7 @@ TEST_F(TextureCopy, AClipboardHeldOpenGetsNothingAndTheProgramRunsOn)
     const CScreenImage changed = PressAndWaitForChange('D', rcCentre);
     ASSERT_FALSE(SameInRect(before, changed, rcCentre)) << "the scene goes on while the clipboard is held";
     CloseClipboard();
+    g_dwMarkerSequence = GetClipboardSequenceNumber();
     ASSERT_TRUE(program.IsRunning());
     const ClipboardContents held = ReadClipboard(NULL);
     EXPECT_FALSE(held.bHasBitmap);

@@ -30,6 +30,27 @@ bool WaitForStyle(HWND hWnd, DWORD dwStyle)
     return StyleOf(hWnd) == dwStyle;
 }
 
+// Waits until the program's main thread has used no processor time for a
+// while, or for the mode timeout: what a minimise still sets going on that
+// thread (its own messages, and the display's answers that Wine handles
+// there) is over by then.
+void WaitUntilTheMainThreadRests(const CProgramUnderTest& program)
+{
+    const DWORD kRestMs = 200;
+    const DWORD dwStart = GetTickCount();
+    double fBefore = program.MainThreadCpuSeconds();
+    do
+    {
+        Sleep(kRestMs);
+        const double fNow = program.MainThreadCpuSeconds();
+        if (fNow == fBefore)
+        {
+            return;
+        }
+        fBefore = fNow;
+    } while (GetTickCount() - dwStart < kModeTimeoutMs);
+}
+
 class WindowModes : public SceneTest
 {
 protected:
@@ -166,7 +187,8 @@ TEST_F(WindowModes, MovingTheWindowDoesNotReset)
     CScreenImage resized = SettledPicture();
     EXPECT_EQ(kStartWidth - 100, resized.Width());
     DragFrameTo(0, 0, kStartWidth, kStartHeight, SWP_NOMOVE);
-    program.WaitForChange(stopped, PictureCentre(kStartWidth, kStartHeight));
+    // A frame drawn after the reset, not the smaller picture stretched into
+    // the window before it.
     SettledPicture();
     ASSERT_EQ(kStartWidth, shown.Width());
     EXPECT_FALSE(SameInRect(stopped, shown, PictureCentre(kStartWidth, kStartHeight)))
@@ -184,7 +206,7 @@ TEST_F(WindowModes, MinimisingStopsRenderingAndRestoringResumesIt)
     ShowWindow(hWnd, SW_MINIMIZE);
     ASSERT_TRUE(IsIconic(hWnd));
     program.Sync();
-    Sleep(300);
+    WaitUntilTheMainThreadRests(program);
     // Blocked in GetMessage, the loop uses no processor time.
     double fIdleStart = program.MainThreadCpuSeconds();
     Sleep(1500);
@@ -197,7 +219,8 @@ TEST_F(WindowModes, MinimisingStopsRenderingAndRestoringResumesIt)
     program.Sync();
     ShowWindow(hWnd, SW_RESTORE);
     ASSERT_FALSE(IsIconic(hWnd));
-    shown = program.WaitForChange(start, PictureCentre(kStartWidth, kStartHeight));
+    // A frame's picture, not the restored window erased before the first one.
+    SettledPicture();
     EXPECT_FALSE(SameInRect(start, shown, PictureCentre(kStartWidth, kStartHeight))) << "rendering resumed";
     RECT rcClient;
     GetClientRect(hWnd, &rcClient);
@@ -253,17 +276,27 @@ void PrintTo(const OneSideCase& testCase, std::ostream* pStream)
 class OneSideResize : public WindowModes, public testing::WithParamInterface<OneSideCase>
 {
 protected:
-    // The picture once the frames have run for longer than the statistics
-    // line's refresh interval of a second, so that the line names the back
-    // buffer of the frames now drawn.
+    // The picture once the statistics line names the back buffer of the
+    // frames now drawn. The line is rewritten once a second, and the first
+    // frame after a reset can replace the stretched or left-over picture
+    // without rewriting it: the line's end must read the same in two frames
+    // that each changed the line.
     CScreenImage LineAfterItsNextRefresh()
     {
-        program.Sync();
-        Sleep(kRefreshWaitMs);
-        return SettledPicture();
+        CScreenImage image = SettledPicture();
+        for (int nLine = 0; nLine < kMostLines; ++nLine)
+        {
+            const std::vector<DWORD> previousEnd = StatisticsLineEnd(image);
+            image = SettledPicture();
+            if (StatisticsLineEnd(image) == previousEnd)
+            {
+                break;
+            }
+        }
+        return image;
     }
 
-    static const DWORD kRefreshWaitMs = 2200;
+    static const int kMostLines = 5;
 };
 
 // A resize that changes the width alone or the height alone still resets the

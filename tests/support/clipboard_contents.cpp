@@ -64,11 +64,14 @@ DWORD PutClipboardText(const char* strText, bool bKeepOpen)
     {
         GlobalFree(hText);
     }
-    const DWORD dwSequence = GetClipboardSequenceNumber();
+    // Closing adds the text's other formats, which moves the number on: a
+    // waiter that took it before would see a change that is the closing's
+    // own and go on opening the clipboard just when the program tries to.
     if (!bKeepOpen)
     {
         CloseClipboard();
     }
+    const DWORD dwSequence = GetClipboardSequenceNumber();
     return bDone ? dwSequence : 0;
 }
 

@@ -23,8 +23,9 @@ ClipboardContents ReadClipboard(HWND hReader);
 BITMAPINFOHEADER BitmapHeaderOf(const std::vector<BYTE>& bitmap);
 
 // Leaves only strText on the clipboard and returns the clipboard's sequence
-// number then, or 0 when the clipboard could not be had. With bKeepOpen the
-// caller goes on holding the clipboard open and must close it.
+// number then, once it is closed, or 0 when the clipboard could not be had.
+// With bKeepOpen the caller goes on holding the clipboard open and must close
+// it; the number then moves on again when it does.
 DWORD PutClipboardText(const char* strText, bool bKeepOpen);
 
 // Waits until the clipboard's sequence number has moved on from

@@ -23,6 +23,10 @@ const DWORD kPollIntervalMs = 20;
 const int kSyncRounds = 3;
 const UINT kSendTimeoutMs = 10000;
 const DWORD kEndTimeoutMs = 10000;
+// The platform hands the foreground to the window, and the keys typed before
+// reach the program, at the pace of a busy machine.
+const DWORD kForegroundTimeoutMs = 15000;
+const DWORD kKeyboardTimeoutMs = 15000;
 // Types on the X server's keyboard for the tests that need the keys as a
 // user's keyboard gives them.
 const char kXdotoolPath[] = "/usr/bin/xdotool";
@@ -183,15 +187,26 @@ bool ComeToFront(HWND hWnd)
         return true;
     }
     SetForegroundWindow(hWnd);
-    for (int i = 0; i < 100; ++i)
+    const DWORD dwStart = GetTickCount();
+    while (GetForegroundWindow() != hWnd && GetTickCount() - dwStart < kForegroundTimeoutMs)
     {
-        if (GetForegroundWindow() == hWnd)
-        {
-            return true;
-        }
         Sleep(kPollIntervalMs);
     }
-    return false;
+    return GetForegroundWindow() == hWnd;
+}
+
+// No key is held down on the display's keyboard, as far as the program has
+// read it: the keys that an earlier xdotool typed have all been let go.
+bool KeyboardAtRest()
+{
+    for (int vk = VK_BACK; vk <= VK_OEM_CLEAR; ++vk)
+    {
+        if (GetAsyncKeyState(vk) & 0x8000)
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -525,7 +540,7 @@ bool PlaceCursor(POINT pt)
     // Going by a neighbouring point makes every placement move the pointer,
     // and reading it back after that moment shows where it really is.
     const DWORD kSettleMs = 250;
-    const DWORD kTimeoutMs = 5000;
+    const DWORD kTimeoutMs = 15000;
     const POINT ptBeside = {pt.x > 0 ? pt.x - 1 : pt.x + 1, pt.y};
     const DWORD dwStart = GetTickCount();
     do
@@ -732,7 +747,20 @@ bool CProgramUnderTest::TypeOnTheKeyboard(UINT vkModifier, UINT vk) const
                           : SendInput(2, inputs + 1, sizeof(INPUT)) == 2;
     }
     // Wine starts a Unix program as it starts a Windows one, but gives no
-    // handle to wait on; the caller waits for what the key does.
+    // handle to wait on; the caller waits for what the key does. What it
+    // waited for can come before an earlier xdotool has let go of all its
+    // keys (an Alt+Enter acts on the Enter's press): typed on top of those,
+    // the new keys would mix with them, and --clearmodifiers would take a
+    // modifier still held for one the user holds and press it again after.
+    const DWORD dwStart = GetTickCount();
+    while (!KeyboardAtRest() && GetTickCount() - dwStart < kKeyboardTimeoutMs)
+    {
+        Sleep(kPollIntervalMs);
+    }
+    if (!KeyboardAtRest())
+    {
+        return false;
+    }
     std::string strKeys =
         vkModifier ? std::string(KeySymName(vkModifier)) + "+" + KeySymName(vk) : KeySymName(vk);
     std::string strCommand = "xdotool key --clearmodifiers " + strKeys;

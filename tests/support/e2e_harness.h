@@ -141,8 +141,9 @@ public:
     // input), so the program gets the key as from a user's keyboard, the X
     // server's focus handling included, which SendInput, going straight into
     // Wine's queues, leaves out; on Windows by SendInput. The main window is
-    // brought to the foreground first. Returns once the input is on its way,
-    // not when it has been handled.
+    // brought to the foreground first, and under Wine the keys of an earlier
+    // call are let go first. Returns once the input is on its way, not when
+    // it has been handled.
     bool TypeOnTheKeyboard(UINT vkModifier, UINT vk) const;
     // The program's thread is in the platform's menu mode (a menu of the
     // window is tracked, with or without an open popup).
