@@ -120,6 +120,7 @@ public:
         });
         ASSERT_TRUE(report.devices.size() == 1 && report.devices[0].resets >= 1)
             << "no reset after the loss: " << report.text;
+        shown = WaitForALaterFrame(program);
     }
 
     void MinimiseAndRestore()

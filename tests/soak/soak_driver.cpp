@@ -240,12 +240,11 @@ bool CSoak::KeyBurst()
 bool CSoak::PictureChangesAfterAKey()
 {
     // The window answers a sent message before it handles the keys posted
-    // ahead of it, so a busy program can still be showing a frame from the
-    // middle of the last burst when the check begins. Two keys are checked
-    // at once: a burst undoes each key before the next, so the picture
-    // they lead to is never one of its frames, and a change from whatever
-    // the screen showed must come.
+    // ahead of it, so the check begins with a frame drawn after the burst.
+    // Two keys are checked at once besides: a burst undoes each key before
+    // the next, so the picture they lead to is never one of its frames.
     RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
+    WaitForALaterFrame(program);
     CScreenImage before = program.WaitForStable(rcCentre);
     program.PostKey('D');
     program.PostKey('A');
