@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
-#include "framework/vertex_program_assembler.h"
+#include "d3dx/vertex_program_assembler.h"
 #include "scene/vertex_programs.h"
 
 namespace

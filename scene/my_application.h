@@ -6,9 +6,9 @@
 
 #include <vector>
 
+#include "d3dx/render_to_surface.h"
 #include "font/texture_font.h"
 #include "framework/d3d_application.h"
-#include "framework/render_to_surface.h"
 #include "scene/large_copy.h"
 #include "scene/noise_pass.h"
 #include "scene/scene_readout.h"

@@ -3,7 +3,7 @@
 
 #include <d3d9.h>
 
-#include "framework/render_to_surface.h"
+#include "d3dx/render_to_surface.h"
 
 // Turns with a switch (keys 1 to 9); no later turn is ever drawn.
 const int OCTAVE_SWITCHES = 9;

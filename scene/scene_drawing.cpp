@@ -7,7 +7,7 @@
 #include <float.h>
 #include <math.h>
 
-#include "framework/d3d_math.h"
+#include "d3dx/d3d_math.h"
 #include "scene/my_application.h"
 #include "scene/noise_tables.h"
 #include "scene/vertex_programs.h"

@@ -8,8 +8,8 @@
 #include <string.h>
 #include <vector>
 
-#include "framework/d3d_math.h"
-#include "framework/vertex_program_assembler.h"
+#include "d3dx/d3d_math.h"
+#include "d3dx/vertex_program_assembler.h"
 #include "scene/my_application.h"
 #include "scene/noise_tables.h"
 

@@ -7,8 +7,8 @@
 #include <string.h>
 #include <vector>
 
-#include "framework/render_to_surface.h"
-#include "framework/vertex_program_assembler.h"
+#include "d3dx/render_to_surface.h"
+#include "d3dx/vertex_program_assembler.h"
 #include "tests/support/real_device.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "framework/render_to_surface.h"
+#include "d3dx/render_to_surface.h"
 #include "tests/support/real_device.h"
 
 namespace

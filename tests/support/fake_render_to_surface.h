@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "framework/render_to_surface.h"
+#include "d3dx/render_to_surface.h"
 #include "tests/support/fake_device9.h"
 
 struct FakeRenderToSurfaceDesc

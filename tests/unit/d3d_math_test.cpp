@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/d3d_math.h"
+#include "d3dx/d3d_math.h"
 #include "scene/scene_drawing.h"
 
 namespace

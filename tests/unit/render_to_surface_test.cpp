@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/render_to_surface.h"
+#include "d3dx/render_to_surface.h"
 #include "tests/support/fake_d3d9.h"
 
 namespace

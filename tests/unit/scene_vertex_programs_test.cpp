@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/vertex_program_assembler.h"
+#include "d3dx/vertex_program_assembler.h"
 #include "scene/noise_tables.h"
 #include "scene/vertex_programs.h"
 #include "tests/unit/scene_fixture.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/vertex_program_assembler.h"
-#include "framework/vertex_program_lexer.h"
-#include "framework/vertex_program_parser.h"
+#include "d3dx/vertex_program_assembler.h"
+#include "d3dx/vertex_program_lexer.h"
+#include "d3dx/vertex_program_parser.h"
 #include "scene/vertex_programs.h"
 
 namespace

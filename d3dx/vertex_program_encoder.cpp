@@ -1,4 +1,4 @@
-#include "framework/vertex_program_encoder.h"
+#include "d3dx/vertex_program_encoder.h"
 
 #include <string.h>
 

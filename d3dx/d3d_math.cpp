@@ -1,4 +1,4 @@
-#include "framework/d3d_math.h"
+#include "d3dx/d3d_math.h"
 
 #include <math.h>
 

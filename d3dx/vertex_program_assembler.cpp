@@ -1,12 +1,12 @@
-#include "framework/vertex_program_assembler.h"
+#include "d3dx/vertex_program_assembler.h"
 
 #include <new>
 #include <stdio.h>
 #include <string.h>
 
-#include "framework/vertex_program_encoder.h"
-#include "framework/vertex_program_lexer.h"
-#include "framework/vertex_program_parser.h"
+#include "d3dx/vertex_program_encoder.h"
+#include "d3dx/vertex_program_lexer.h"
+#include "d3dx/vertex_program_parser.h"
 
 namespace
 {

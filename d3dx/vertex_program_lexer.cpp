@@ -1,4 +1,4 @@
-#include "framework/vertex_program_lexer.h"
+#include "d3dx/vertex_program_lexer.h"
 
 #include <stdarg.h>
 #include <stdio.h>

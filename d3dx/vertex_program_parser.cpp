@@ -1,4 +1,4 @@
-#include "framework/vertex_program_parser.h"
+#include "d3dx/vertex_program_parser.h"
 
 #include <float.h>
 #include <stdio.h>

@@ -5,8 +5,8 @@
 #include <d3d9.h>
 #include <windows.h>
 
-#include "framework/vertex_program_lexer.h"
-#include "framework/vertex_program_model.h"
+#include "d3dx/vertex_program_lexer.h"
+#include "d3dx/vertex_program_model.h"
 
 const UINT MAX_SOURCES = 3;
 const UINT DEFINITION_VALUES = 4;

@@ -1,4 +1,4 @@
-#include "framework/render_to_surface.h"
+#include "d3dx/render_to_surface.h"
 
 #include <new>
 

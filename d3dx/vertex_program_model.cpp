@@ -1,4 +1,4 @@
-#include "framework/vertex_program_model.h"
+#include "d3dx/vertex_program_model.h"
 
 #include <string.h>
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "framework/vertex_program_parser.h"
+#include "d3dx/vertex_program_parser.h"
 
 // Collects the lines of one program. Declarations and definitions go ahead
 // of the instructions wherever the text has them, as the reference puts
