@@ -365,7 +365,8 @@ TEST_F(FailurePaths, ADeviceLostForFiveFramesComesBackAfterTheResetWithoutABox)
     ASSERT_NE(nullptr, pDevice);
     EXPECT_EQ(5, pDevice->lostAnswers) << report.text;
     EXPECT_EQ(1, pDevice->resets) << report.text;
-    EXPECT_GT(pDevice->presents, 10) << report.text;
+    EXPECT_GT(pDevice->presents, afterReset.devices[0].presents)
+        << "frames presented after the reset;" << report.text;
 }
 
 TEST_F(FailurePaths, AResetThatFailsAfterALostDeviceClosesTheProgramWithoutABox)
