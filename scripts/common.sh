@@ -74,24 +74,28 @@ configure_and_build() {
 }
 
 # A private X server, so tests never draw on the user's screen; the screen
-# is 1024x768x24 unless another WIDTHxHEIGHTxDEPTH is given.
+# is 1024x768x24 unless another WIDTHxHEIGHTxDEPTH is given. Xvfb chooses a
+# free display itself and writes its number once it takes connections: two
+# scripts that start at the same moment never end up on one server, where
+# each program's windows would get in the other's way and the first to end
+# would take the other's display with it.
 xvfb_pid=""
 start_private_xvfb() {
-  local screen=${1:-1024x768x24} n
-  for n in $(seq 77 120); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    local tries
-    for tries in $(seq 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && break
-      sleep 0.1
-    done
-    if kill -0 "$xvfb_pid" 2>/dev/null; then
-      export DISPLAY=":$n"
-      return 0
-    fi
+  local screen=${1:-1024x768x24} number_file number tries
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for tries in $(seq 300); do
+    [ -s "$number_file" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
   done
+  number=$(head -n 1 "$number_file")
+  rm -f "$number_file"
+  if [ -n "$number" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    export DISPLAY=":$number"
+    return 0
+  fi
   echo "error: could not start Xvfb" >&2
   exit 1
 }
