@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "framework/release_object.h"
 #include "resources/resource.h"
 #include "scene/my_application.h"
 #include "scene/noise_pass.h"
@@ -23,15 +24,6 @@ const int BITMAP_BYTES_PER_PIXEL = 3;
 
 const char* const CANCELLED_BY_DEVICE_TEXT = "Copy cancelled: the device was reset";
 const char* const CANCELLED_BY_PASS_TEXT = "Copy cancelled: the device could not draw it";
-
-template <class T> void ReleaseObject(T*& pObject)
-{
-    if (pObject)
-    {
-        pObject->Release();
-        pObject = NULL;
-    }
-}
 
 } // namespace
 

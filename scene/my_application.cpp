@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 
+#include "framework/release_object.h"
 #include "scene/noise_tables.h"
 #include "scene/scene_grid.h"
 #include "scene/vertex_programs.h"
@@ -13,15 +14,6 @@ namespace
 
 const int GRID_SIZE = 128;
 const DWORD OVERLAY_POINT_SIZE = 12;
-
-template <class T> void ReleaseObject(T*& pObject)
-{
-    if (pObject)
-    {
-        pObject->Release();
-        pObject = NULL;
-    }
-}
 
 } // namespace
 
