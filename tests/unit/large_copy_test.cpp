@@ -16,7 +16,7 @@
 #include "scene/texture_clipboard.h"
 #include "scene/vertex_programs.h"
 #include "tests/support/clipboard_contents.h"
-#include "tests/unit/scene_fixture.h"
+#include "tests/unit/fake_scene_fixture.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "scene/noise_pass.h"
 #include "scene/noise_tables.h"
 #include "scene/scene_grid.h"
-#include "tests/unit/scene_fixture.h"
+#include "tests/unit/fake_scene_fixture.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "scene/noise_tables.h"
-#include "tests/unit/scene_fixture.h"
+#include "tests/unit/fake_scene_fixture.h"
 
 namespace
 {

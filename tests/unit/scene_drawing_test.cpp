@@ -19,7 +19,7 @@
 #include "scene/scene_drawing.h"
 #include "scene/vertex_programs.h"
 #include "tests/support/fake_d3d9.h"
-#include "tests/unit/scene_fixture.h"
+#include "tests/unit/fake_scene_fixture.h"
 
 namespace
 {

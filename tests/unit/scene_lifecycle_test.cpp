@@ -9,7 +9,7 @@
 
 #include "scene/noise_tables.h"
 #include "scene/vertex_programs.h"
-#include "tests/unit/scene_fixture.h"
+#include "tests/unit/fake_scene_fixture.h"
 
 namespace
 {

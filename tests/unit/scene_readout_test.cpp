@@ -11,7 +11,7 @@
 
 #include "scene/scene_grid.h"
 #include "scene/scene_readout.h"
-#include "tests/unit/scene_fixture.h"
+#include "tests/unit/fake_scene_fixture.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "scene/scene_grid.h"
 #include "scene/settings_clipboard.h"
 #include "tests/support/clipboard_contents.h"
-#include "tests/unit/scene_fixture.h"
+#include "tests/unit/fake_scene_fixture.h"
 
 namespace
 {

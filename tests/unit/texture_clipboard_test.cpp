@@ -19,7 +19,7 @@
 #include "scene/scene_grid.h"
 #include "scene/texture_clipboard.h"
 #include "tests/support/clipboard_contents.h"
-#include "tests/unit/scene_fixture.h"
+#include "tests/unit/fake_scene_fixture.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "d3dx/vertex_program_assembler.h"
 #include "scene/noise_tables.h"
 #include "scene/vertex_programs.h"
-#include "tests/unit/scene_fixture.h"
+#include "tests/unit/fake_scene_fixture.h"
 
 namespace
 {
