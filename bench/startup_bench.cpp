@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
-#include "tests/support/e2e_harness.h"
+#include "tests/support/e2e/e2e_harness.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "font/texture_font.h"
-#include "tests/support/real_device.h"
+#include "tests/support/device/real_device.h"
 
 // Counts the program's own heap allocations while a test asks for it.
 namespace

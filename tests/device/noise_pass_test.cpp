@@ -10,7 +10,7 @@
 #include "scene/my_application.h"
 #include "scene/noise_tables.h"
 #include "tests/device/noise_program_model.h"
-#include "tests/support/real_device.h"
+#include "tests/support/device/real_device.h"
 
 namespace
 {

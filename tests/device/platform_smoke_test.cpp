@@ -9,7 +9,7 @@
 
 #include "d3dx/render_to_surface.h"
 #include "d3dx/vertex_program_assembler.h"
-#include "tests/support/real_device.h"
+#include "tests/support/device/real_device.h"
 
 namespace
 {

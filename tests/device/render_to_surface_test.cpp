@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "d3dx/render_to_surface.h"
-#include "tests/support/real_device.h"
+#include "tests/support/device/real_device.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "tests/support/e2e_harness.h"
+#include "tests/support/e2e/e2e_harness.h"
 
 namespace e2e
 {

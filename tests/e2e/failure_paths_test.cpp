@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/e2e/scene_fixture.h"
-#include "tests/support/proxy_run.h"
+#include "tests/support/proxy/proxy_run.h"
 
 namespace
 {

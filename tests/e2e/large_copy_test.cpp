@@ -12,7 +12,7 @@
 
 #include "tests/e2e/scene_fixture.h"
 #include "tests/support/clipboard_contents.h"
-#include "tests/support/proxy_run.h"
+#include "tests/support/proxy/proxy_run.h"
 
 namespace
 {

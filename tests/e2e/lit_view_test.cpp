@@ -11,7 +11,7 @@
 
 #include "tests/e2e/device_dialog_driver.h"
 #include "tests/e2e/scene_fixture.h"
-#include "tests/support/proxy_run.h"
+#include "tests/support/proxy/proxy_run.h"
 
 namespace
 {

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/e2e_harness.h"
-#include "tests/support/proxy_run.h"
+#include "tests/support/e2e/e2e_harness.h"
+#include "tests/support/proxy/proxy_run.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/e2e_harness.h"
+#include "tests/support/e2e/e2e_harness.h"
 
 #ifndef TESSALY_PACKAGE_PATH
 #define TESSALY_PACKAGE_PATH ""

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/e2e_harness.h"
+#include "tests/support/e2e/e2e_harness.h"
 
 #ifndef TESSALY_PROJECT_VERSION
 #define TESSALY_PROJECT_VERSION ""

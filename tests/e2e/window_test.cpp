@@ -1,7 +1,7 @@
 // The program's main window as the user first meets it, and its normal end.
 #include <gtest/gtest.h>
 
-#include "tests/support/e2e_harness.h"
+#include "tests/support/e2e/e2e_harness.h"
 
 namespace
 {

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "tests/e2e/scene_fixture.h"
-#include "tests/support/e2e_harness.h"
-#include "tests/support/proxy_run.h"
+#include "tests/support/e2e/e2e_harness.h"
+#include "tests/support/proxy/proxy_run.h"
 
 namespace
 {

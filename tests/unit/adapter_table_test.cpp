@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "framework/d3d_application.h"
-#include "tests/support/fake_d3d9.h"
-#include "tests/support/recording_application.h"
-#include "tests/support/scoped_platform_seams.h"
+#include "tests/support/fakes/fake_d3d9.h"
+#include "tests/support/fakes/recording_application.h"
+#include "tests/support/fakes/scoped_platform_seams.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "framework/device_cursor.h"
-#include "tests/support/fake_core.h"
-#include "tests/support/fake_device9.h"
+#include "tests/support/fakes/fake_core.h"
+#include "tests/support/fakes/fake_device9.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "resources/resource.h"
 #include "scene/my_application.h"
 #include "scene/noise_pass.h"
-#include "tests/support/fake_d3d9.h"
+#include "tests/support/fakes/fake_d3d9.h"
 
 class SceneOnFakeDeviceTest : public ::testing::Test
 {

@@ -6,9 +6,9 @@
 
 #include "framework/application_clock.h"
 #include "framework/platform_seams.h"
-#include "tests/support/fake_d3d9.h"
-#include "tests/support/recording_application.h"
-#include "tests/support/scoped_platform_seams.h"
+#include "tests/support/fakes/fake_d3d9.h"
+#include "tests/support/fakes/recording_application.h"
+#include "tests/support/fakes/scoped_platform_seams.h"
 
 namespace
 {

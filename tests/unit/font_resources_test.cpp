@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "font/texture_font.h"
-#include "tests/support/fake_d3d9.h"
+#include "tests/support/fakes/fake_d3d9.h"
 
 namespace
 {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "framework/main_loop_state.h"
-#include "tests/support/fake_d3d9.h"
-#include "tests/support/recording_application.h"
-#include "tests/support/scoped_platform_seams.h"
+#include "tests/support/fakes/fake_d3d9.h"
+#include "tests/support/fakes/recording_application.h"
+#include "tests/support/fakes/scoped_platform_seams.h"
 
 // The texts the framework appends to a message.
 const char kQuitSuffix[] = "\n\nThis sample will now exit.";

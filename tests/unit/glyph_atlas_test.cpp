@@ -10,7 +10,7 @@
 
 #include "font/font_gdi.h"
 #include "font/texture_font.h"
-#include "tests/support/fake_d3d9.h"
+#include "tests/support/fakes/fake_d3d9.h"
 
 namespace
 {

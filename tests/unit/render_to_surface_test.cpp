@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "d3dx/render_to_surface.h"
-#include "tests/support/fake_d3d9.h"
+#include "tests/support/fakes/fake_d3d9.h"
 
 namespace
 {

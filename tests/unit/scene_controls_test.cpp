@@ -13,7 +13,7 @@
 
 #include "resources/resource.h"
 #include "scene/my_application.h"
-#include "tests/support/fake_d3d9.h"
+#include "tests/support/fakes/fake_d3d9.h"
 
 namespace
 {

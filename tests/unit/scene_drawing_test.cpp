@@ -18,7 +18,7 @@
 #include "scene/noise_pass.h"
 #include "scene/scene_drawing.h"
 #include "scene/vertex_programs.h"
-#include "tests/support/fake_d3d9.h"
+#include "tests/support/fakes/fake_d3d9.h"
 #include "tests/unit/fake_scene_fixture.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/e2e_harness.h"
+#include "tests/support/e2e/e2e_harness.h"
 
 // The proxy the build made; like E2E_BUILT_PROGRAM it reaches the harness
 // through default arguments evaluated in the test programs.

@@ -1,11 +1,11 @@
 // The fake device's life: creation, its swap-chain surfaces, the cooperative
 // level, Reset and Present.
-#include "tests/support/fake_device9.h"
+#include "tests/support/fakes/fake_device9.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "tests/support/fake_direct3d9.h"
+#include "tests/support/fakes/fake_direct3d9.h"
 
 D3DPRESENT_PARAMETERS FakeWindowedParams(UINT width, UINT height)
 {

@@ -31,8 +31,8 @@
 // fake, in RecordingApplication's hooks and in FakeCreateRenderToSurface.
 #pragma once
 
-#include "tests/support/fake_core.h"
-#include "tests/support/fake_device9.h"
-#include "tests/support/fake_direct3d9.h"
-#include "tests/support/fake_render_to_surface.h"
-#include "tests/support/fake_resources.h"
+#include "tests/support/fakes/fake_core.h"
+#include "tests/support/fakes/fake_device9.h"
+#include "tests/support/fakes/fake_direct3d9.h"
+#include "tests/support/fakes/fake_render_to_surface.h"
+#include "tests/support/fakes/fake_resources.h"

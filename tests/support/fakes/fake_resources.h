@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fake_core.h"
+#include "tests/support/fakes/fake_core.h"
 
 class FakeDevice9;
 

@@ -1,4 +1,4 @@
-#include "tests/support/fake_core.h"
+#include "tests/support/fakes/fake_core.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "tests/support/fake_device9.h"
+#include "tests/support/fakes/fake_device9.h"
 
 struct FakeAdapter
 {

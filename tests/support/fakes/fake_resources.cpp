@@ -1,8 +1,8 @@
-#include "tests/support/fake_resources.h"
+#include "tests/support/fakes/fake_resources.h"
 
 #include <cstring>
 
-#include "tests/support/fake_device9.h"
+#include "tests/support/fakes/fake_device9.h"
 
 UINT FakeBytesPerPixel(D3DFORMAT format)
 {

@@ -2,7 +2,7 @@
 // the render targets.
 #include <cstring>
 
-#include "tests/support/fake_device9.h"
+#include "tests/support/fakes/fake_device9.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // The end-to-end harness: one running program, its windows and the screen.
-#include "tests/support/e2e_harness.h"
+#include "tests/support/e2e/e2e_harness.h"
 
 #include <algorithm>
 #include <ctype.h>

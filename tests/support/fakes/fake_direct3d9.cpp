@@ -1,4 +1,4 @@
-#include "tests/support/fake_direct3d9.h"
+#include "tests/support/fakes/fake_direct3d9.h"
 
 #include <cstdio>
 #include <cstring>

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/fake_resources.h"
+#include "tests/support/fakes/fake_resources.h"
 
 class FakeDirect3D9;
 

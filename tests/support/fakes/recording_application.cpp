@@ -1,4 +1,4 @@
-#include "tests/support/recording_application.h"
+#include "tests/support/fakes/recording_application.h"
 
 RecordingApplication::RecordingApplication() = default;
 

@@ -2,7 +2,7 @@
 // lights, textures and the stage and sampler states.
 #include <cstring>
 
-#include "tests/support/fake_device9.h"
+#include "tests/support/fakes/fake_device9.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "framework/d3d_application.h"
-#include "tests/support/fake_core.h"
+#include "tests/support/fakes/fake_core.h"
 
 class RecordingApplication : public CD3DApplication
 {

@@ -1,4 +1,4 @@
-#include "tests/support/fake_render_to_surface.h"
+#include "tests/support/fakes/fake_render_to_surface.h"
 
 FakeRenderToSurface::FakeRenderToSurface(FakeDevice9* pDevice, const FakeRenderToSurfaceDesc& rtsDesc)
     : FakeObject("RenderToSurface", static_cast<IRenderToSurface*>(this)), device(pDevice), desc(rtsDesc)

@@ -2,7 +2,7 @@
 // declarations, streams and shader constants.
 #include <cstring>
 
-#include "tests/support/fake_device9.h"
+#include "tests/support/fakes/fake_device9.h"
 
 // Drawing is only legal inside a scene; a draw outside one is recorded as a
 // misuse as well as failed, so a test notices it even if the code ignores

@@ -1,4 +1,4 @@
-#include "tests/support/real_device.h"
+#include "tests/support/device/real_device.h"
 
 #include <stdlib.h>
 

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "d3dx/render_to_surface.h"
-#include "tests/support/fake_device9.h"
+#include "tests/support/fakes/fake_device9.h"
 
 struct FakeRenderToSurfaceDesc
 {

@@ -1,7 +1,7 @@
-#include "tests/support/scoped_platform_seams.h"
+#include "tests/support/fakes/scoped_platform_seams.h"
 
 #include "framework/platform_seams.h"
-#include "tests/support/fake_core.h"
+#include "tests/support/fakes/fake_core.h"
 
 ScopedPlatformSeams* ScopedPlatformSeams::current = nullptr;
 

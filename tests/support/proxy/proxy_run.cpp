@@ -1,5 +1,5 @@
 // The program behind the tests' d3d9.dll, and the proxy's report.
-#include "tests/support/proxy_run.h"
+#include "tests/support/proxy/proxy_run.h"
 
 #include <sstream>
 #include <stdio.h>
