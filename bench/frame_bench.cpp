@@ -353,7 +353,7 @@ void PrintHeader(CMyD3DApplication& app, BOOL bEventQuery)
     DWORD dwFillMode = 0;
     app.device->GetRenderState(D3DRS_FILLMODE, &dwFillMode);
     int nOctaves = 0;
-    for (bool bEnabled : app.octaveEnabled)
+    for (bool bEnabled : app.settings.octaveEnabled)
     {
         nOctaves += bEnabled ? 1 : 0;
     }
@@ -364,7 +364,7 @@ void PrintHeader(CMyD3DApplication& app, BOOL bEventQuery)
            app.backBufferDesc.Height, FormatName(app.backBufferDesc.Format),
            FormatName(app.presentParams.AutoDepthStencilFormat), app.windowed ? "windowed" : "full screen");
     printf("Scene: %s, %s fill, %s, %d octaves, %s, grid %d x %d\n", app.reliefMode ? "relief" : "flat land",
-           dwFillMode == D3DFILL_WIREFRAME ? "wireframe" : "solid", LookName(app.textureLook), nOctaves,
+           dwFillMode == D3DFILL_WIREFRAME ? "wireframe" : "solid", LookName(app.settings.textureLook), nOctaves,
            app.useVertexProgram ? "vertex program" : "fixed-function pipeline", app.gridSize, app.gridSize);
     if (!bEventQuery)
     {

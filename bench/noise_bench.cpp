@@ -13,6 +13,7 @@
 #include "bench/bench_clock.h"
 #include "scene/my_application.h"
 #include "scene/scene_grid.h"
+#include "scene/texture_looks.h"
 
 namespace
 {
@@ -49,7 +50,7 @@ double WorkingSetMegabytes()
 // clipboard is emptied.
 void MeasureLargeCopy(CMyD3DApplication& app, int size, bool bSeamless)
 {
-    app.seamless = bSeamless;
+    app.settings.seamless = bSeamless;
     const double steady = WorkingSetMegabytes();
     double peak = steady;
     const double start = Seconds();
@@ -93,7 +94,7 @@ void MeasureLargeCopy(CMyD3DApplication& app, int size, bool bSeamless)
         "ms; working set above steady %4.1f MB while drawn, %+5.1f MB on the clipboard, %+4.1f MB emptied\n",
         size, size, bSeamless ? " seamless" : "", total, startMs, medianMs, longestMs, lastMs, peak - steady,
         after - steady, emptied - steady);
-    app.seamless = false;
+    app.settings.seamless = false;
 }
 
 LRESULT CALLBACK BenchWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -193,28 +194,25 @@ int main()
     }
     std::vector<SceneVertex> vertices(2 * image.size());
     std::vector<D3DCOLOR> colours(image.size());
-    const struct
+    SceneSettings settings = StartSceneSettings();
+    for (int k = 0; k < TEXTURE_LOOK_COUNT; ++k)
     {
-        const char* name;
-        DWORD look;
-    } looks[] = {{"CPU grid build alone, Stone (default)", LOOK_STONE},
-                 {"CPU grid build alone, Clouds", LOOK_CLOUDS},
-                 {"CPU grid build alone, Marble", LOOK_MARBLE},
-                 {"CPU grid build alone, Wood", LOOK_WOOD}};
-    for (const auto& look : looks)
-    {
-        const SceneGridSettings settings = {app.gridSize, true, look.look, 1.0f, false};
-        Print(look.name, MedianMilliseconds([&] {
-                  BuildSceneGrid(image.data(), app.gridSize, settings, vertices.data(), colours.data());
+        settings.textureLook = TEXTURE_LOOKS[k].command;
+        char strName[64];
+        snprintf(strName, sizeof(strName), "CPU grid build alone, %s%s", TEXTURE_LOOKS[k].name,
+                 k == 0 ? " (default)" : "");
+        Print(strName, MedianMilliseconds([&] {
+                  BuildSceneGrid(image.data(), app.gridSize, app.gridSize, true, settings, vertices.data(),
+                                 colours.data());
               }));
     }
-    const SceneGridSettings settings = {app.gridSize, true, LOOK_STONE, 1.0f, false};
+    settings = StartSceneSettings();
     Print("CPU grid build into the locked vertex buffer, Stone", MedianMilliseconds([&] {
               void* pVertices = NULL;
               if (SUCCEEDED(app.sceneGridBuffer->Lock(0, 0, &pVertices, 0)))
               {
-                  BuildSceneGrid(image.data(), app.gridSize, settings, static_cast<SceneVertex*>(pVertices),
-                                 colours.data());
+                  BuildSceneGrid(image.data(), app.gridSize, app.gridSize, true, settings,
+                                 static_cast<SceneVertex*>(pVertices), colours.data());
                   app.sceneGridBuffer->Unlock();
               }
           }));
@@ -224,10 +222,10 @@ int main()
     app.deviceCaps = {};
     pDevice->GetDeviceCaps(&app.deviceCaps);
     Print("Regeneration, seamless (four passes)", MedianMilliseconds([&] {
-              app.seamless = true;
+              app.settings.seamless = true;
               app.regenerateTexture = true;
               app.AdvanceScene();
-              app.seamless = false;
+              app.settings.seamless = false;
           }));
     // A first copy warms the heap up, so the figures show the copy's own memory.
     MeasureLargeCopy(app, 512, false);

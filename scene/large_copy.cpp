@@ -106,6 +106,7 @@ void FillCopyTilePoints(int size, int tileRow, int tileColumn, const NoiseGridVe
 void WriteCopyTile(const DWORD* pTexels, int pitchTexels, const LargeCopyJob& job, const LargeCopyStep& step)
 {
     const int size = job.plan.size;
+    const TextureLook& look = DrawnTextureLook(job.settings.textureLook);
     const size_t rowBytes = TextureBitmapRowBytes(size);
     BYTE* pRows = job.pBitmap + sizeof(BITMAPINFOHEADER);
     for (int rr = 0; rr < COPY_TILE_SIZE; rr++)
@@ -121,9 +122,8 @@ void WriteCopyTile(const DWORD* pTexels, int pitchTexels, const LargeCopyJob& jo
             const int g = static_cast<int>((pRow[c] >> 8) & 0xFF);
             D3DCOLOR colour = 0;
             int diffuse = 0;
-            ComputeLook(job.settings.textureLook, b, g,
-                        job.lookColumns[static_cast<size_t>(step.tileColumn) * COPY_TILE_SIZE + c], &colour,
-                        &diffuse);
+            look.colour(b, g, job.lookColumns[static_cast<size_t>(step.tileColumn) * COPY_TILE_SIZE + c],
+                        &colour, &diffuse);
             *pPixel++ = static_cast<BYTE>(colour);
             *pPixel++ = static_cast<BYTE>(colour >> 8);
             *pPixel++ = static_cast<BYTE>(colour >> 16);
@@ -153,14 +153,9 @@ void CMyD3DApplication::StartLargeCopy(int size)
         return;
     }
     LargeCopyJob& job = largeCopy;
-    job.plan = MakeLargeCopyPlan(size, seamless);
+    job.plan = MakeLargeCopyPlan(size, settings.seamless);
     job.stepsDone = 0;
-    memcpy(job.settings.octaveEnabled, octaveEnabled, sizeof(job.settings.octaveEnabled));
-    job.settings.lacunarity = lacunarity;
-    job.settings.noiseScale = noiseScale;
-    memcpy(job.settings.noiseOffset, noiseOffset, sizeof(job.settings.noiseOffset));
-    job.settings.textureLook = textureLook;
-    job.settings.seamless = seamless;
+    job.settings = settings;
     copyStatusText[0] = '\0';
 
     const UINT tileSize = static_cast<UINT>(COPY_TILE_SIZE);
@@ -180,12 +175,12 @@ void CMyD3DApplication::StartLargeCopy(int size)
     WriteTextureBitmapHeader(size, job.pBitmap);
     // Rows of 512 and more pixels have no padding, so the tiles fill every byte.
     job.lookColumns.resize(static_cast<size_t>(size));
+    const TextureLook& look = DrawnTextureLook(settings.textureLook);
     for (int i = 0; i < size; i++)
     {
-        job.lookColumns[i] =
-            seamless ? MakeSeamlessLookColumn(i, size, noiseScale) : MakeLookColumn(i, size, noiseScale);
+        job.lookColumns[i] = MakeLookColumn(look, i, size, settings.noiseScale, settings.seamless);
     }
-    if (seamless)
+    if (settings.seamless)
     {
         job.seamlessSums.assign(static_cast<size_t>(SEAMLESS_CHANNELS) * TILE_POINTS, 0.0f);
         job.tileTexels.resize(TILE_POINTS);
@@ -225,14 +220,11 @@ bool CMyD3DApplication::RunLargeCopyStep()
     NoisePassInput input;
     input.points = job.tilePoints;
     input.pointCount = TILE_POINTS;
-    input.octaveEnabled = job.settings.octaveEnabled;
-    input.lacunarity = job.settings.lacunarity;
-    input.noiseScale = job.settings.noiseScale;
-    memcpy(input.noiseOffset, job.settings.noiseOffset, sizeof(input.noiseOffset));
+    input.settings = job.settings;
     input.gridSize = gridSize;
     if (job.settings.seamless)
     {
-        ShiftNoiseDomain(step.pass, input.noiseOffset);
+        ShiftNoiseDomain(step.pass, input.settings.noiseOffset);
     }
     D3DLOCKED_RECT locked = {};
     if (!RunNoisePass(job.tileTarget, input, &locked))

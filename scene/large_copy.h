@@ -10,7 +10,8 @@
 
 #include <vector>
 
-#include "scene/scene_grid.h"
+#include "scene/scene_settings.h"
+#include "scene/texture_looks.h"
 
 // Texels a side of one tile: the screen image's size, so a tile asks of the
 // device exactly what the screen's noise pass does.
@@ -47,25 +48,13 @@ int LargeCopyPercent(const LargeCopyPlan& plan, int stepsDone);
 // of the device, since only the number of tiles grows.
 bool DeviceCanDrawCopyTiles(const D3DCAPS9& caps);
 
-// The settings a copy keeps from its start: keys pressed meanwhile change
-// the screen, not the copy under way.
-struct CopySettings
-{
-    bool octaveEnabled[9];
-    float lacunarity;
-    float noiseScale;
-    float noiseOffset[3];
-    DWORD textureLook;
-    bool seamless;
-};
-
 // A copy under way. Its device objects live only while it runs.
 struct LargeCopyJob
 {
     bool active = false;
     LargeCopyPlan plan = {};
     int stepsDone = 0;
-    CopySettings settings = {};
+    SceneSettings settings = {}; // as at its start: keys pressed meanwhile change the screen only
     HGLOBAL hBitmap = NULL;
     BYTE* pBitmap = NULL; // hBitmap locked for the job's length
     IDirect3DSurface9* tileTarget = NULL;

@@ -33,7 +33,7 @@ CMyD3DApplication::CMyD3DApplication()
     gridSize = GRID_SIZE;
     overlayFont = new CTextureFont("Arial", OVERLAY_POINT_SIZE, FONT_STYLE_BOLD);
 
-    AssignSettings(StartSceneSettings());
+    settings = StartSceneSettings();
 
     snprintf(statusText, sizeof(statusText), "%s %d", "using vertex shader ", programNumber);
     ZeroMemory(&light0, sizeof(light0));
@@ -55,7 +55,7 @@ HRESULT CMyD3DApplication::ApproveDevice(const D3DCAPS9* pCaps, DWORD dwBehavior
 HRESULT CMyD3DApplication::PrepareApp()
 {
     GenerateNoiseTables();
-    noiseOffset[0] = noiseOffset[1] = noiseOffset[2] = 0.0f;
+    settings.noiseOffset[0] = settings.noiseOffset[1] = settings.noiseOffset[2] = 0.0f;
     if (noiseGridVertices == NULL)
     {
         noiseGridVertices =

@@ -64,10 +64,7 @@ public:
     void CopyTexture();
 
     // The settings as a whole and the information block (settings_commands.cpp).
-    SceneSettings CurrentSettings() const;
-    // The members only, without the menu or a regeneration.
-    void AssignSettings(const SceneSettings& settings);
-    void ApplySettings(HWND hWnd, const SceneSettings& settings);
+    void ApplySettings(HWND hWnd, const SceneSettings& applied);
     void PasteSettings(HWND hWnd);
     void ResetSettings(HWND hWnd);
     void ToggleInformation(HWND hWnd);
@@ -111,12 +108,10 @@ public:
     bool regenerateTexture;
     INT gridSize;
     INT targetPitchTexels;
-    bool octaveEnabled[9];
     bool reliefMode;
-    float noiseOffset[3];
-    float noiseScale;
-    float lacunarity;
-    DWORD textureLook;
+    // The look, the noise's scale, lacunarity, offset and octaves, and
+    // seamless mode: what the picture is made of and the settings line says.
+    SceneSettings settings;
 
     // The look's colour of every grid point as the last completed
     // regeneration built it, row r from r * gridSize on; what Copy hands out.
@@ -129,8 +124,7 @@ public:
     // fixed-function view is lit by it and judges its brightness by it.
     D3DLIGHT9 light0;
 
-    // Seamless mode, off at start, and its blended screen image.
-    bool seamless;
+    // Seamless mode's blended screen image.
     std::vector<float> seamlessSums;
     std::vector<DWORD> seamlessImage;
 

@@ -72,12 +72,7 @@ NoisePassInput CMyD3DApplication::ScreenNoisePass() const
     NoisePassInput input;
     input.points = noiseGridBuffer;
     input.pointCount = static_cast<UINT>(gridSize) * static_cast<UINT>(gridSize);
-    input.octaveEnabled = octaveEnabled;
-    input.lacunarity = lacunarity;
-    input.noiseScale = noiseScale;
-    input.noiseOffset[0] = noiseOffset[0];
-    input.noiseOffset[1] = noiseOffset[1];
-    input.noiseOffset[2] = noiseOffset[2];
+    input.settings = settings;
     input.gridSize = gridSize;
     return input;
 }
@@ -126,14 +121,16 @@ void CMyD3DApplication::DrawNoiseOctaves(const NoisePassInput& input)
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
 
     NoiseTurn turns[OCTAVE_SWITCHES];
-    const int turnCount = PlanNoiseTurns(input.octaveEnabled, input.lacunarity, input.gridSize, turns);
+    const int turnCount =
+        PlanNoiseTurns(input.settings.octaveEnabled, input.settings.lacunarity, input.gridSize, turns);
     const UINT pointCount = input.pointCount;
     for (int turn = 0; turn < turnCount; turn++)
     {
         const float octaveLength = turns[turn].octaveLength;
         const float octave[4] = {NOISE_PERIOD_RECIPROCAL, NOISE_INDEX_SCALE, 1.0f / octaveLength,
-                                 octaveLength * input.noiseScale};
-        const float offset[4] = {input.noiseOffset[0], input.noiseOffset[1], input.noiseOffset[2], 0.25f};
+                                 octaveLength * input.settings.noiseScale};
+        const float* pOffset = input.settings.noiseOffset;
+        const float offset[4] = {pOffset[0], pOffset[1], pOffset[2], 0.25f};
         device->SetVertexShaderConstantF(OCTAVE_REGISTER, octave, 1);
         device->SetVertexShaderConstantF(OFFSET_REGISTER, offset, 1);
         if (turns[turn].drawn)
@@ -205,7 +202,7 @@ bool CMyD3DApplication::RunSeamlessScreenPasses()
     for (int pass = 0; pass < SEAMLESS_PASSES; pass++)
     {
         NoisePassInput input = ScreenNoisePass();
-        ShiftNoiseDomain(pass, input.noiseOffset);
+        ShiftNoiseDomain(pass, input.settings.noiseOffset);
         D3DLOCKED_RECT lockedTarget = {};
         if (!RunNoisePass(noiseTarget, input, &lockedTarget))
         {
@@ -234,7 +231,8 @@ HRESULT CMyD3DApplication::AdvanceScene()
     // tried again next frame.
     const DWORD* pImage = NULL;
     D3DLOCKED_RECT lockedTarget = {};
-    if (seamless)
+    const bool bSeamless = settings.seamless;
+    if (bSeamless)
     {
         if (!RunSeamlessScreenPasses())
         {
@@ -256,25 +254,24 @@ HRESULT CMyD3DApplication::AdvanceScene()
     void* pVertices = NULL;
     if (!sceneGridBuffer || FAILED(sceneGridBuffer->Lock(0, 0, &pVertices, 0)))
     {
-        if (!seamless)
+        if (!bSeamless)
         {
             noiseTarget->UnlockRect();
         }
         return E_FAIL;
     }
-    const SceneGridSettings settings = {gridSize, reliefMode, textureLook, noiseScale, seamless};
     // Allocated by the first regeneration only; later ones reuse it.
     gridColours.resize(static_cast<size_t>(gridSize) * static_cast<size_t>(gridSize));
-    BuildSceneGrid(pImage, targetPitchTexels, settings, static_cast<SceneVertex*>(pVertices),
-                   gridColours.data());
-    sceneReadout.NoteRegeneration(pImage, targetPitchTexels, gridSize, CurrentSettings(), reliefMode);
-    if (!seamless)
+    BuildSceneGrid(pImage, targetPitchTexels, gridSize, reliefMode, settings,
+                   static_cast<SceneVertex*>(pVertices), gridColours.data());
+    sceneReadout.NoteRegeneration(pImage, targetPitchTexels, gridSize, settings, reliefMode);
+    if (!bSeamless)
     {
         noiseTarget->UnlockRect();
     }
     sceneGridBuffer->Unlock();
 
-    CopyNoiseToTexture(seamless ? pImage : NULL);
+    CopyNoiseToTexture(bSeamless ? pImage : NULL);
     gridColoursValid = true;
     regenerateTexture = false;
     return S_OK;

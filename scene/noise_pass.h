@@ -4,9 +4,7 @@
 #include <d3d9.h>
 
 #include "d3dx/render_to_surface.h"
-
-// Turns with a switch (keys 1 to 9); no later turn is ever drawn.
-const int OCTAVE_SWITCHES = 9;
+#include "scene/scene_settings.h"
 
 struct NoiseTurn
 {
@@ -26,11 +24,8 @@ struct NoisePassInput
 {
     IDirect3DVertexBuffer9* points;
     UINT pointCount;
-    const bool* octaveEnabled;
-    float lacunarity;
-    float noiseScale;
-    float noiseOffset[3]; // with any shift of the domain already added
-    int gridSize;         // the screen's: its stop rule decides the octaves of every pass
+    SceneSettings settings; // its noise offset with any shift of the domain already added
+    int gridSize;           // the screen's: its stop rule decides the octaves of every pass
 };
 
 // Makes the render-to-surface object of the noise pass: CreateRenderToSurface,

@@ -7,7 +7,7 @@
 #include "resources/resource.h"
 #include "scene/large_copy.h"
 #include "scene/my_application.h"
-#include "scene/scene_grid.h"
+#include "scene/texture_looks.h"
 
 namespace
 {
@@ -17,6 +17,43 @@ const float LACUNARITY_STEP = 0.05f;
 // The octave loop ends only while the lacunarity stays above 1.
 const float LACUNARITY_FLOOR = 1.0f;
 const float LACUNARITY_AFTER_FLOOR = 2.0f;
+
+float& ScaleOf(SceneSettings& settings)
+{
+    return settings.noiseScale;
+}
+float& LacunarityOf(SceneSettings& settings)
+{
+    return settings.lacunarity;
+}
+float& OffsetXOf(SceneSettings& settings)
+{
+    return settings.noiseOffset[0];
+}
+float& OffsetYOf(SceneSettings& settings)
+{
+    return settings.noiseOffset[1];
+}
+float& OffsetZOf(SceneSettings& settings)
+{
+    return settings.noiseOffset[2];
+}
+
+// The keys that step one number of the settings.
+struct SteppingKey
+{
+    WPARAM key;
+    float& (*value)(SceneSettings& settings);
+    float step;
+    bool bFloored; // at or below LACUNARITY_FLOOR it goes on at LACUNARITY_AFTER_FLOOR
+};
+const SteppingKey STEPPING_KEYS[] = {
+    {'D', ScaleOf, PARAMETER_STEP, false},       {'C', ScaleOf, -PARAMETER_STEP, false},
+    {'A', OffsetZOf, PARAMETER_STEP, false},     {'Z', OffsetZOf, -PARAMETER_STEP, false},
+    {'Y', LacunarityOf, LACUNARITY_STEP, false}, {'H', LacunarityOf, -LACUNARITY_STEP, true},
+    {VK_UP, OffsetYOf, PARAMETER_STEP, false},   {VK_DOWN, OffsetYOf, -PARAMETER_STEP, false},
+    {VK_LEFT, OffsetXOf, PARAMETER_STEP, false}, {VK_RIGHT, OffsetXOf, -PARAMETER_STEP, false},
+};
 
 const D3DCOLOR OVERLAY_STATUS_COLOUR = 0xFFFFFF00;
 const D3DCOLOR OVERLAY_HINT_COLOUR = 0xFFFFFFA0;
@@ -33,51 +70,50 @@ const char* const SEAMLESS_STATUS_TEXT = "seamless";
 // Between the position line and what follows it on the status line.
 const float OVERLAY_STATUS_GAP = 12.0f;
 
-// The scale each look starts from.
-float LookScale(DWORD dwCommand)
-{
-    switch (dwCommand)
-    {
-    case LOOK_MARBLE:
-        return 0.5f;
-    case LOOK_WOOD:
-        return 0.15f;
-    default:
-        return 1.0f;
-    }
-}
-
-bool IsLookCommand(DWORD dwCommand)
-{
-    return dwCommand >= LOOK_STONE && dwCommand <= LOOK_WOOD;
-}
-
 } // namespace
 
 void CMyD3DApplication::ApplySceneKey(WPARAM wKey)
 {
-    bool bRegenerate = true;
+    for (const SteppingKey& stepping : STEPPING_KEYS)
+    {
+        if (stepping.key == wKey)
+        {
+            float& value = stepping.value(settings);
+            value += stepping.step;
+            if (stepping.bFloored && value <= LACUNARITY_FLOOR)
+            {
+                value = LACUNARITY_AFTER_FLOOR;
+            }
+            regenerateTexture = true;
+            return;
+        }
+    }
 
     if (wKey >= '1' && wKey <= '9')
     {
-        bool& bEnabled = octaveEnabled[wKey - '1'];
+        bool& bEnabled = settings.octaveEnabled[wKey - '1'];
         bEnabled = !bEnabled;
+        regenerateTexture = true;
     }
-    else if (wKey == 'W' || wKey == 'S')
+    else if (wKey == 'M' || wKey == 'N')
     {
-        bRegenerate = false;
-        if (device)
-        {
-            const bool bWireframe = wKey == 'W';
-            wireframeFill = bWireframe;
-            device->SetTextureStageState(0, D3DTSS_COLOROP,
-                                         bWireframe ? D3DTOP_SELECTARG2 : D3DTOP_SELECTARG1);
-            device->SetRenderState(D3DRS_FILLMODE, bWireframe ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
-        }
+        blendScene = wKey == 'N';
+        regenerateTexture = true;
+    }
+    else if (wKey == 'F' || wKey == 'R')
+    {
+        reliefMode = wKey == 'R';
+        regenerateTexture = true;
+    }
+    else if ((wKey == 'W' || wKey == 'S') && device)
+    {
+        const bool bWireframe = wKey == 'W';
+        wireframeFill = bWireframe;
+        device->SetTextureStageState(0, D3DTSS_COLOROP, bWireframe ? D3DTOP_SELECTARG2 : D3DTOP_SELECTARG1);
+        device->SetRenderState(D3DRS_FILLMODE, bWireframe ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
     }
     else if (wKey == 'V')
     {
-        bRegenerate = false;
         useVertexProgram = useVertexProgram ? 0 : 1;
         if (useVertexProgram)
         {
@@ -88,83 +124,23 @@ void CMyD3DApplication::ApplySceneKey(WPARAM wKey)
             snprintf(statusText, sizeof(statusText), "%s", "using FF vertex pipeline");
         }
     }
-    else if (wKey == 'M' || wKey == 'N')
-    {
-        blendScene = wKey == 'N';
-    }
-    else if (wKey == 'F' || wKey == 'R')
-    {
-        reliefMode = wKey == 'R';
-    }
-    else if (wKey == 'D')
-    {
-        noiseScale += PARAMETER_STEP;
-    }
-    else if (wKey == 'C')
-    {
-        noiseScale -= PARAMETER_STEP;
-    }
-    else if (wKey == 'A')
-    {
-        noiseOffset[2] += PARAMETER_STEP;
-    }
-    else if (wKey == 'Z')
-    {
-        noiseOffset[2] -= PARAMETER_STEP;
-    }
-    else if (wKey == 'Y')
-    {
-        lacunarity += LACUNARITY_STEP;
-    }
-    else if (wKey == 'H')
-    {
-        lacunarity -= LACUNARITY_STEP;
-        if (lacunarity <= LACUNARITY_FLOOR)
-        {
-            lacunarity = LACUNARITY_AFTER_FLOOR;
-        }
-    }
-    else if (wKey == VK_UP)
-    {
-        noiseOffset[1] += PARAMETER_STEP;
-    }
-    else if (wKey == VK_DOWN)
-    {
-        noiseOffset[1] -= PARAMETER_STEP;
-    }
-    else if (wKey == VK_LEFT)
-    {
-        noiseOffset[0] += PARAMETER_STEP;
-    }
-    else if (wKey == VK_RIGHT)
-    {
-        noiseOffset[0] -= PARAMETER_STEP;
-    }
-    else
-    {
-        bRegenerate = false;
-    }
-
-    if (bRegenerate)
-    {
-        regenerateTexture = true;
-    }
 }
 
 void CMyD3DApplication::ChooseTextureLook(HWND hWnd, DWORD dwCommand)
 {
-    noiseScale = LookScale(dwCommand);
+    settings.noiseScale = DrawnTextureLook(dwCommand).startScale;
     HMENU hMenu = GetMenu(hWnd);
-    CheckMenuItem(hMenu, textureLook, MF_BYCOMMAND | MF_UNCHECKED);
+    CheckMenuItem(hMenu, settings.textureLook, MF_BYCOMMAND | MF_UNCHECKED);
     CheckMenuItem(hMenu, dwCommand, MF_BYCOMMAND | MF_CHECKED);
-    textureLook = dwCommand;
+    settings.textureLook = dwCommand;
     regenerateTexture = true;
 }
 
 void CMyD3DApplication::ToggleSeamless(HWND hWnd)
 {
-    seamless = !seamless;
-    CheckMenuItem(GetMenu(hWnd), IDM_SEAMLESS, MF_BYCOMMAND | (seamless ? MF_CHECKED : MF_UNCHECKED));
+    settings.seamless = !settings.seamless;
+    CheckMenuItem(GetMenu(hWnd), IDM_SEAMLESS,
+                  MF_BYCOMMAND | (settings.seamless ? MF_CHECKED : MF_UNCHECKED));
     regenerateTexture = true;
 }
 
@@ -190,7 +166,7 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
         // The command alone: a sender's notification code in the high word
         // must not end up as the look.
         const DWORD dwCommand = LOWORD(wParam);
-        if (IsLookCommand(dwCommand))
+        if (FindTextureLook(dwCommand))
         {
             ChooseTextureLook(hWnd, dwCommand);
         }
@@ -214,8 +190,8 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
 void CMyD3DApplication::DrawOverlay()
 {
     snprintf(statusText, sizeof(statusText), "x %0.6f y %0.6f z %0.6f scale %0.6f",
-             static_cast<double>(noiseOffset[0]), static_cast<double>(noiseOffset[1]),
-             static_cast<double>(noiseOffset[2]), static_cast<double>(noiseScale));
+             static_cast<double>(settings.noiseOffset[0]), static_cast<double>(settings.noiseOffset[1]),
+             static_cast<double>(settings.noiseOffset[2]), static_cast<double>(settings.noiseScale));
 
     if (!overlayFont)
     {
@@ -233,8 +209,8 @@ void CMyD3DApplication::DrawOverlay()
 void CMyD3DApplication::DrawStatusAddition()
 {
     char strAddition[96];
-    snprintf(strAddition, sizeof(strAddition), "%s%s%s", seamless ? SEAMLESS_STATUS_TEXT : "",
-             (seamless && copyStatusText[0]) ? "  " : "", copyStatusText);
+    snprintf(strAddition, sizeof(strAddition), "%s%s%s", settings.seamless ? SEAMLESS_STATUS_TEXT : "",
+             (settings.seamless && copyStatusText[0]) ? "  " : "", copyStatusText);
     if (strAddition[0] == '\0')
     {
         return;

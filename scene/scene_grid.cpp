@@ -4,37 +4,13 @@
 #include <stdlib.h>
 #include <vector>
 
-#include "scene/banded_trig.h"
-#include "scene/seamless.h"
+#include "scene/texture_looks.h"
 
 namespace
 {
 
-const D3DCOLOR OPAQUE_BLACK = 0xFF000000;
-const D3DCOLOR GREY_STEP = 0x00010101;
-
 // The normal of strips whose neighbours the map does not hold: a level map's.
 const float LEVEL_NORMAL[3] = {0.0f, 0.0f, 1.0f};
-
-// k / 255 for every channel value k, exactly as the division gives it.
-struct ChannelFractions
-{
-    double value[256];
-    ChannelFractions()
-    {
-        for (int k = 0; k < 256; k++)
-        {
-            value[k] = k / 255.0;
-        }
-    }
-};
-const ChannelFractions CHANNEL = ChannelFractions();
-
-D3DCOLOR OpaqueColour(int red, int green, int blue)
-{
-    return OPAQUE_BLACK | (static_cast<DWORD>(red) << 16) | (static_cast<DWORD>(green) << 8) |
-           static_cast<DWORD>(blue);
-}
 
 // The normal of grid row r (1 to n - 1), column i, from the slopes of the
 // diffuse map. Column -1 and n reach into the neighbouring row; the byte past
@@ -63,70 +39,10 @@ void NormalRow(const BYTE* pDiffuseMap, int n, int r, float* pNormals)
 
 } // namespace
 
-LookColumn MakeLookColumn(int column, int gridSize, float noiseScale)
+void BuildSceneGrid(const DWORD* pTexels, int pitchTexels, int gridSize, bool bReliefMode,
+                    const SceneSettings& settings, SceneVertex* pVertices, D3DCOLOR* pColours)
 {
-    const float size = static_cast<float>(gridSize);
-    LookColumn lookColumn;
-    lookColumn.marbleCalm = static_cast<float>(8 * column) * noiseScale / size;
-    lookColumn.marbleBands = static_cast<float>(18 * column) * noiseScale / size;
-    const float rings = static_cast<float>(column) * noiseScale / size;
-    lookColumn.woodRings = static_cast<double>(rings) * 3.1415 * 50.0;
-    return lookColumn;
-}
-
-void MarbleColour(int m, D3DCOLOR* pColour, int* pDiffuse)
-{
-    *pColour = OpaqueColour(3 * m / 5, m / 2 + 64, m / 2 + 64);
-    *pDiffuse = (m < 60) ? 10 : m / 6;
-}
-
-void WoodColour(int m, D3DCOLOR* pColour, int* pDiffuse)
-{
-    *pColour = OpaqueColour(m / 2 + (255 - m) / 4, m / 3 + (255 - m) / 8, 0);
-    *pDiffuse = (m < 60) ? m / 3 + (m & 3) : (m & 3) + 20;
-}
-
-void ComputeLook(DWORD textureLook, int b, int g, const LookColumn& column, D3DCOLOR* pColour, int* pDiffuse)
-{
-    switch (textureLook)
-    {
-    case LOOK_CLOUDS: {
-        const int c = abs(b - g);
-        *pColour = OPAQUE_BLACK + static_cast<DWORD>(c) * GREY_STEP;
-        *pDiffuse = c;
-        break;
-    }
-    case LOOK_MARBLE: {
-        const int c = abs(b - g);
-        const int w = b & g;
-        // Where the noise is weak the bands follow the column alone.
-        const int m = (c <= 10) ? TruncatedCosine(column.marbleCalm + c * 6.283 / 24.0, 127.0, 128.0)
-                                : TruncatedSine(w / 4.0 + column.marbleBands + 8.0 * c / 255.0, 127.0, 128.0);
-        MarbleColour(m, pColour, pDiffuse);
-        break;
-    }
-    case LOOK_WOOD: {
-        const double angle =
-            column.woodRings + (CHANNEL.value[b] + CHANNEL.value[g] + (b | g) * 0.013) * 19.0;
-        WoodColour(TruncatedSine(angle, 127.0, 0.0) + 128, pColour, pDiffuse);
-        break;
-    }
-    case LOOK_STONE:
-    default: {
-        // 0 to 256: the top value wraps the colour to 0x00010100 and the
-        // diffuse byte to 0.
-        const int s = static_cast<int>((CHANNEL.value[b] - CHANNEL.value[g] + 1.0) * 128.0);
-        *pColour = OPAQUE_BLACK + static_cast<DWORD>(s) * GREY_STEP;
-        *pDiffuse = s;
-        break;
-    }
-    }
-}
-
-void BuildSceneGrid(const DWORD* pTexels, int pitchTexels, const SceneGridSettings& settings,
-                    SceneVertex* pVertices, D3DCOLOR* pColours)
-{
-    const int n = settings.gridSize;
+    const int n = gridSize;
     if (n <= 0)
     {
         return;
@@ -140,6 +56,7 @@ void BuildSceneGrid(const DWORD* pTexels, int pitchTexels, const SceneGridSettin
     // One byte more than the map: the right neighbour of its last byte.
     std::vector<BYTE> diffuseMap(texelCount + 1);
 
+    const TextureLook& look = DrawnTextureLook(settings.textureLook);
     const double half = static_cast<double>(static_cast<float>(n) / 2.0f);
     std::vector<float> across(n);
     std::vector<float> columnU(n);
@@ -148,8 +65,7 @@ void BuildSceneGrid(const DWORD* pTexels, int pitchTexels, const SceneGridSettin
     {
         across[i] = static_cast<float>((i - half) / half);
         columnU[i] = static_cast<float>(i) / static_cast<float>(n);
-        lookColumns[i] = settings.seamless ? MakeSeamlessLookColumn(i, n, settings.noiseScale)
-                                           : MakeLookColumn(i, n, settings.noiseScale);
+        lookColumns[i] = MakeLookColumn(look, i, n, settings.noiseScale, settings.seamless);
     }
     std::vector<float> depth(n + 1);
     std::vector<float> rowV(n + 1);
@@ -168,10 +84,9 @@ void BuildSceneGrid(const DWORD* pTexels, int pitchTexels, const SceneGridSettin
             const int g = static_cast<int>((pRow[i] >> 8) & 0xFF);
             const size_t index = static_cast<size_t>(r) * n + i;
             int diffuse = 0;
-            ComputeLook(settings.textureLook, b, g, lookColumns[i], &pColours[index], &diffuse);
+            look.colour(b, g, lookColumns[i], &pColours[index], &diffuse);
             diffuseMap[index] = static_cast<BYTE>(diffuse & 0xFF);
-            heights[index] =
-                settings.reliefMode ? static_cast<float>(CHANNEL.value[b] - CHANNEL.value[g]) : 0.0f;
+            heights[index] = bReliefMode ? static_cast<float>(ChannelFraction(b) - ChannelFraction(g)) : 0.0f;
         }
     }
     // The map wraps from its last byte to its first, as its rows wrap below.

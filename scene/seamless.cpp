@@ -5,21 +5,6 @@
 namespace
 {
 
-const double TWO_PI = 6.283185307179586;
-
-// The factors of i * noiseScale / n in the banded looks' column terms.
-const double MARBLE_CALM_FACTOR = 8.0;
-const double MARBLE_BANDS_FACTOR = 18.0;
-const double WOOD_RINGS_FACTOR = 3.1415 * 50.0;
-
-// The column term at the square's far side, rounded to whole turns, spread
-// evenly over the columns.
-double WholeTurnsTerm(double factor, float noiseScale, int column, int gridSize)
-{
-    const double turns = floor(factor * noiseScale / TWO_PI + 0.5);
-    return turns * TWO_PI * column / gridSize;
-}
-
 double PassWeight(int pass, double u, double v)
 {
     const double wx = (pass & 1) ? u : 1.0 - u;
@@ -97,13 +82,4 @@ void ResolveSeamlessPasses(const float* pSums, size_t texelCount, DWORD* pTexels
         }
         pTexels[t] = dwTexel;
     }
-}
-
-LookColumn MakeSeamlessLookColumn(int column, int gridSize, float noiseScale)
-{
-    LookColumn lookColumn;
-    lookColumn.marbleCalm = WholeTurnsTerm(MARBLE_CALM_FACTOR, noiseScale, column, gridSize);
-    lookColumn.marbleBands = WholeTurnsTerm(MARBLE_BANDS_FACTOR, noiseScale, column, gridSize);
-    lookColumn.woodRings = WholeTurnsTerm(WOOD_RINGS_FACTOR, noiseScale, column, gridSize);
-    return lookColumn;
 }

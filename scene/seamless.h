@@ -10,14 +10,12 @@
 // squares, so that the blend of the four independent noises keeps their
 // contrast; the octaves' weights in alpha are blended as they are. The
 // banded looks' column terms are rounded to whole turns across the square,
-// so that they tile too.
+// so that they tile too (each look's seamlessColumn, texture_looks.h).
 #pragma once
 
 #include <d3d9.h>
 
 #include <stddef.h>
-
-#include "scene/scene_grid.h"
 
 const int SEAMLESS_PASSES = 4;
 // Blue, green, red and alpha of every texel are blended.
@@ -51,7 +49,3 @@ void AddSeamlessPass(const DWORD* pTexels, int pitchTexels, const SeamlessRegion
 
 // The blended texels, each channel rounded to the nearest level.
 void ResolveSeamlessPasses(const float* pSums, size_t texelCount, DWORD* pTexels);
-
-// The banded looks' column terms with the number of turns across the square
-// rounded to a whole number, so that column n continues column 0.
-LookColumn MakeSeamlessLookColumn(int column, int gridSize, float noiseScale);

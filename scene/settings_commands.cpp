@@ -8,7 +8,6 @@
 #include <string.h>
 
 #include "scene/my_application.h"
-#include "scene/scene_grid.h"
 #include "scene/settings_clipboard.h"
 
 namespace
@@ -21,38 +20,15 @@ const char* const RESET_MESSAGE = "Settings reset to the start values";
 
 } // namespace
 
-SceneSettings CMyD3DApplication::CurrentSettings() const
-{
-    SceneSettings settings;
-    ZeroMemory(&settings, sizeof(settings));
-    settings.textureLook = textureLook;
-    settings.noiseScale = noiseScale;
-    settings.lacunarity = lacunarity;
-    memcpy(settings.noiseOffset, noiseOffset, sizeof(settings.noiseOffset));
-    memcpy(settings.octaveEnabled, octaveEnabled, sizeof(settings.octaveEnabled));
-    settings.seamless = seamless;
-    return settings;
-}
-
-void CMyD3DApplication::AssignSettings(const SceneSettings& settings)
-{
-    textureLook = settings.textureLook;
-    noiseScale = settings.noiseScale;
-    lacunarity = settings.lacunarity;
-    memcpy(noiseOffset, settings.noiseOffset, sizeof(noiseOffset));
-    memcpy(octaveEnabled, settings.octaveEnabled, sizeof(octaveEnabled));
-    seamless = settings.seamless;
-}
-
-void CMyD3DApplication::ApplySettings(HWND hWnd, const SceneSettings& settings)
+void CMyD3DApplication::ApplySettings(HWND hWnd, const SceneSettings& applied)
 {
     // Unlike a choice in the menu, a look from the settings keeps the scale
     // they give or the one the scene has.
     HMENU hMenu = GetMenu(hWnd);
-    CheckMenuItem(hMenu, textureLook, MF_BYCOMMAND | MF_UNCHECKED);
-    CheckMenuItem(hMenu, settings.textureLook, MF_BYCOMMAND | MF_CHECKED);
-    AssignSettings(settings);
-    CheckMenuItem(hMenu, IDM_SEAMLESS, MF_BYCOMMAND | (seamless ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(hMenu, settings.textureLook, MF_BYCOMMAND | MF_UNCHECKED);
+    CheckMenuItem(hMenu, applied.textureLook, MF_BYCOMMAND | MF_CHECKED);
+    settings = applied;
+    CheckMenuItem(hMenu, IDM_SEAMLESS, MF_BYCOMMAND | (settings.seamless ? MF_CHECKED : MF_UNCHECKED));
     regenerateTexture = true;
 }
 
@@ -62,7 +38,7 @@ void CMyD3DApplication::PasteSettings(HWND hWnd)
     char strText[SETTINGS_TEXT_LIMIT + 2];
     size_t length = 0;
     char strFault[SETTINGS_ERROR_SIZE] = "";
-    SceneSettings settings = CurrentSettings();
+    SceneSettings pasted = settings;
     switch (ReadSettingsText(hWnd, strText, sizeof(strText), &length))
     {
     case SETTINGS_TEXT_BUSY:
@@ -72,7 +48,7 @@ void CMyD3DApplication::PasteSettings(HWND hWnd)
         snprintf(strFault, sizeof(strFault), "there is no text on the clipboard");
         break;
     case SETTINGS_TEXT_READ:
-        ParseSettingsLine(strText, length, &settings, strFault, sizeof(strFault));
+        ParseSettingsLine(strText, length, &pasted, strFault, sizeof(strFault));
         break;
     }
     if (strFault[0] != '\0')
@@ -83,7 +59,7 @@ void CMyD3DApplication::PasteSettings(HWND hWnd)
         settingsPasteCalls.messageBeep(MB_ICONWARNING);
         return;
     }
-    ApplySettings(hWnd, settings);
+    ApplySettings(hWnd, pasted);
     sceneReadout.SetMessage(PASTED_MESSAGE);
 }
 
@@ -142,7 +118,7 @@ ReadoutState CMyD3DApplication::MakeReadoutState() const
 {
     ReadoutState state;
     ZeroMemory(&state, sizeof(state));
-    state.settings = CurrentSettings();
+    state.settings = settings;
     state.regenerated = sceneReadout.regeneratedSettings;
     state.reliefMode = reliefMode;
     state.regeneratedRelief = sceneReadout.regeneratedRelief;

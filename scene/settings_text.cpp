@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "scene/scene_grid.h"
+#include "scene/texture_looks.h"
 
 namespace
 {
@@ -23,18 +23,6 @@ const int MAX_FLOAT_DIGITS = 9;
 const size_t FLOAT_WHOLE_TEXT_SIZE = 48;
 // How much of a bad token the message quotes.
 const int QUOTED_TOKEN_CHARS = 20;
-
-struct LookEntry
-{
-    DWORD command;
-    const char* name;
-};
-const LookEntry LOOKS[] = {
-    {LOOK_STONE, "stone"},
-    {LOOK_CLOUDS, "clouds"},
-    {LOOK_MARBLE, "marble"},
-    {LOOK_WOOD, "wood"},
-};
 
 enum FieldKind
 {
@@ -186,11 +174,11 @@ bool ParseFieldValue(const FieldEntry& field, const char* strValue, SceneSetting
     switch (field.kind)
     {
     case FIELD_LOOK:
-        for (const LookEntry& look : LOOKS)
+        for (int k = 0; k < TEXTURE_LOOK_COUNT; ++k)
         {
-            if (SameWord(strValue, look.name))
+            if (SameWord(strValue, TEXTURE_LOOKS[k].name))
             {
-                pSettings->textureLook = look.command;
+                pSettings->textureLook = TEXTURE_LOOKS[k].command;
                 return true;
             }
         }
@@ -269,22 +257,6 @@ bool ParseFieldValue(const FieldEntry& field, const char* strValue, SceneSetting
 
 } // namespace
 
-SceneSettings StartSceneSettings()
-{
-    SceneSettings settings;
-    ZeroMemory(&settings, sizeof(settings));
-    settings.textureLook = LOOK_STONE;
-    settings.noiseScale = 1.0f;
-    settings.lacunarity = 1.5f;
-    for (int k = 0; k < OCTAVE_SWITCHES; ++k)
-    {
-        // The ninth octave is off at start.
-        settings.octaveEnabled[k] = k < OCTAVE_SWITCHES - 1;
-    }
-    settings.seamless = false;
-    return settings;
-}
-
 void FormatShortestFloat(float value, char* strText, size_t textSize)
 {
     if (textSize == 0)
@@ -329,14 +301,8 @@ void FormatShortestFloat(float value, char* strText, size_t textSize)
 
 const char* SettingsLookName(DWORD textureLook)
 {
-    for (const LookEntry& look : LOOKS)
-    {
-        if (look.command == textureLook)
-        {
-            return look.name;
-        }
-    }
-    return NULL;
+    const TextureLook* pLook = FindTextureLook(textureLook);
+    return pLook ? pLook->name : NULL;
 }
 
 void FormatOctaves(const bool* pOctaveEnabled, char* strText, size_t textSize)

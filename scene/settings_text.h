@@ -9,21 +9,7 @@
 
 #include <stddef.h>
 
-#include "scene/noise_pass.h"
-
-// What the settings line carries: everything that decides the picture.
-struct SceneSettings
-{
-    DWORD textureLook;
-    float noiseScale;
-    float lacunarity;
-    float noiseOffset[3];
-    bool octaveEnabled[OCTAVE_SWITCHES];
-    bool seamless;
-};
-
-// The values a new scene starts with, and Reset settings returns to.
-SceneSettings StartSceneSettings();
+#include "scene/scene_settings.h"
 
 // Enough for the shortest form of any float ("-1.17549435e-38") and its NUL.
 const size_t FLOAT_TEXT_SIZE = 20;

@@ -61,14 +61,14 @@ protected:
     {
         for (int k = 0; k < 9; k++)
         {
-            app.octaveEnabled[k] = settings.octaveEnabled[k];
+            app.settings.octaveEnabled[k] = settings.octaveEnabled[k];
         }
         for (int axis = 0; axis < 3; axis++)
         {
-            app.noiseOffset[axis] = settings.offset[axis];
+            app.settings.noiseOffset[axis] = settings.offset[axis];
         }
-        app.noiseScale = settings.scale;
-        app.lacunarity = settings.lacunarity;
+        app.settings.noiseScale = settings.scale;
+        app.settings.lacunarity = settings.lacunarity;
         app.regenerateTexture = true;
     }
 

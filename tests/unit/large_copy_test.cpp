@@ -271,11 +271,11 @@ TEST_F(LargeCopyTest, TAndTheMenuItemToggleSeamlessWithItsCheckMarkAndARegenerat
 {
     BringUp();
     ASSERT_EQ(S_OK, app.AdvanceScene());
-    EXPECT_FALSE(app.seamless);
+    EXPECT_FALSE(app.settings.seamless);
     EXPECT_EQ(0u, MenuState(IDM_SEAMLESS) & MF_CHECKED);
 
     app.HandleMessage(hWnd, WM_KEYDOWN, 'T', 1);
-    EXPECT_TRUE(app.seamless);
+    EXPECT_TRUE(app.settings.seamless);
     EXPECT_TRUE(app.regenerateTexture);
     EXPECT_NE(0u, MenuState(IDM_SEAMLESS) & MF_CHECKED);
     FakeLog().Clear();
@@ -288,7 +288,7 @@ TEST_F(LargeCopyTest, TAndTheMenuItemToggleSeamlessWithItsCheckMarkAndARegenerat
     EXPECT_EQ(SEAMLESS_PASSES, nPasses);
 
     Command(IDM_SEAMLESS);
-    EXPECT_FALSE(app.seamless);
+    EXPECT_FALSE(app.settings.seamless);
     EXPECT_TRUE(app.regenerateTexture);
     EXPECT_EQ(0u, MenuState(IDM_SEAMLESS) & MF_CHECKED);
 }

@@ -35,14 +35,14 @@ TEST(SceneObject, StartingValues)
     EXPECT_TRUE(app.reliefMode);
     for (int k = 0; k < 9; k++)
     {
-        EXPECT_EQ(k < 8, app.octaveEnabled[k]) << "switch " << k + 1;
+        EXPECT_EQ(k < 8, app.settings.octaveEnabled[k]) << "switch " << k + 1;
     }
-    EXPECT_EQ(0.0f, app.noiseOffset[0]);
-    EXPECT_EQ(0.0f, app.noiseOffset[1]);
-    EXPECT_EQ(0.0f, app.noiseOffset[2]);
-    EXPECT_EQ(1.0f, app.noiseScale);
-    EXPECT_EQ(1.5f, app.lacunarity);
-    EXPECT_EQ(40011u, app.textureLook);
+    EXPECT_EQ(0.0f, app.settings.noiseOffset[0]);
+    EXPECT_EQ(0.0f, app.settings.noiseOffset[1]);
+    EXPECT_EQ(0.0f, app.settings.noiseOffset[2]);
+    EXPECT_EQ(1.0f, app.settings.noiseScale);
+    EXPECT_EQ(1.5f, app.settings.lacunarity);
+    EXPECT_EQ(40011u, app.settings.textureLook);
     const void* interfaces[] = {app.noiseRenderer, app.noiseTarget,      app.sceneGridBuffer,
                                 app.colourShader,  app.sceneDeclaration, app.noiseGridBuffer,
                                 app.noiseShader,   app.noiseDeclaration, app.noiseTexture};
@@ -93,10 +93,10 @@ class SceneLifecycleTest : public SceneOnFakeDeviceTest
 TEST_F(SceneLifecycleTest, PreparationMakesTheTablesAndTheNoiseGridOnce)
 {
     memset(permutationTable, 0, sizeof(permutationTable));
-    app.noiseOffset[2] = 5.0f;
+    app.settings.noiseOffset[2] = 5.0f;
     ASSERT_EQ(S_OK, app.PrepareApp());
     EXPECT_EQ(16, permutationTable[0]);
-    EXPECT_EQ(0.0f, app.noiseOffset[2]);
+    EXPECT_EQ(0.0f, app.settings.noiseOffset[2]);
     ASSERT_NE(nullptr, noiseGridVertices);
     EXPECT_EQ(-1.0f, noiseGridVertices[0].position[0]);
     EXPECT_EQ(1.3177084f, noiseGridVertices[16383].noisePoint[1]);

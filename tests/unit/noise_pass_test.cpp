@@ -118,9 +118,9 @@ protected:
     {
         std::vector<SceneVertex> vertices(2 * 128 * 128);
         std::vector<D3DCOLOR> colours(128 * 128);
-        const SceneGridSettings settings = {128, app.reliefMode, app.textureLook, app.noiseScale, false};
         BuildSceneGrid(reinterpret_cast<const DWORD*>(pTarget->bits.data()),
-                       static_cast<int>(pTarget->pitch / 4), settings, vertices.data(), colours.data());
+                       static_cast<int>(pTarget->pitch / 4), 128, app.reliefMode, app.settings,
+                       vertices.data(), colours.data());
         return vertices;
     }
 
@@ -227,11 +227,11 @@ TEST_F(NoisePassTest, EveryOctaveIsDrawnWithStageOneOffAndTheScenesStageOneComes
 
 TEST_F(NoisePassTest, ConstantsCarryOffsetScaleAndLacunarity)
 {
-    app.noiseOffset[0] = 0.5f;
-    app.noiseOffset[1] = -0.25f;
-    app.noiseOffset[2] = 3.0f;
-    app.noiseScale = 0.15f;
-    app.lacunarity = 2.0f;
+    app.settings.noiseOffset[0] = 0.5f;
+    app.settings.noiseOffset[1] = -0.25f;
+    app.settings.noiseOffset[2] = 3.0f;
+    app.settings.noiseScale = 0.15f;
+    app.settings.lacunarity = 2.0f;
     ASSERT_EQ(S_OK, app.AdvanceScene());
     const std::vector<FakeCall> constants = FakeLog().Calls("SetVertexShaderConstantF");
     ASSERT_EQ(16u, constants.size());
@@ -243,8 +243,8 @@ TEST_F(NoisePassTest, ConstantsCarryOffsetScaleAndLacunarity)
 
 TEST_F(NoisePassTest, TheGridIsBuiltFromTheReadBackImage)
 {
-    app.textureLook = LOOK_MARBLE;
-    app.noiseScale = 0.5f;
+    app.settings.textureLook = IDM_TEXTURE_MARBLE;
+    app.settings.noiseScale = 0.5f;
     ASSERT_EQ(S_OK, app.AdvanceScene());
     EXPECT_EQ(D3DLOCK_READONLY, Target()->lastLockFlags);
     EXPECT_FALSE(Target()->locked);
@@ -297,11 +297,11 @@ TEST_F(NoisePassTest, AllSwitchesOffKeepTheImageAndRebuildTheGrid)
     // From now on the pass would paint something else, if it drew.
     PaintTargetAtEndScene([](UINT, UINT) -> DWORD { return 0; });
     Renderer()->onEndScene = nullptr;
-    for (bool& bOn : app.octaveEnabled)
+    for (bool& bOn : app.settings.octaveEnabled)
     {
         bOn = false;
     }
-    app.textureLook = LOOK_CLOUDS;
+    app.settings.textureLook = IDM_TEXTURE_CLOUDS;
     app.reliefMode = false;
     app.regenerateTexture = true;
     FakeLog().Clear();

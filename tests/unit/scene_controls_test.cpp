@@ -49,13 +49,13 @@ struct ControlState
     static ControlState Of(const CMyD3DApplication& app)
     {
         ControlState state;
-        std::copy(app.octaveEnabled, app.octaveEnabled + 9, state.octaves);
+        std::copy(app.settings.octaveEnabled, app.settings.octaveEnabled + 9, state.octaves);
         state.blend = app.blendScene;
         state.relief = app.reliefMode;
-        std::copy(app.noiseOffset, app.noiseOffset + 3, state.offset);
-        state.scale = app.noiseScale;
-        state.lacunarity = app.lacunarity;
-        state.look = app.textureLook;
+        std::copy(app.settings.noiseOffset, app.settings.noiseOffset + 3, state.offset);
+        state.scale = app.settings.noiseScale;
+        state.lacunarity = app.settings.lacunarity;
+        state.look = app.settings.textureLook;
         state.useProgram = app.useVertexProgram;
         state.status = app.statusText;
         return state;
@@ -224,7 +224,7 @@ TEST_F(SceneControlsTest, OctaveKeysToggleAndVAlternatesItsTwoTexts)
 {
     Key('3');
     Key('3');
-    EXPECT_TRUE(pApp->octaveEnabled[2]);
+    EXPECT_TRUE(pApp->settings.octaveEnabled[2]);
 
     pApp->regenerateTexture = false;
     Key('V');
@@ -244,18 +244,18 @@ TEST_F(SceneControlsTest, TenLacunarityStepsDownStopJustAboveOneAndTheEleventhGi
         EXPECT_TRUE(pApp->regenerateTexture) << press;
     }
     // Single-precision steps leave four units in the last place above 1.
-    EXPECT_EQ(1.0f + 4 * FLT_EPSILON, pApp->lacunarity);
-    EXPECT_NEAR(1.0000004768, pApp->lacunarity, 1e-10);
+    EXPECT_EQ(1.0f + 4 * FLT_EPSILON, pApp->settings.lacunarity);
+    EXPECT_NEAR(1.0000004768, pApp->settings.lacunarity, 1e-10);
 
     Key('H');
-    EXPECT_EQ(2.0f, pApp->lacunarity);
+    EXPECT_EQ(2.0f, pApp->settings.lacunarity);
 
     // Up has no bound.
     for (int press = 0; press < 100; ++press)
     {
         Key('Y');
     }
-    EXPECT_GT(pApp->lacunarity, 6.9f);
+    EXPECT_GT(pApp->settings.lacunarity, 6.9f);
 }
 
 TEST_F(SceneControlsTest, ScaleGoesDownToZeroAndBelow)
@@ -264,10 +264,10 @@ TEST_F(SceneControlsTest, ScaleGoesDownToZeroAndBelow)
     {
         Key('C');
     }
-    EXPECT_EQ(0.0f, pApp->noiseScale);
+    EXPECT_EQ(0.0f, pApp->settings.noiseScale);
     pApp->regenerateTexture = false;
     Key('C');
-    EXPECT_EQ(-0.03125f, pApp->noiseScale);
+    EXPECT_EQ(-0.03125f, pApp->settings.noiseScale);
     EXPECT_TRUE(pApp->regenerateTexture);
 
     pApp->DrawOverlay();
@@ -295,8 +295,8 @@ TEST_F(SceneControlsTest, TextureCommandsSetTheScaleAndMoveTheCheckMark)
 
         Command(look.command);
 
-        EXPECT_EQ(look.scale, pApp->noiseScale);
-        EXPECT_EQ(look.command, pApp->textureLook);
+        EXPECT_EQ(look.scale, pApp->settings.noiseScale);
+        EXPECT_EQ(look.command, pApp->settings.textureLook);
         EXPECT_EQ(std::vector<UINT>{look.command}, CheckedLooks());
         EXPECT_TRUE(pApp->regenerateTexture);
     }
@@ -312,7 +312,7 @@ TEST_F(SceneControlsTest, ChoosingTheCheckedLookKeepsItCheckedResetsTheScaleAndR
 
     Command(IDM_TEXTURE_MARBLE);
 
-    EXPECT_EQ(0.5f, pApp->noiseScale);
+    EXPECT_EQ(0.5f, pApp->settings.noiseScale);
     EXPECT_EQ(std::vector<UINT>{IDM_TEXTURE_MARBLE}, CheckedLooks());
     EXPECT_TRUE(pApp->regenerateTexture);
 }
@@ -321,11 +321,11 @@ TEST_F(SceneControlsTest, OnlyTheCommandWordCountsAndOtherCommandsAreLeftAlone)
 {
     // A notification code in the high word does not become part of the look.
     Command(MAKEWPARAM(IDM_TEXTURE_CLOUDS, 1));
-    EXPECT_EQ(DWORD(IDM_TEXTURE_CLOUDS), pApp->textureLook);
+    EXPECT_EQ(DWORD(IDM_TEXTURE_CLOUDS), pApp->settings.textureLook);
     EXPECT_EQ(std::vector<UINT>{IDM_TEXTURE_CLOUDS}, CheckedLooks());
 
     NewApplication();
-    pApp->textureLook = IDM_TEXTURE_CLOUDS;
+    pApp->settings.textureLook = IDM_TEXTURE_CLOUDS;
     const ControlState before = ControlState::Of(*pApp);
     for (UINT command : {40010u, 40016u, 40007u})
     {

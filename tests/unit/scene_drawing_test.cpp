@@ -630,8 +630,8 @@ TEST_F(SceneDrawingTest, OverlayDrawsFourLinesLastInTheScene)
     ASSERT_EQ(S_OK, app.overlayFont->BuildDeviceResources(app.device));
     ASSERT_EQ(S_OK, app.overlayFont->BuildVolatileResources());
     strcpy(app.frameText, "59.94 fps (800x600x32) (D16)");
-    app.noiseOffset[0] = 0.25f;
-    app.noiseOffset[2] = -0.03125f;
+    app.settings.noiseOffset[0] = 0.25f;
+    app.settings.noiseOffset[2] = -0.03125f;
 
     std::vector<DrawnText> lines;
     int stripsBeforeText = -1;

@@ -5,7 +5,9 @@
 #include <math.h>
 #include <vector>
 
+#include "resources/resource.h"
 #include "scene/scene_grid.h"
+#include "scene/texture_looks.h"
 
 namespace
 {
@@ -29,32 +31,34 @@ struct LookCase
 TEST(SceneGridLooks, EdgeCasesOfEveryLook)
 {
     const LookCase cases[] = {
-        {"Stone, b = g", LOOK_STONE, 77, 77, 5, 1.0f, 0xFF808080, 128},
-        {"Stone, all positive", LOOK_STONE, 0, 255, 5, 1.0f, 0xFF000000, 0},
-        {"Stone, half negative", LOOK_STONE, 128, 0, 5, 1.0f, 0xFFC0C0C0, 192},
+        {"Stone, b = g", IDM_TEXTURE_STONE, 77, 77, 5, 1.0f, 0xFF808080, 128},
+        {"Stone, all positive", IDM_TEXTURE_STONE, 0, 255, 5, 1.0f, 0xFF000000, 0},
+        {"Stone, half negative", IDM_TEXTURE_STONE, 128, 0, 5, 1.0f, 0xFFC0C0C0, 192},
         // 256: the grey step carries into the alpha byte and wraps.
-        {"Stone, all negative", LOOK_STONE, 255, 0, 5, 1.0f, 0x00010100, 256},
-        {"Clouds, b = g", LOOK_CLOUDS, 90, 90, 5, 1.0f, 0xFF000000, 0},
-        {"Clouds, b - g", LOOK_CLOUDS, 200, 50, 5, 1.0f, 0xFF969696, 150},
-        {"Clouds, g - b", LOOK_CLOUDS, 50, 200, 5, 1.0f, 0xFF969696, 150},
+        {"Stone, all negative", IDM_TEXTURE_STONE, 255, 0, 5, 1.0f, 0x00010100, 256},
+        {"Clouds, b = g", IDM_TEXTURE_CLOUDS, 90, 90, 5, 1.0f, 0xFF000000, 0},
+        {"Clouds, b - g", IDM_TEXTURE_CLOUDS, 200, 50, 5, 1.0f, 0xFF969696, 150},
+        {"Clouds, g - b", IDM_TEXTURE_CLOUDS, 50, 200, 5, 1.0f, 0xFF969696, 150},
         // Calm noise at column 0: cos(0) = 1, m = 255.
-        {"Marble, calm at column 0", LOOK_MARBLE, 3, 3, 0, 0.5f, 0xFF99BFBF, 42},
+        {"Marble, calm at column 0", IDM_TEXTURE_MARBLE, 3, 3, 0, 0.5f, 0xFF99BFBF, 42},
         // A = 8 * 64 * (pi / 4) / 128 = pi: cos = -1, m = 1.
-        {"Marble, calm at the band's middle", LOOK_MARBLE, 0, 0, 64, 0.785398185f, 0xFF004040, 10},
+        {"Marble, calm at the band's middle", IDM_TEXTURE_MARBLE, 0, 0, 64, 0.785398185f, 0xFF004040, 10},
         // sin(w / 4 + 8c / 255) with c = 255, w = 0: sin(8) = 0.989, m = 253.
-        {"Marble, strong noise", LOOK_MARBLE, 255, 0, 0, 0.5f, 0xFF97BEBE, 42},
+        {"Marble, strong noise", IDM_TEXTURE_MARBLE, 255, 0, 0, 0.5f, 0xFF97BEBE, 42},
         // sin(0) at column 0 with no noise: m = 128.
-        {"Wood, t = 0", LOOK_WOOD, 0, 0, 0, 0.15f, 0xFF5F3900, 20},
+        {"Wood, t = 0", IDM_TEXTURE_WOOD, 0, 0, 0, 0.15f, 0xFF5F3900, 20},
         // sin((1/255 + 1/255 + 0.013) * 19) = 0.3857, m = 48 + 128.
-        {"Wood, a little noise", LOOK_WOOD, 1, 1, 0, 0.15f, 0xFF6B4300, 20},
+        {"Wood, a little noise", IDM_TEXTURE_WOOD, 1, 1, 0, 0.15f, 0xFF6B4300, 20},
     };
     for (const LookCase& lookCase : cases)
     {
         SCOPED_TRACE(lookCase.name);
         D3DCOLOR colour = 0;
         int diffuse = -1;
-        ComputeLook(lookCase.look, lookCase.b, lookCase.g,
-                    MakeLookColumn(lookCase.column, 128, lookCase.noiseScale), &colour, &diffuse);
+        const TextureLook& look = DrawnTextureLook(lookCase.look);
+        look.colour(lookCase.b, lookCase.g,
+                    MakeLookColumn(look, lookCase.column, 128, lookCase.noiseScale, false), &colour,
+                    &diffuse);
         EXPECT_EQ(lookCase.colour, colour) << std::hex << colour;
         EXPECT_EQ(lookCase.diffuse, diffuse);
     }
@@ -117,15 +121,18 @@ std::vector<SceneVertex> Build(const Image& image, bool bRelief, DWORD look, flo
     std::vector<SceneVertex> vertices(2 * static_cast<size_t>(image.n) * image.n);
     memset(vertices.data(), 0x7F, vertices.size() * sizeof(SceneVertex));
     std::vector<D3DCOLOR> colours(static_cast<size_t>(image.n) * image.n);
-    const SceneGridSettings settings = {image.n, bRelief, look, noiseScale, false};
-    BuildSceneGrid(image.texels.data(), image.pitch, settings, vertices.data(), colours.data());
+    SceneSettings settings = StartSceneSettings();
+    settings.textureLook = look;
+    settings.noiseScale = noiseScale;
+    BuildSceneGrid(image.texels.data(), image.pitch, image.n, bRelief, settings, vertices.data(),
+                   colours.data());
     return vertices;
 }
 
 TEST(SceneGrid, FirstVerticesOfTheBuffer)
 {
     Image image(128, 128);
-    const std::vector<SceneVertex> vertices = Build(image, true, LOOK_STONE);
+    const std::vector<SceneVertex> vertices = Build(image, true, IDM_TEXTURE_STONE);
     EXPECT_EQ(-1.0f, vertices[0].position[0]);
     EXPECT_EQ(0.0f, vertices[0].position[1]);
     EXPECT_EQ(-1.0f, vertices[0].position[2]);
@@ -164,7 +171,7 @@ TEST(SceneGrid, ReliefLiftsAndFlatLandKeepsTheColours)
     }
     image.At(2, 3) = Texel(255, 0);
     image.At(4, 1) = Texel(0, 255);
-    for (DWORD look : {LOOK_STONE, LOOK_CLOUDS, LOOK_MARBLE, LOOK_WOOD})
+    for (DWORD look : {IDM_TEXTURE_STONE, IDM_TEXTURE_CLOUDS, IDM_TEXTURE_MARBLE, IDM_TEXTURE_WOOD})
     {
         SCOPED_TRACE(look);
         const std::vector<SceneVertex> relief = Build(image, true, look, 0.5f);
@@ -199,13 +206,15 @@ TEST(SceneGrid, TheColourOfEveryPointAlsoGoesOutRowByRow)
             image.At(r, c) = Texel((r * 37 + c * 11) % 256, (r * 13 + c * 71) % 256);
         }
     }
-    for (DWORD look : {LOOK_STONE, LOOK_CLOUDS, LOOK_MARBLE, LOOK_WOOD})
+    for (DWORD look : {IDM_TEXTURE_STONE, IDM_TEXTURE_CLOUDS, IDM_TEXTURE_MARBLE, IDM_TEXTURE_WOOD})
     {
         SCOPED_TRACE(look);
         std::vector<SceneVertex> vertices(2 * n * n);
         std::vector<D3DCOLOR> colours(n * n, 0x12345678);
-        const SceneGridSettings settings = {n, true, look, 0.5f, false};
-        BuildSceneGrid(image.texels.data(), image.pitch, settings, vertices.data(), colours.data());
+        SceneSettings settings = StartSceneSettings();
+        settings.textureLook = look;
+        settings.noiseScale = 0.5f;
+        BuildSceneGrid(image.texels.data(), image.pitch, n, true, settings, vertices.data(), colours.data());
         for (int r = 0; r < n; r++)
         {
             for (int i = 0; i < n; i++)
@@ -225,7 +234,7 @@ TEST(SceneGrid, RowBelowTheTargetRepeatsTheLastRow)
         image.At(3, c) = Texel(40 * c, 10);
         image.At(0, c) = Texel(0, 200);
     }
-    const std::vector<SceneVertex> vertices = Build(image, true, LOOK_CLOUDS);
+    const std::vector<SceneVertex> vertices = Build(image, true, IDM_TEXTURE_CLOUDS);
     for (int i = 0; i < 4; i++)
     {
         SCOPED_TRACE(i);
@@ -264,7 +273,7 @@ TEST(SceneGrid, NormalsFollowTheDiffuseMap)
             image.At(r, c) = Texel(D[r][c], 0);
         }
     }
-    const std::vector<SceneVertex> vertices = Build(image, true, LOOK_CLOUDS);
+    const std::vector<SceneVertex> vertices = Build(image, true, IDM_TEXTURE_CLOUDS);
     auto at = [&](int strip, int column, int lower) -> const SceneVertex& {
         return vertices[2 * n * strip + 2 * column + lower];
     };
@@ -309,7 +318,7 @@ TEST(SceneGrid, StoneWrapsItsDiffuseByteAt256)
         }
     }
     image.At(1, 2) = Texel(255, 0); // s = 256, byte 0
-    const std::vector<SceneVertex> vertices = Build(image, true, LOOK_STONE);
+    const std::vector<SceneVertex> vertices = Build(image, true, IDM_TEXTURE_STONE);
     EXPECT_EQ(0x00010100u, vertices[2 * 3 * 1 + 2 * 2].colour);
     ExpectNormal(0 - 128, 0, vertices[2 * 3 * 1 + 2 * 1]);
 }

@@ -110,13 +110,13 @@ TEST_F(SceneReadoutTest, TheBlockShowsEverySettingAndMarksWhatWaitsForTheNextIma
 
     // Stopped: the keys change the values, the image waits for a step.
     app.animating = FALSE;
-    app.ChooseTextureLook(NULL, LOOK_MARBLE);
+    app.ChooseTextureLook(NULL, IDM_TEXTURE_MARBLE);
     for (WPARAM wKey : std::vector<WPARAM>{'D', 'Y', 'Y', '3', '9', VK_RIGHT, VK_UP, 'A', 'A'})
     {
         Key(wKey);
     }
     // Two presses of Y, in single precision, leave the lacunarity just below 1.6.
-    EXPECT_EQ(1.5999999f, app.lacunarity);
+    EXPECT_EQ(1.5999999f, app.settings.lacunarity);
     {
         SCOPED_TRACE("stopped, changed");
         const std::string text = Frame();

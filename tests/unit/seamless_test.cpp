@@ -7,7 +7,9 @@
 #include <math.h>
 #include <vector>
 
+#include "resources/resource.h"
 #include "scene/seamless.h"
+#include "scene/texture_looks.h"
 
 namespace
 {
@@ -186,11 +188,11 @@ TEST(SeamlessLookColumns, TheBandsTurnTheNearestWholeNumberOfTimesAcrossTheSquar
     // where a term has made all its turns.
     const int n = kPictureSize;
     const double kTwoPi = 6.283185307179586;
-    const LookColumn marble = MakeSeamlessLookColumn(n, n, 0.5f);
-    EXPECT_NEAR(marble.marbleCalm / kTwoPi, 1.0, 1e-9);
-    EXPECT_NEAR(marble.marbleBands / kTwoPi, 1.0, 1e-9);
-    const LookColumn wood = MakeSeamlessLookColumn(n, n, 0.15f);
-    EXPECT_NEAR(wood.woodRings / kTwoPi, 4.0, 1e-9);
+    const LookColumn marble = MakeLookColumn(*FindTextureLook(IDM_TEXTURE_MARBLE), n, n, 0.5f, true);
+    EXPECT_NEAR(marble.terms[0] / kTwoPi, 1.0, 1e-9); // calm
+    EXPECT_NEAR(marble.terms[1] / kTwoPi, 1.0, 1e-9); // bands
+    const LookColumn wood = MakeLookColumn(*FindTextureLook(IDM_TEXTURE_WOOD), n, n, 0.15f, true);
+    EXPECT_NEAR(wood.terms[0] / kTwoPi, 4.0, 1e-9); // rings
 }
 
 } // namespace

@@ -132,7 +132,7 @@ protected:
     {
         SceneSnapshot snapshot;
         ZeroMemory(&snapshot, sizeof(snapshot));
-        snapshot.settings = app.CurrentSettings();
+        snapshot.settings = app.settings;
         snapshot.reliefMode = app.reliefMode;
         snapshot.blendScene = app.blendScene;
         snapshot.wireframeFill = app.wireframeFill;
@@ -172,13 +172,13 @@ TEST_F(SettingsPasteTest, CtrlVAndTheMenuItemApplyEveryFieldNamedWithOneRegenera
     PutText(hOther, L"tessaly look=wood scale=2 octaves=135 x=-0.5\r\n");
     EXPECT_TRUE(PressKey('V', true)) << "Ctrl+V is the paste's accelerator";
     EXPECT_EQ(1, app.useVertexProgram) << "V alone did not run";
-    EXPECT_EQ(LOOK_WOOD, app.textureLook);
-    EXPECT_EQ(2.0f, app.noiseScale) << "the line's scale, not the look's";
-    EXPECT_EQ(1.55f, app.lacunarity) << "not named: kept";
-    EXPECT_EQ(-0.5f, app.noiseOffset[0]);
-    EXPECT_EQ(0.0f, app.noiseOffset[1]);
+    EXPECT_EQ(IDM_TEXTURE_WOOD, app.settings.textureLook);
+    EXPECT_EQ(2.0f, app.settings.noiseScale) << "the line's scale, not the look's";
+    EXPECT_EQ(1.55f, app.settings.lacunarity) << "not named: kept";
+    EXPECT_EQ(-0.5f, app.settings.noiseOffset[0]);
+    EXPECT_EQ(0.0f, app.settings.noiseOffset[1]);
     const bool expected[9] = {true, false, true, false, true, false, false, false, false};
-    EXPECT_EQ(0, memcmp(expected, app.octaveEnabled, sizeof(expected)));
+    EXPECT_EQ(0, memcmp(expected, app.settings.octaveEnabled, sizeof(expected)));
     EXPECT_TRUE(Checked(IDM_TEXTURE_WOOD));
     EXPECT_FALSE(Checked(IDM_TEXTURE_STONE));
     EXPECT_TRUE(g_beeps.empty());
@@ -192,10 +192,10 @@ TEST_F(SettingsPasteTest, CtrlVAndTheMenuItemApplyEveryFieldNamedWithOneRegenera
     // The menu item does the same; a key then clears the message.
     PutText(hOther, L"TESSALY LOOK=CLOUDS SEAMLESS=On");
     Command(IDM_PASTE_SETTINGS);
-    EXPECT_EQ(LOOK_CLOUDS, app.textureLook);
-    EXPECT_TRUE(app.seamless);
+    EXPECT_EQ(IDM_TEXTURE_CLOUDS, app.settings.textureLook);
+    EXPECT_TRUE(app.settings.seamless);
     EXPECT_TRUE(Checked(IDM_SEAMLESS));
-    EXPECT_EQ(2.0f, app.noiseScale);
+    EXPECT_EQ(2.0f, app.settings.noiseScale);
     EXPECT_TRUE(Checked(IDM_TEXTURE_CLOUDS));
     EXPECT_FALSE(Checked(IDM_TEXTURE_WOOD));
     PressKey('V');
@@ -276,24 +276,24 @@ TEST_F(SettingsPasteTest, ResetPutsEverySettingTheKeysChangeBackWithOneRegenerat
     Regenerate();
     ASSERT_EQ(0, app.useVertexProgram);
     ASSERT_TRUE(app.wireframeFill);
-    ASSERT_TRUE(app.seamless);
+    ASSERT_TRUE(app.settings.seamless);
     FakeLog().Clear();
 
     Command(IDM_RESET_SETTINGS);
 
-    EXPECT_EQ(LOOK_STONE, app.textureLook);
+    EXPECT_EQ(IDM_TEXTURE_STONE, app.settings.textureLook);
     EXPECT_TRUE(Checked(IDM_TEXTURE_STONE));
     EXPECT_FALSE(Checked(IDM_TEXTURE_MARBLE));
-    EXPECT_EQ(1.0f, app.noiseScale);
-    EXPECT_EQ(1.5f, app.lacunarity);
-    for (float offset : app.noiseOffset)
+    EXPECT_EQ(1.0f, app.settings.noiseScale);
+    EXPECT_EQ(1.5f, app.settings.lacunarity);
+    for (float offset : app.settings.noiseOffset)
     {
         EXPECT_EQ(0.0f, offset);
     }
     const bool expected[9] = {true, true, true, true, true, true, true, true, false};
-    EXPECT_EQ(0, memcmp(expected, app.octaveEnabled, sizeof(expected)));
+    EXPECT_EQ(0, memcmp(expected, app.settings.octaveEnabled, sizeof(expected)));
     EXPECT_TRUE(app.reliefMode);
-    EXPECT_FALSE(app.seamless);
+    EXPECT_FALSE(app.settings.seamless);
     EXPECT_FALSE(Checked(IDM_SEAMLESS));
     EXPECT_FALSE(app.blendScene);
     EXPECT_FALSE(app.wireframeFill);

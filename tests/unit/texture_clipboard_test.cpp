@@ -195,13 +195,13 @@ DWORD ModelLookColour(DWORD look, int b, int g, int i, float scale)
     const double fBlue = b / 255.0, fGreen = g / 255.0;
     switch (look)
     {
-    case LOOK_STONE: {
+    case IDM_TEXTURE_STONE: {
         const int s = static_cast<int>((fBlue - fGreen + 1.0) * 128.0);
         return 0xFF000000u + static_cast<DWORD>(s) * 0x010101u;
     }
-    case LOOK_CLOUDS:
+    case IDM_TEXTURE_CLOUDS:
         return 0xFF000000u + static_cast<DWORD>(abs(b - g)) * 0x010101u;
-    case LOOK_MARBLE: {
+    case IDM_TEXTURE_MARBLE: {
         const int c = abs(b - g);
         double t;
         if (c <= 10)
@@ -217,7 +217,7 @@ DWORD ModelLookColour(DWORD look, int b, int g, int i, float scale)
         const int m = static_cast<int>(t * 127.0 + 128.0);
         return OpaqueRgb(3 * m / 5, m / 2 + 64, m / 2 + 64);
     }
-    case LOOK_WOOD:
+    case IDM_TEXTURE_WOOD:
     default: {
         const float h = static_cast<float>(i) * scale / static_cast<float>(kGrid);
         const double t =
@@ -285,8 +285,8 @@ protected:
     // A regeneration of the given look at the given scale from NoiseTexel.
     void Regenerate(DWORD look, float scale)
     {
-        app.textureLook = look;
-        app.noiseScale = scale;
+        app.settings.textureLook = look;
+        app.settings.noiseScale = scale;
         app.regenerateTexture = true;
         ASSERT_EQ(S_OK, app.AdvanceScene());
         ASSERT_FALSE(app.regenerateTexture);
@@ -377,10 +377,10 @@ TEST_F(TextureCopyTest, EachLookCopiesTheColourOfEveryGridPoint)
         float scale; // the one its menu item sets
     };
     const LookSetting looks[] = {
-        {"Stone", LOOK_STONE, 1.0f},
-        {"Clouds", LOOK_CLOUDS, 1.0f},
-        {"Marble", LOOK_MARBLE, 0.5f},
-        {"Wood", LOOK_WOOD, 0.15f},
+        {"Stone", IDM_TEXTURE_STONE, 1.0f},
+        {"Clouds", IDM_TEXTURE_CLOUDS, 1.0f},
+        {"Marble", IDM_TEXTURE_MARBLE, 0.5f},
+        {"Wood", IDM_TEXTURE_WOOD, 0.15f},
     };
     BringUp();
     PaintTargetAtEndScene(NoiseTexel);
@@ -415,7 +415,7 @@ TEST_F(TextureCopyTest, EachLookCopiesTheColourOfEveryGridPoint)
         EXPECT_EQ(0, nWrong);
     }
     // Stone's all-negative texel wraps to red 1, green 1, blue 0.
-    Regenerate(LOOK_STONE, 1.0f);
+    Regenerate(IDM_TEXTURE_STONE, 1.0f);
     ChooseCopy();
     EXPECT_EQ(0x010100u, BitmapPixel(CopiedBitmap(), kGrid, 7, 100));
 }
@@ -428,7 +428,7 @@ TEST_F(TextureCopyTest, ThePicturesTopRowIsTheGridRowAtTheTopOfTheScreen)
     PaintTargetAtEndScene(
         [](UINT column, UINT row) -> DWORD { return 0xFF000000u | (column << 8) | (row * 2); });
     app.reliefMode = false;
-    Regenerate(LOOK_STONE, 1.0f);
+    Regenerate(IDM_TEXTURE_STONE, 1.0f);
     ChooseCopy();
     const std::vector<BYTE> bitmap = CopiedBitmap();
     ASSERT_FALSE(bitmap.empty());
@@ -515,7 +515,7 @@ TEST_F(TextureCopyTest, RowsAreBlueGreenRedAndPaddedToFourBytes)
 
 TEST_F(TextureCopyTest, CtrlCAndTheMenuItemCopyWhileCAloneLowersTheScale)
 {
-    BringUpAndRegenerate(LOOK_WOOD, 0.15f);
+    BringUpAndRegenerate(IDM_TEXTURE_WOOD, 0.15f);
     const std::vector<D3DCOLOR> picture = app.gridColours;
 
     {
@@ -523,7 +523,7 @@ TEST_F(TextureCopyTest, CtrlCAndTheMenuItemCopyWhileCAloneLowersTheScale)
         ChooseCopy();
         EXPECT_EQ(hWnd, GetClipboardOwner());
         EXPECT_TRUE(ReadClipboardOrFail(hOther).bHasBitmap);
-        EXPECT_EQ(0.15f, app.noiseScale);
+        EXPECT_EQ(0.15f, app.settings.noiseScale);
         EXPECT_FALSE(app.regenerateTexture);
     }
     {
@@ -531,7 +531,7 @@ TEST_F(TextureCopyTest, CtrlCAndTheMenuItemCopyWhileCAloneLowersTheScale)
         PutMarker(hOther);
         HoldControl(false);
         EXPECT_FALSE(PressKey('C')) << "no accelerator takes C alone";
-        EXPECT_EQ(0.15f - 0.03125f, app.noiseScale);
+        EXPECT_EQ(0.15f - 0.03125f, app.settings.noiseScale);
         EXPECT_TRUE(app.regenerateTexture);
         EXPECT_TRUE(ClipboardAsItWas());
     }
@@ -541,7 +541,7 @@ TEST_F(TextureCopyTest, CtrlCAndTheMenuItemCopyWhileCAloneLowersTheScale)
         HoldControl(true);
         FakeLog().Clear();
         EXPECT_TRUE(PressKey('C')) << "the accelerator takes it";
-        EXPECT_EQ(0.15f - 0.03125f, app.noiseScale) << "the scene's key C never sees it";
+        EXPECT_EQ(0.15f - 0.03125f, app.settings.noiseScale) << "the scene's key C never sees it";
         EXPECT_FALSE(app.regenerateTexture);
         EXPECT_TRUE(FakeLog().calls.empty()) << FakeLog().Dump();
         EXPECT_EQ(hWnd, GetClipboardOwner());
@@ -593,7 +593,7 @@ TEST_F(TextureCopyTest, WithoutAPictureTheClipboardIsLeftAsItWas)
     for (const Failure& failure : failures)
     {
         SCOPED_TRACE(failure.name);
-        Regenerate(LOOK_STONE, 1.0f);
+        Regenerate(IDM_TEXTURE_STONE, 1.0f);
         ClearFailures();
         FailCall(failure.call, D3DERR_INVALIDCALL, 1, failure.target);
         app.regenerateTexture = true;
@@ -609,14 +609,14 @@ TEST_F(TextureCopyTest, WithoutAPictureTheClipboardIsLeftAsItWas)
     }
 
     // The next regeneration that completes has a picture again.
-    Regenerate(LOOK_STONE, 1.0f);
+    Regenerate(IDM_TEXTURE_STONE, 1.0f);
     ChooseCopy();
     EXPECT_TRUE(ReadClipboardOrFail(hOther).bHasBitmap);
 }
 
 TEST_F(TextureCopyTest, AClipboardHeldForAMomentGetsTheCopyAndOneHeldLongerGetsNothingAndABeep)
 {
-    BringUpAndRegenerate(LOOK_STONE, 1.0f);
+    BringUpAndRegenerate(IDM_TEXTURE_STONE, 1.0f);
     // The copy's waits let the holder's time pass.
     const auto chooseCopyWhileHeld = [this](ClipboardHolder& holder) {
         ASSERT_TRUE(holder.Held());
@@ -650,7 +650,7 @@ TEST_F(TextureCopyTest, AClipboardHeldForAMomentGetsTheCopyAndOneHeldLongerGetsN
     // The scene goes on, and a copy works once the clipboard is free.
     g_counts = ClipboardCounts();
     PressKey('D');
-    EXPECT_EQ(1.03125f, app.noiseScale);
+    EXPECT_EQ(1.03125f, app.settings.noiseScale);
     EXPECT_EQ(S_OK, app.AdvanceScene());
     ChooseCopy();
     EXPECT_TRUE(ReadClipboardOrFail(hOther).bHasBitmap);
@@ -660,7 +660,7 @@ TEST_F(TextureCopyTest, AClipboardHeldForAMomentGetsTheCopyAndOneHeldLongerGetsN
 
 TEST_F(TextureCopyTest, MemoryOrAClipboardThatRefusesTheBitmapLeavesNothingOfOursAndNothingAllocated)
 {
-    BringUpAndRegenerate(LOOK_MARBLE, 0.5f);
+    BringUpAndRegenerate(IDM_TEXTURE_MARBLE, 0.5f);
     struct Refusal
     {
         const char* name;

@@ -1,0 +1,48 @@
+// The looks of the Texture menu as data: each one's command, its name in the
+// settings line, the scale a choice in the menu sets, and how it colours a
+// texel. Everything that asks about looks reads this table, so a new look is
+// one entry here and its line in the menu.
+#pragma once
+
+#include <d3d9.h>
+
+// The parts of a banded look's angle that depend only on the column, which
+// the look's column function works out once per column of the picture.
+// Looks without bands leave them 0.
+struct LookColumn
+{
+    double terms[2];
+};
+
+typedef LookColumn (*LookColumnFunction)(int column, int gridSize, float noiseScale);
+// Colour and diffuse value of a texel with blue b and green g. The diffuse
+// value is returned whole; the map keeps its low 8 bits.
+typedef void (*LookColourFunction)(int b, int g, const LookColumn& column, D3DCOLOR* pColour, int* pDiffuse);
+
+struct TextureLook
+{
+    DWORD command;    // its Texture menu command, also the scene's textureLook
+    const char* name; // in the settings line
+    float startScale; // the noiseScale a choice in the menu sets
+    LookColourFunction colour;
+    LookColumnFunction column;         // NULL when the look has no bands
+    LookColumnFunction seamlessColumn; // the bands a whole number of turns across the square
+};
+
+extern const TextureLook TEXTURE_LOOKS[];
+extern const int TEXTURE_LOOK_COUNT;
+
+// The look of a Texture command; NULL for every other command.
+const TextureLook* FindTextureLook(DWORD dwCommand);
+// The look a picture is drawn in: Stone for a value that names no look.
+const TextureLook& DrawnTextureLook(DWORD textureLook);
+
+LookColumn MakeLookColumn(const TextureLook& look, int column, int gridSize, float noiseScale,
+                          bool bSeamless);
+
+// k / 255 as the division gives it, for channel values 0 to 255.
+double ChannelFraction(int k);
+
+// Marble and Wood from their intermediate value m (1 to 255).
+void MarbleColour(int m, D3DCOLOR* pColour, int* pDiffuse);
+void WoodColour(int m, D3DCOLOR* pColour, int* pDiffuse);
