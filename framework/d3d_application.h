@@ -27,6 +27,15 @@ struct DeviceSelection
     D3DMULTISAMPLE_TYPE multiSampleType;
 };
 
+// What the handler of one window message or command decided: the window
+// procedure answers lResult, or, when not handled, the message goes on to the
+// platform's default processing.
+struct MessageResult
+{
+    BOOL handled;
+    LRESULT lResult;
+};
+
 class CD3DApplication
 {
 public:
@@ -161,6 +170,52 @@ private:
     HRESULT FitBackBufferToClient(BOOL bUnpausedAfter);
     // The outermost device work has ended: a resize it held back is done now.
     void EndDeviceWork();
+
+    // HandleMessage looks the message up in messageHandlers and WM_COMMAND
+    // looks its command up in commandHandlers; anything without a row, or
+    // whose handler leaves it, goes on to the default processing. The rows
+    // and the handlers are in main_window.cpp.
+    typedef MessageResult (CD3DApplication::*MessageHandlerFunction)(HWND hWnd, UINT uMsg, WPARAM wParam,
+                                                                     LPARAM lParam);
+    typedef MessageResult (CD3DApplication::*CommandHandlerFunction)(HWND hWnd);
+    struct MessageHandler
+    {
+        UINT uMsg;
+        MessageHandlerFunction pHandler;
+    };
+    struct CommandHandler
+    {
+        WORD commandId;
+        CommandHandlerFunction pHandler;
+    };
+    static const MessageHandler messageHandlers[];
+    static const CommandHandler commandHandlers[];
+
+    MessageResult OnSize(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    MessageResult OnEnterIdle(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    MessageResult OnPaint(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    MessageResult OnClose(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    MessageResult OnSetCursor(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    MessageResult OnGetMinMaxInfo(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    MessageResult OnContextMenu(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    MessageResult OnNcHitTest(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    MessageResult OnKeyDown(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    MessageResult OnSysKeyDown(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    MessageResult OnKeyUp(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    MessageResult OnCommand(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    MessageResult OnSysCommand(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    MessageResult OnMouseMove(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    MessageResult OnEnterMenuLoop(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    MessageResult OnExitMenuLoop(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    MessageResult OnPowerBroadcast(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    MessageResult OnEnterSizeMove(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    MessageResult OnExitSizeMove(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+    MessageResult OnChangeDeviceCommand(HWND hWnd);
+    MessageResult OnToggleFullScreenCommand(HWND hWnd);
+    MessageResult OnGoStopCommand(HWND hWnd);
+    MessageResult OnSingleStepCommand(HWND hWnd);
+    MessageResult OnExitCommand(HWND hWnd);
 };
 
 // Marks the device work of one operation for its lifetime; nests.

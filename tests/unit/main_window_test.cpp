@@ -509,6 +509,47 @@ TEST_F(MainWindowTest, TheCursorIsHiddenInFullScreenAndTheDeviceCursorFollowsThe
     app->unpaused = TRUE;
 }
 
+// The dialog's modal loop tells its owner whenever it waits for input; an
+// owned dialog hidden by then shows again, unless the window is minimised.
+TEST_F(MainWindowTest, AnIdleDialogLoopShowsItsHiddenDialogWithTheWindow)
+{
+    StartUpOrFail();
+    HWND hWnd = app->mainWindow;
+    const struct
+    {
+        const char* name;
+        WPARAM source;
+        bool minimised;
+        bool shown;
+    } cases[] = {
+        {"the dialog's loop", MSGF_DIALOGBOX, false, true},
+        {"a menu's loop", MSGF_MENU, false, false},
+        {"the window minimised", MSGF_DIALOGBOX, true, false},
+    };
+    ScopedDialogDriver driver([&](HWND hDialog) {
+        for (const auto& idleCase : cases)
+        {
+            if (idleCase.minimised)
+            {
+                ShowWindow(hWnd, SW_MINIMIZE);
+            }
+            ShowWindow(hDialog, SW_HIDE);
+            EXPECT_EQ(Send(WM_ENTERIDLE, idleCase.source, reinterpret_cast<LPARAM>(hDialog)), 0)
+                << idleCase.name;
+            EXPECT_EQ(IsWindowVisible(hDialog) != FALSE, idleCase.shown) << idleCase.name;
+            if (idleCase.minimised)
+            {
+                ShowWindow(hWnd, SW_RESTORE);
+            }
+        }
+        ClickButton(hDialog, IDCANCEL);
+    });
+
+    Command(IDM_CHANGE_DEVICE);
+
+    EXPECT_EQ(driver.dialogsSeen, 1);
+}
+
 // --- The end of sizing and moving ------------------------------------------------
 
 TEST_F(MainWindowTest, ResizingResetsOnceAtTheEndAndOnlyWhenTheSizeChanged)
