@@ -42,12 +42,12 @@ double WorkingSetMegabytes()
 }
 
 // One larger copy, step by step as the frames run it: its whole time; the
-// command's start (the bitmap's memory, the tile's target and points), the
-// median and longest of the steps and the last one (its tile and the
-// hand-off to the clipboard), each the longest the window can wait for its
-// messages; the working set above the steady size while the tiles are
-// drawn, with the bitmap on the clipboard (which keeps it), and once the
-// clipboard is emptied.
+// command's start (the picture's memory, the tile's target and points), the
+// median and longest of the steps and the last one (its tile, the bitmap
+// made from the picture and the hand-off to the clipboard), each the longest
+// the window can wait for its messages; the working set above the steady
+// size while the tiles are drawn, with the bitmap on the clipboard (which
+// keeps it), and once the clipboard is emptied.
 void MeasureLargeCopy(CMyD3DApplication& app, int size, bool bSeamless)
 {
     app.settings.seamless = bSeamless;

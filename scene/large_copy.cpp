@@ -20,7 +20,6 @@ const int COPY_SIZE_512 = 512;
 const int COPY_SIZE_1024 = 1024;
 const int COPY_SIZE_2048 = 2048;
 const UINT TILE_POINTS = COPY_TILE_SIZE * COPY_TILE_SIZE;
-const int BITMAP_BYTES_PER_PIXEL = 3;
 
 const char* const CANCELLED_BY_DEVICE_TEXT = "Copy cancelled: the device was reset";
 const char* const CANCELLED_BY_PASS_TEXT = "Copy cancelled: the device could not draw it";
@@ -103,18 +102,13 @@ void FillCopyTilePoints(int size, int tileRow, int tileColumn, const NoiseGridVe
     }
 }
 
-void WriteCopyTile(const DWORD* pTexels, int pitchTexels, const LargeCopyJob& job, const LargeCopyStep& step)
+void WriteCopyTile(const DWORD* pTexels, int pitchTexels, LargeCopyJob& job, const LargeCopyStep& step)
 {
-    const int size = job.plan.size;
     const TextureLook& look = DrawnTextureLook(job.settings.textureLook);
-    const size_t rowBytes = TextureBitmapRowBytes(size);
-    BYTE* pRows = job.pBitmap + sizeof(BITMAPINFOHEADER);
     for (int rr = 0; rr < COPY_TILE_SIZE; rr++)
     {
-        // A bottom-up bitmap: the picture's top row is stored last.
         const int rowFromTop = step.tileRow * COPY_TILE_SIZE + COPY_TILE_SIZE - 1 - rr;
-        BYTE* pPixel = pRows + static_cast<size_t>(size - 1 - rowFromTop) * rowBytes +
-                       static_cast<size_t>(step.tileColumn) * COPY_TILE_SIZE * BITMAP_BYTES_PER_PIXEL;
+        D3DCOLOR* pPixel = job.image.Row(rowFromTop) + static_cast<size_t>(step.tileColumn) * COPY_TILE_SIZE;
         const DWORD* pRow = pTexels + static_cast<size_t>(rr) * pitchTexels;
         for (int c = 0; c < COPY_TILE_SIZE; c++)
         {
@@ -124,9 +118,7 @@ void WriteCopyTile(const DWORD* pTexels, int pitchTexels, const LargeCopyJob& jo
             int diffuse = 0;
             look.colour(b, g, job.lookColumns[static_cast<size_t>(step.tileColumn) * COPY_TILE_SIZE + c],
                         &colour, &diffuse);
-            *pPixel++ = static_cast<BYTE>(colour);
-            *pPixel++ = static_cast<BYTE>(colour >> 8);
-            *pPixel++ = static_cast<BYTE>(colour >> 16);
+            *pPixel++ = colour;
         }
     }
 }
@@ -159,9 +151,7 @@ void CMyD3DApplication::StartLargeCopy(int size)
     copyStatusText[0] = '\0';
 
     const UINT tileSize = static_cast<UINT>(COPY_TILE_SIZE);
-    job.hBitmap = clipboardCalls.globalAlloc(GMEM_MOVEABLE, TextureBitmapSize(size));
-    job.pBitmap = job.hBitmap ? static_cast<BYTE*>(GlobalLock(job.hBitmap)) : NULL;
-    if (!job.pBitmap ||
+    if (FAILED(job.image.Allocate(size, size)) ||
         FAILED(device->CreateRenderTarget(tileSize, tileSize, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE,
                                           &job.tileTarget, NULL)) ||
         FAILED(device->CreateVertexBuffer(TILE_POINTS * sizeof(NoiseGridVertex), NOISE_GRID_USAGE,
@@ -171,9 +161,6 @@ void CMyD3DApplication::StartLargeCopy(int size)
         SignalCopyFailed();
         return;
     }
-    // The bitmap's header now; its rows come tile by tile.
-    WriteTextureBitmapHeader(size, job.pBitmap);
-    // Rows of 512 and more pixels have no padding, so the tiles fill every byte.
     job.lookColumns.resize(static_cast<size_t>(size));
     const TextureLook& look = DrawnTextureLook(settings.textureLook);
     for (int i = 0; i < size; i++)
@@ -273,13 +260,10 @@ void CMyD3DApplication::AdvanceLargeCopy()
         FormatLargeCopyStatus();
         return;
     }
-    // Every tile is in: the bitmap goes to the clipboard, which frees it on
-    // failure as it does for the screen's copy.
-    GlobalUnlock(largeCopy.hBitmap);
-    largeCopy.pBitmap = NULL;
-    HGLOBAL hBitmap = largeCopy.hBitmap;
-    largeCopy.hBitmap = NULL;
-    if (FAILED(HandBitmapToClipboard(mainWindow, hBitmap)))
+    // Every tile is in: the picture goes to the clipboard as a bitmap, which
+    // the clipboard frees on failure as it does for the screen's copy.
+    HGLOBAL hBitmap = MakeClipboardBitmap(largeCopy.image);
+    if (hBitmap == NULL || FAILED(HandBitmapToClipboard(mainWindow, hBitmap)))
     {
         SignalCopyFailed();
     }
@@ -305,16 +289,7 @@ void CMyD3DApplication::CancelLargeCopyForDevice()
 void CMyD3DApplication::EndLargeCopy()
 {
     LargeCopyJob& job = largeCopy;
-    if (job.pBitmap)
-    {
-        GlobalUnlock(job.hBitmap);
-        job.pBitmap = NULL;
-    }
-    if (job.hBitmap)
-    {
-        clipboardCalls.globalFree(job.hBitmap);
-        job.hBitmap = NULL;
-    }
+    job.image.Free();
     ReleaseObject(job.tileTarget);
     ReleaseObject(job.tilePoints);
     // The memory of a large copy goes with it.

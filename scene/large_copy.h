@@ -2,7 +2,7 @@
 // noise space as the screen's 128 x 128 image, sampled N / 128 times as
 // densely. The device draws it tile by tile, one tile (and, when seamless,
 // one of its four passes) per frame, so the window keeps answering; the
-// bitmap grows in memory and reaches the clipboard when the last tile is in.
+// picture grows in memory and reaches the clipboard when the last tile is in.
 #pragma once
 
 #include <d3d9.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scene/scene_settings.h"
+#include "scene/texture_image.h"
 #include "scene/texture_looks.h"
 
 // Texels a side of one tile: the screen image's size, so a tile asks of the
@@ -55,8 +56,7 @@ struct LargeCopyJob
     LargeCopyPlan plan = {};
     int stepsDone = 0;
     SceneSettings settings = {}; // as at its start: keys pressed meanwhile change the screen only
-    HGLOBAL hBitmap = NULL;
-    BYTE* pBitmap = NULL; // hBitmap locked for the job's length
+    CTextureImage image;         // the copy's picture, filled tile by tile
     IDirect3DSurface9* tileTarget = NULL;
     IDirect3DVertexBuffer9* tilePoints = NULL;
     std::vector<LookColumn> lookColumns; // one per column of the copy
@@ -72,7 +72,7 @@ struct LargeCopyJob
 void FillCopyTilePoints(int size, int tileRow, int tileColumn, const struct NoiseGridVertex* pScreenPoints,
                         struct NoiseGridVertex* pPoints);
 
-// Writes the tile's look colours into the copy's bitmap rows. pTexels is the
+// Writes the tile's look colours into the copy's image. pTexels is the
 // tile's read-back image in the target's order (target row 0 is the tile's
 // bottom row).
-void WriteCopyTile(const DWORD* pTexels, int pitchTexels, const LargeCopyJob& job, const LargeCopyStep& step);
+void WriteCopyTile(const DWORD* pTexels, int pitchTexels, LargeCopyJob& job, const LargeCopyStep& step);

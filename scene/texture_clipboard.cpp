@@ -47,41 +47,38 @@ bool OpenClipboardWithRetries(HWND hOwner)
 
 } // namespace
 
-size_t TextureBitmapRowBytes(int gridSize)
+size_t ClipboardBitmapRowBytes(int width)
 {
-    return (static_cast<size_t>(gridSize) * BITMAP_BYTES_PER_PIXEL + 3) & ~static_cast<size_t>(3);
+    return (static_cast<size_t>(width) * BITMAP_BYTES_PER_PIXEL + 3) & ~static_cast<size_t>(3);
 }
 
-size_t TextureBitmapSize(int gridSize)
+size_t ClipboardBitmapSize(int width, int height)
 {
-    return sizeof(BITMAPINFOHEADER) + TextureBitmapRowBytes(gridSize) * static_cast<size_t>(gridSize);
+    return sizeof(BITMAPINFOHEADER) + ClipboardBitmapRowBytes(width) * static_cast<size_t>(height);
 }
 
-void WriteTextureBitmapHeader(int gridSize, BYTE* pBitmap)
+void WriteClipboardBitmap(const CTextureImage& image, BYTE* pBitmap)
 {
-    const size_t rowBytes = TextureBitmapRowBytes(gridSize);
+    const int width = image.Width();
+    const int height = image.Height();
+    const size_t rowBytes = ClipboardBitmapRowBytes(width);
     BITMAPINFOHEADER header;
     ZeroMemory(&header, sizeof(header));
     header.biSize = sizeof(header);
-    header.biWidth = gridSize;
-    header.biHeight = gridSize;
+    header.biWidth = width;
+    header.biHeight = height;
     header.biPlanes = 1;
     header.biBitCount = BITMAP_BITS_PER_PIXEL;
     header.biCompression = BI_RGB;
-    header.biSizeImage = static_cast<DWORD>(rowBytes * static_cast<size_t>(gridSize));
+    header.biSizeImage = static_cast<DWORD>(rowBytes * static_cast<size_t>(height));
     memcpy(pBitmap, &header, sizeof(header));
-}
 
-void WriteTextureBitmap(const D3DCOLOR* pColours, int gridSize, BYTE* pBitmap)
-{
-    const size_t rowBytes = TextureBitmapRowBytes(gridSize);
-    WriteTextureBitmapHeader(gridSize, pBitmap);
     BYTE* pRow = pBitmap + sizeof(BITMAPINFOHEADER);
-    for (int r = 0; r < gridSize; r++)
+    for (int y = height - 1; y >= 0; y--)
     {
-        const D3DCOLOR* pSource = pColours + static_cast<size_t>(r) * gridSize;
+        const D3DCOLOR* pSource = image.Row(y);
         BYTE* pPixel = pRow;
-        for (int i = 0; i < gridSize; i++)
+        for (int i = 0; i < width; i++)
         {
             // A bitmap's pixel is blue, green, red; the look's alpha has no place.
             *pPixel++ = static_cast<BYTE>(pSource[i]);
@@ -96,9 +93,10 @@ void WriteTextureBitmap(const D3DCOLOR* pColours, int gridSize, BYTE* pBitmap)
     }
 }
 
-HGLOBAL MakeTextureBitmap(const D3DCOLOR* pColours, int gridSize)
+HGLOBAL MakeClipboardBitmap(const CTextureImage& image)
 {
-    HGLOBAL hBitmap = clipboardCalls.globalAlloc(GMEM_MOVEABLE, TextureBitmapSize(gridSize));
+    HGLOBAL hBitmap =
+        clipboardCalls.globalAlloc(GMEM_MOVEABLE, ClipboardBitmapSize(image.Width(), image.Height()));
     if (hBitmap == NULL)
     {
         return NULL;
@@ -109,7 +107,7 @@ HGLOBAL MakeTextureBitmap(const D3DCOLOR* pColours, int gridSize)
         clipboardCalls.globalFree(hBitmap);
         return NULL;
     }
-    WriteTextureBitmap(pColours, gridSize, pBitmap);
+    WriteClipboardBitmap(image, pBitmap);
     GlobalUnlock(hBitmap);
     return hBitmap;
 }
@@ -161,10 +159,9 @@ void SignalCopyFailed()
     clipboardCalls.messageBeep(MB_OK);
 }
 
-HRESULT CopyTextureToClipboard(HWND hOwner, const D3DCOLOR* pColours, int gridSize,
-                               const char* strSettingsLine)
+HRESULT CopyTextureToClipboard(HWND hOwner, const CTextureImage& image, const char* strSettingsLine)
 {
-    HGLOBAL hBitmap = MakeTextureBitmap(pColours, gridSize);
+    HGLOBAL hBitmap = MakeClipboardBitmap(image);
     HGLOBAL hText = strSettingsLine != NULL ? MakeSettingsText(strSettingsLine) : NULL;
     HRESULT hr = E_OUTOFMEMORY;
     if (hBitmap != NULL && (hText != NULL || strSettingsLine == NULL))
@@ -198,9 +195,15 @@ void CMyD3DApplication::CopyTexture()
     {
         return;
     }
+    CTextureImage image;
+    if (FAILED(MakeGridImage(gridColours.data(), gridSize, &image)))
+    {
+        SignalCopyFailed();
+        return;
+    }
     // Beside it the settings of that picture, which Paste settings brings
     // back. A copy that fails has beeped; the scene goes on as before.
     char strSettingsLine[SETTINGS_LINE_SIZE];
     FormatSettingsLine(sceneReadout.regeneratedSettings, strSettingsLine, sizeof(strSettingsLine));
-    CopyTextureToClipboard(mainWindow, gridColours.data(), gridSize, strSettingsLine);
+    CopyTextureToClipboard(mainWindow, image, strSettingsLine);
 }

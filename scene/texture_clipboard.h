@@ -8,28 +8,24 @@
 
 #include <stddef.h>
 
-// Bytes of the packed bitmap of a gridSize x gridSize picture: the header and
-// 24-bit rows, each padded to a multiple of four bytes.
-size_t TextureBitmapSize(int gridSize);
+#include "scene/texture_image.h"
 
 // Bytes of one row of the packed bitmap: three a pixel, padded to four.
-size_t TextureBitmapRowBytes(int gridSize);
+size_t ClipboardBitmapRowBytes(int width);
 
-// Writes only the header of the packed bitmap, for a picture whose rows come
-// later.
-void WriteTextureBitmapHeader(int gridSize, BYTE* pBitmap);
+// Bytes of the packed bitmap of a width x height picture: the header and
+// 24-bit rows, each padded to a multiple of four bytes.
+size_t ClipboardBitmapSize(int width, int height);
 
-// Writes the packed bitmap into pBitmap (TextureBitmapSize bytes). pColours
-// holds gridSize rows of gridSize colours, row r from r * gridSize on, as the
-// grid build gives them. The camera looks down with +x to the right and +z
-// up, and grid row r lies at z = (r - n/2) / (n/2): row 0 is the bottom row
-// on the screen and column 0 the left one. A bitmap with a positive height
-// stores its bottom row first, so the grid's rows go in as they are.
-void WriteTextureBitmap(const D3DCOLOR* pColours, int gridSize, BYTE* pBitmap);
+// Writes the packed bitmap of the image into pBitmap (ClipboardBitmapSize
+// bytes). A bitmap with a positive height stores its bottom row first, so
+// the image's last row goes in first; a pixel is blue, green, red, and the
+// padding is zero.
+void WriteClipboardBitmap(const CTextureImage& image, BYTE* pBitmap);
 
 // Makes the packed bitmap in movable memory, ready for the clipboard; NULL
 // when the memory cannot be had.
-HGLOBAL MakeTextureBitmap(const D3DCOLOR* pColours, int gridSize);
+HGLOBAL MakeClipboardBitmap(const CTextureImage& image);
 
 // Hands a finished bitmap to the clipboard for hOwner. The clipboard is often
 // held for a moment by another program right after a change (clipboard
@@ -43,8 +39,7 @@ HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap, HGLOBAL hSettingsTex
 
 // The bitmap and the settings text first, then the clipboard; a failed copy
 // beeps.
-HRESULT CopyTextureToClipboard(HWND hOwner, const D3DCOLOR* pColours, int gridSize,
-                               const char* strSettingsLine = NULL);
+HRESULT CopyTextureToClipboard(HWND hOwner, const CTextureImage& image, const char* strSettingsLine = NULL);
 
 // The beep of a copy that did not reach the clipboard.
 void SignalCopyFailed();

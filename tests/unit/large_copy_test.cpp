@@ -198,7 +198,7 @@ TEST_F(LargeCopyTest, OneTileAFrameUntilTheBitmapIsOnTheClipboardAndASecondComma
     const BITMAPINFOHEADER header = BitmapHeaderOf(contents.bitmap);
     EXPECT_EQ(512, header.biWidth);
     EXPECT_EQ(512, header.biHeight);
-    ASSERT_GE(contents.bitmap.size(), TextureBitmapSize(512));
+    ASSERT_GE(contents.bitmap.size(), ClipboardBitmapSize(512, 512));
     EXPECT_EQ(nullptr, app.largeCopy.tileTarget) << "the copy's device objects go with it";
     EXPECT_EQ(nullptr, app.largeCopy.tilePoints);
 
@@ -219,7 +219,7 @@ TEST_F(LargeCopyTest, AResetDuringTheCopyCancelsItAndTheClipboardKeepsWhatItHad)
     const DWORD dwSequence = GetClipboardSequenceNumber();
     ASSERT_EQ(S_OK, app.FreeVolatileResources());
     EXPECT_FALSE(app.largeCopy.active);
-    EXPECT_EQ(nullptr, app.largeCopy.hBitmap) << "the bitmap's memory is freed";
+    EXPECT_TRUE(app.largeCopy.image.Empty()) << "the picture's memory is freed";
     EXPECT_STREQ("Copy cancelled: the device was reset", app.copyStatusText);
     ASSERT_EQ(S_OK, app.BuildVolatileResources());
     ASSERT_EQ(S_OK, app.DrawScene());

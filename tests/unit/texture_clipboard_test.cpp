@@ -478,39 +478,50 @@ TEST_F(TextureCopyTest, ThePicturesTopRowIsTheGridRowAtTheTopOfTheScreen)
     EXPECT_EQ(0, nWrong);
 }
 
-TEST_F(TextureCopyTest, RowsAreBlueGreenRedAndPaddedToFourBytes)
+TEST(ClipboardBitmapTest, ThePicturesBottomRowGoesFirstEachPixelBlueGreenRedAndEachRowPaddedToFourBytes)
 {
-    // Five pixels of three bytes make rows of 16 bytes, the last one padding.
-    const int n = 5;
-    std::vector<D3DCOLOR> colours(n * n);
-    for (int k = 0; k < n * n; k++)
-    {
-        colours[k] = 0xFF000000u | (static_cast<DWORD>(k) << 16) | (static_cast<DWORD>(k + 100) << 8) |
-                     static_cast<DWORD>(k + 200);
-    }
-    colours[3] = 0x00123456; // an alpha of 0 changes nothing
-    ASSERT_EQ(sizeof(BITMAPINFOHEADER) + 16u * n, TextureBitmapSize(n));
-    std::vector<BYTE> bitmap(TextureBitmapSize(n), 0xEE);
-    WriteTextureBitmap(colours.data(), n, bitmap.data());
+    // Three pixels wide, so that each row ends in three bytes of padding; two
+    // high and not square, so that a turned picture or swapped sides shows.
+    const D3DCOLOR top[] = {0xFF102030, 0x00405060, 0xFF708090}; // an alpha of 0 changes nothing
+    const D3DCOLOR bottom[] = {0xFFA0B0C0, 0xFFD0E0F0, 0x80010203};
+    CTextureImage image;
+    ASSERT_EQ(S_OK, image.Allocate(3, 2));
+    memcpy(image.Row(0), top, sizeof(top));
+    memcpy(image.Row(1), bottom, sizeof(bottom));
 
-    const BITMAPINFOHEADER header = BitmapHeaderOf(bitmap);
-    EXPECT_EQ(n, header.biWidth);
-    EXPECT_EQ(n, header.biHeight);
-    EXPECT_EQ(16u * n, header.biSizeImage);
-    const BYTE* pRows = bitmap.data() + sizeof(BITMAPINFOHEADER);
-    EXPECT_EQ(200, pRows[0]) << "blue first";
-    EXPECT_EQ(100, pRows[1]);
-    EXPECT_EQ(0, pRows[2]);
-    EXPECT_EQ(0x56, pRows[9]);
-    EXPECT_EQ(0x34, pRows[10]);
-    EXPECT_EQ(0x12, pRows[11]);
-    for (int row = 0; row < n; row++)
+    ASSERT_EQ(sizeof(BITMAPINFOHEADER) + 24u, ClipboardBitmapSize(3, 2));
+    std::vector<BYTE> bitmap(ClipboardBitmapSize(3, 2), 0xEE);
+    WriteClipboardBitmap(image, bitmap.data());
+
+    BITMAPINFOHEADER expectedHeader;
+    ZeroMemory(&expectedHeader, sizeof(expectedHeader));
+    expectedHeader.biSize = sizeof(BITMAPINFOHEADER);
+    expectedHeader.biWidth = 3;
+    expectedHeader.biHeight = 2; // positive: the bottom row first
+    expectedHeader.biPlanes = 1;
+    expectedHeader.biBitCount = 24;
+    expectedHeader.biCompression = BI_RGB;
+    expectedHeader.biSizeImage = 24;
+    EXPECT_EQ(0, memcmp(&expectedHeader, bitmap.data(), sizeof(expectedHeader)));
+    const BYTE expectedRows[] = {
+        0xC0, 0xB0, 0xA0, 0xF0, 0xE0, 0xD0, 0x03, 0x02, 0x01, 0, 0, 0, // the picture's bottom row
+        0x30, 0x20, 0x10, 0x60, 0x50, 0x40, 0x90, 0x80, 0x70, 0, 0, 0, // its top row
+    };
+    const std::vector<BYTE> rows(bitmap.begin() + sizeof(BITMAPINFOHEADER), bitmap.end());
+    EXPECT_EQ(std::vector<BYTE>(expectedRows, expectedRows + sizeof(expectedRows)), rows);
+
+    // Rows of every width end on a multiple of four bytes.
+    const struct
     {
-        SCOPED_TRACE(row);
-        EXPECT_EQ(0, pRows[16 * row + 15]) << "padding";
-        EXPECT_EQ(static_cast<BYTE>(5 * row + 200), pRows[16 * row]) << "grid row " << row;
+        int width;
+        size_t rowBytes;
+    } widths[] = {{1, 4}, {2, 8}, {3, 12}, {4, 12}, {5, 16}, {128, 384}, {2048, 6144}};
+    for (const auto& width : widths)
+    {
+        SCOPED_TRACE(width.width);
+        EXPECT_EQ(width.rowBytes, ClipboardBitmapRowBytes(width.width));
+        EXPECT_EQ(sizeof(BITMAPINFOHEADER) + 7 * width.rowBytes, ClipboardBitmapSize(width.width, 7));
     }
-    EXPECT_EQ(sizeof(BITMAPINFOHEADER) + 384u * 128u, TextureBitmapSize(128)) << "no padding at 128";
 }
 
 TEST_F(TextureCopyTest, CtrlCAndTheMenuItemCopyWhileCAloneLowersTheScale)

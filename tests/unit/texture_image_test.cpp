@@ -1,0 +1,68 @@
+// The texture's picture on the processor: its rows packed from the top, as
+// an image file writer takes them, and the screen's picture made from the
+// grid, whose row 0 is the bottom row on the screen.
+#include <d3d9.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "scene/texture_image.h"
+
+namespace
+{
+
+TEST(TextureImageTest, RowsFollowOneAnotherFromTheTopAndANewImageIsAllZero)
+{
+    CTextureImage image;
+    EXPECT_TRUE(image.Empty());
+    ASSERT_EQ(S_OK, image.Allocate(3, 2));
+    EXPECT_FALSE(image.Empty());
+    EXPECT_EQ(3, image.Width());
+    EXPECT_EQ(2, image.Height());
+    // One block with a stride of the width: a writer hands over Row(0).
+    EXPECT_EQ(image.Row(0) + 3, image.Row(1));
+    for (int k = 0; k < 6; k++)
+    {
+        EXPECT_EQ(0u, image.Row(0)[k]) << k;
+    }
+
+    image.Free();
+    EXPECT_TRUE(image.Empty());
+    EXPECT_EQ(0, image.Width());
+    EXPECT_EQ(0, image.Height());
+
+    const int badSides[][2] = {{0, 4}, {4, 0}, {-1, 4}};
+    for (const auto& sides : badSides)
+    {
+        SCOPED_TRACE(testing::Message() << sides[0] << " x " << sides[1]);
+        ASSERT_EQ(S_OK, image.Allocate(2, 2));
+        EXPECT_EQ(E_INVALIDARG, image.Allocate(sides[0], sides[1]));
+        EXPECT_TRUE(image.Empty()) << "what it held is gone";
+        EXPECT_EQ(0, image.Width());
+    }
+}
+
+TEST(TextureImageTest, TheGridsBottomRowBecomesThePicturesLastRow)
+{
+    // Grid rows from the bottom of the screen; three, so that a picture read
+    // off by one row shows as well as an unturned one.
+    const D3DCOLOR grid[] = {
+        0xFF000001, 0xFF000002, 0xFF000003, // grid row 0: the bottom of the screen
+        0xFF000004, 0xFF000005, 0xFF000006, //
+        0xFF000007, 0xFF000008, 0xFF000009, // grid row 2: the top
+    };
+    const D3DCOLOR expectedFromTop[] = {
+        0xFF000007, 0xFF000008, 0xFF000009, //
+        0xFF000004, 0xFF000005, 0xFF000006, //
+        0xFF000001, 0xFF000002, 0xFF000003, //
+    };
+    CTextureImage image;
+    ASSERT_EQ(S_OK, MakeGridImage(grid, 3, &image));
+    ASSERT_EQ(3, image.Width());
+    ASSERT_EQ(3, image.Height());
+    EXPECT_EQ(std::vector<D3DCOLOR>(expectedFromTop, expectedFromTop + 9),
+              std::vector<D3DCOLOR>(image.Row(0), image.Row(0) + 9));
+}
+
+} // namespace
