@@ -42,6 +42,7 @@ CD3DApplication::CD3DApplication()
     startWidth = 400;
     startHeight = 300;
     showCursorFullscreen = FALSE;
+    startHidden = FALSE;
     deviceWorkDepth = 0;
     windowClosed = FALSE;
     resizeSkipped = FALSE;

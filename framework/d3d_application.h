@@ -136,6 +136,9 @@ public:
     DWORD startWidth;
     DWORD startHeight;
     BOOL showCursorFullscreen;
+    // The window is made without WS_VISIBLE: a run that only draws into
+    // its own targets (a batch export) shows nothing.
+    BOOL startHidden;
 
 private:
     friend class CDeviceWorkScope;

@@ -91,7 +91,7 @@ HRESULT CD3DApplication::CreateMainWindow(HINSTANCE hInstance)
     wndClass.lpszClassName = kWindowClassName;
     RegisterClassA(&wndClass);
 
-    windowStyle = kFrameworkWindowStyle;
+    windowStyle = startHidden ? (kFrameworkWindowStyle & ~WS_VISIBLE) : kFrameworkWindowStyle;
 
     // Enlarge the rectangle by frame, caption and menu bar so that the client
     // area is exactly the requested size.

@@ -8,6 +8,7 @@
 #include "framework/release_object.h"
 #include "resources/resource.h"
 #include "scene/my_application.h"
+#include "scene/export_maps.h"
 #include "scene/noise_pass.h"
 #include "scene/seamless.h"
 #include "scene/texture_clipboard.h"
@@ -108,8 +109,17 @@ void WriteCopyTile(const DWORD* pTexels, int pitchTexels, LargeCopyJob& job, con
     for (int rr = 0; rr < COPY_TILE_SIZE; rr++)
     {
         const int rowFromTop = step.tileRow * COPY_TILE_SIZE + COPY_TILE_SIZE - 1 - rr;
-        D3DCOLOR* pPixel = job.image.Row(rowFromTop) + static_cast<size_t>(step.tileColumn) * COPY_TILE_SIZE;
+        const size_t firstColumn = static_cast<size_t>(step.tileColumn) * COPY_TILE_SIZE;
+        D3DCOLOR* pPixel = job.image.Row(rowFromTop) + firstColumn;
         const DWORD* pRow = pTexels + static_cast<size_t>(rr) * pitchTexels;
+        if (!job.heights.empty())
+        {
+            WORD* pHeight = job.heights.data() + static_cast<size_t>(rowFromTop) * job.plan.size + firstColumn;
+            for (int c = 0; c < COPY_TILE_SIZE; c++)
+            {
+                pHeight[c] = HeightSampleOfTexel(pRow[c]);
+            }
+        }
         for (int c = 0; c < COPY_TILE_SIZE; c++)
         {
             const int b = static_cast<int>(pRow[c] & 0xFF);
@@ -144,11 +154,22 @@ void CMyD3DApplication::StartLargeCopy(int size)
     {
         return;
     }
-    LargeCopyJob& job = largeCopy;
-    job.plan = MakeLargeCopyPlan(size, settings.seamless);
-    job.stepsDone = 0;
-    job.settings = settings;
     copyStatusText[0] = '\0';
+    if (FAILED(BeginCopyJob(size, settings, false)))
+    {
+        SignalCopyFailed();
+        return;
+    }
+    FormatLargeCopyStatus();
+}
+
+HRESULT CMyD3DApplication::BeginCopyJob(int size, const SceneSettings& picture, bool bHeights)
+{
+    LargeCopyJob& job = largeCopy;
+    job.plan = MakeLargeCopyPlan(size, picture.seamless);
+    job.stepsDone = 0;
+    job.settings = picture;
+    job.toFiles = false;
 
     const UINT tileSize = static_cast<UINT>(COPY_TILE_SIZE);
     if (FAILED(job.image.Allocate(size, size)) ||
@@ -158,22 +179,25 @@ void CMyD3DApplication::StartLargeCopy(int size)
                                           NOISE_GRID_FVF, D3DPOOL_DEFAULT, &job.tilePoints, NULL)))
     {
         EndLargeCopy();
-        SignalCopyFailed();
-        return;
+        return E_FAIL;
+    }
+    if (bHeights)
+    {
+        job.heights.assign(static_cast<size_t>(size) * static_cast<size_t>(size), 0);
     }
     job.lookColumns.resize(static_cast<size_t>(size));
-    const TextureLook& look = DrawnTextureLook(settings.textureLook);
+    const TextureLook& look = DrawnTextureLook(picture.textureLook);
     for (int i = 0; i < size; i++)
     {
-        job.lookColumns[i] = MakeLookColumn(look, i, size, settings.noiseScale, settings.seamless);
+        job.lookColumns[i] = MakeLookColumn(look, i, size, picture.noiseScale, picture.seamless);
     }
-    if (settings.seamless)
+    if (picture.seamless)
     {
         job.seamlessSums.assign(static_cast<size_t>(SEAMLESS_CHANNELS) * TILE_POINTS, 0.0f);
         job.tileTexels.resize(TILE_POINTS);
     }
     job.active = true;
-    FormatLargeCopyStatus();
+    return S_OK;
 }
 
 void CMyD3DApplication::FormatLargeCopyStatus()
@@ -296,5 +320,6 @@ void CMyD3DApplication::EndLargeCopy()
     std::vector<LookColumn>().swap(job.lookColumns);
     std::vector<float>().swap(job.seamlessSums);
     std::vector<DWORD>().swap(job.tileTexels);
+    std::vector<WORD>().swap(job.heights);
     job.active = false;
 }

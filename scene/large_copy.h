@@ -57,6 +57,8 @@ struct LargeCopyJob
     int stepsDone = 0;
     SceneSettings settings = {}; // as at its start: keys pressed meanwhile change the screen only
     CTextureImage image;         // the copy's picture, filled tile by tile
+    std::vector<WORD> heights;   // an export's height samples, rows top first; empty for a copy
+    bool toFiles = false;        // an export: the end writes files, not the clipboard
     IDirect3DSurface9* tileTarget = NULL;
     IDirect3DVertexBuffer9* tilePoints = NULL;
     std::vector<LookColumn> lookColumns; // one per column of the copy

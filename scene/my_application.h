@@ -76,6 +76,10 @@ public:
     bool LargeCopyAvailable() const;
     void UpdateLargeCopyMenu();
     void StartLargeCopy(int size);
+    // The job of a copy or an export of size texels a side with picture's
+    // settings, its heights kept when bHeights; E_FAIL when its memory or
+    // device objects cannot be had.
+    HRESULT BeginCopyJob(int size, const SceneSettings& picture, bool bHeights);
     void AdvanceLargeCopy();
     bool RunLargeCopyStep();
     void FormatLargeCopyStatus();
