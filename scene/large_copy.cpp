@@ -7,8 +7,8 @@
 
 #include "framework/release_object.h"
 #include "resources/resource.h"
-#include "scene/my_application.h"
 #include "scene/export_maps.h"
+#include "scene/my_application.h"
 #include "scene/noise_pass.h"
 #include "scene/seamless.h"
 #include "scene/texture_clipboard.h"
@@ -114,7 +114,8 @@ void WriteCopyTile(const DWORD* pTexels, int pitchTexels, LargeCopyJob& job, con
         const DWORD* pRow = pTexels + static_cast<size_t>(rr) * pitchTexels;
         if (!job.heights.empty())
         {
-            WORD* pHeight = job.heights.data() + static_cast<size_t>(rowFromTop) * job.plan.size + firstColumn;
+            WORD* pHeight =
+                job.heights.data() + static_cast<size_t>(rowFromTop) * job.plan.size + firstColumn;
             for (int c = 0; c < COPY_TILE_SIZE; c++)
             {
                 pHeight[c] = HeightSampleOfTexel(pRow[c]);
@@ -170,6 +171,7 @@ HRESULT CMyD3DApplication::BeginCopyJob(int size, const SceneSettings& picture, 
     job.stepsDone = 0;
     job.settings = picture;
     job.toFiles = false;
+    job.texelDetail = false;
 
     const UINT tileSize = static_cast<UINT>(COPY_TILE_SIZE);
     if (FAILED(job.image.Allocate(size, size)) ||
@@ -232,7 +234,9 @@ bool CMyD3DApplication::RunLargeCopyStep()
     input.points = job.tilePoints;
     input.pointCount = TILE_POINTS;
     input.settings = job.settings;
-    input.gridSize = gridSize;
+    // An export to the texel stops as a grid of its own size would.
+    input.texelDetail = job.texelDetail;
+    input.gridSize = job.texelDetail ? job.plan.size : gridSize;
     if (job.settings.seamless)
     {
         ShiftNoiseDomain(step.pass, input.settings.noiseOffset);

@@ -59,6 +59,7 @@ struct LargeCopyJob
     CTextureImage image;         // the copy's picture, filled tile by tile
     std::vector<WORD> heights;   // an export's height samples, rows top first; empty for a copy
     bool toFiles = false;        // an export: the end writes files, not the clipboard
+    bool texelDetail = false;    // an export's octaves down to its own texels
     IDirect3DSurface9* tileTarget = NULL;
     IDirect3DVertexBuffer9* tilePoints = NULL;
     std::vector<LookColumn> lookColumns; // one per column of the copy

@@ -14,17 +14,22 @@
 
 CreateRenderToSurfaceFunction createRenderToSurface = CreateRenderToSurface;
 
-int PlanNoiseTurns(const bool* pOctaveEnabled, float lacunarity, int gridSize, NoiseTurn* pTurns)
+int PlanNoiseTurns(const bool* pOctaveEnabled, float lacunarity, int gridSize, bool bTexelDetail,
+                   NoiseTurn* pTurns)
 {
     // The last turn that can be drawn; with none, the first turn is still
     // made (it draws nothing and the target keeps its image).
-    int lastSwitchedOn = 0;
+    int lastDrawable = 0;
     for (int k = 0; k < OCTAVE_SWITCHES; k++)
     {
         if (pOctaveEnabled[k])
         {
-            lastSwitchedOn = k;
+            lastDrawable = k;
         }
+    }
+    if (bTexelDetail)
+    {
+        lastDrawable = MAX_NOISE_TURNS - 1;
     }
 
     const float gridLength = static_cast<float>(gridSize);
@@ -33,10 +38,10 @@ int PlanNoiseTurns(const bool* pOctaveEnabled, float lacunarity, int gridSize, N
     for (;;)
     {
         pTurns[turnCount].octaveLength = octaveLength;
-        pTurns[turnCount].drawn = pOctaveEnabled[turnCount];
+        pTurns[turnCount].drawn = turnCount < OCTAVE_SWITCHES ? pOctaveEnabled[turnCount] : true;
         ++turnCount;
         octaveLength = octaveLength * lacunarity;
-        if (octaveLength > gridLength || turnCount > lastSwitchedOn)
+        if (octaveLength > gridLength || turnCount > lastDrawable)
         {
             return turnCount;
         }
@@ -73,6 +78,7 @@ NoisePassInput CMyD3DApplication::ScreenNoisePass() const
     input.points = noiseGridBuffer;
     input.pointCount = static_cast<UINT>(gridSize) * static_cast<UINT>(gridSize);
     input.settings = settings;
+    input.texelDetail = false;
     input.gridSize = gridSize;
     return input;
 }
@@ -120,9 +126,9 @@ void CMyD3DApplication::DrawNoiseOctaves(const NoisePassInput& input)
     // to it, weighted by their alpha of 1/L.
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
 
-    NoiseTurn turns[OCTAVE_SWITCHES];
-    const int turnCount =
-        PlanNoiseTurns(input.settings.octaveEnabled, input.settings.lacunarity, input.gridSize, turns);
+    NoiseTurn turns[MAX_NOISE_TURNS];
+    const int turnCount = PlanNoiseTurns(input.settings.octaveEnabled, input.settings.lacunarity,
+                                         input.gridSize, input.texelDetail, turns);
     const UINT pointCount = input.pointCount;
     for (int turn = 0; turn < turnCount; turn++)
     {

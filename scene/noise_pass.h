@@ -12,11 +12,20 @@ struct NoiseTurn
     bool drawn;
 };
 
-// Fills pTurns with the turns the loop makes and returns their number. The
-// first turn is always made; the loop stops once L exceeds gridSize or no
-// later turn has its switch on, so it never makes more than nine turns
-// whatever the lacunarity.
-int PlanNoiseTurns(const bool* pOctaveEnabled, float lacunarity, int gridSize, NoiseTurn* pTurns);
+// The most turns a pass makes: the nine switched ones and, for detail to the
+// texel, those after them. Past it a lacunarity close to 1 would ask for
+// millions of turns; 32 reach the texels of a 4096 picture from a
+// lacunarity of 1.3 up.
+const int MAX_NOISE_TURNS = 32;
+
+// Fills pTurns (MAX_NOISE_TURNS of them) with the turns the loop makes and
+// returns their number. The first turn is always made; the loop stops once L
+// exceeds gridSize or no later turn can be drawn, so without bTexelDetail it
+// never makes more than nine turns whatever the lacunarity. With it, the
+// turns after the ninth have no switch and are all drawn, each with
+// amplitude 1/L like every octave, up to MAX_NOISE_TURNS.
+int PlanNoiseTurns(const bool* pOctaveEnabled, float lacunarity, int gridSize, bool bTexelDetail,
+                   NoiseTurn* pTurns);
 
 // What one noise pass draws: its points and the settings it draws them with.
 // The screen's image and every tile of a larger copy go through the same pass.
@@ -25,7 +34,8 @@ struct NoisePassInput
     IDirect3DVertexBuffer9* points;
     UINT pointCount;
     SceneSettings settings; // its noise offset with any shift of the domain already added
-    int gridSize;           // the screen's: its stop rule decides the octaves of every pass
+    int gridSize;           // its stop rule decides the octaves: the screen's, or an export's size
+    bool texelDetail;       // the turns after the switched ones drawn too (an export's detail to the texel)
 };
 
 // Makes the render-to-surface object of the noise pass: CreateRenderToSurface,

@@ -69,8 +69,8 @@ TEST(NoisePlan, TurnsMadeAndDrawn)
     for (const PlanCase& planCase : cases)
     {
         SCOPED_TRACE(planCase.name);
-        NoiseTurn turns[OCTAVE_SWITCHES] = {};
-        const int turnCount = PlanNoiseTurns(planCase.enabled, planCase.lacunarity, 128, turns);
+        NoiseTurn turns[MAX_NOISE_TURNS] = {};
+        const int turnCount = PlanNoiseTurns(planCase.enabled, planCase.lacunarity, 128, false, turns);
         EXPECT_EQ(planCase.turns, turnCount);
         std::vector<int> drawn;
         float octaveLength = 1.0f;
@@ -87,10 +87,49 @@ TEST(NoisePlan, TurnsMadeAndDrawn)
     }
 }
 
+TEST(NoisePlan, DetailToTheTexelDrawsTheTurnsAfterTheSwitchesUpToTheGridsSize)
+{
+    const bool none[OCTAVE_SWITCHES] = {};
+    const struct
+    {
+        const char* name;
+        const bool* enabled;
+        float lacunarity;
+        int gridSize;
+        int turns; // L = lacunarity^k up to gridSize, or MAX_NOISE_TURNS
+    } cases[] = {
+        // 1.5^20 = 3325 <= 4096 < 1.5^21: 21 turns.
+        {"defaults at 4096", kDefaultSwitches, 1.5f, 4096, 21},
+        // 2^11 = 2048: turns 0 to 11.
+        {"lacunarity 2 at 2048", kDefaultSwitches, 2.0f, 2048, 12},
+        // No switch on: the unswitched turns are still drawn.
+        {"every switch off at 512", none, 2.0f, 512, 10},
+        // At 128 the defaults make twelve turns; turns 9 to 11 are new.
+        {"defaults at 128", kDefaultSwitches, 1.5f, 128, 12},
+        {"lacunarity just above 1", kDefaultSwitches, TenPressesOfH(), 4096, MAX_NOISE_TURNS},
+    };
+    for (const auto& planCase : cases)
+    {
+        SCOPED_TRACE(planCase.name);
+        NoiseTurn turns[MAX_NOISE_TURNS] = {};
+        const int turnCount =
+            PlanNoiseTurns(planCase.enabled, planCase.lacunarity, planCase.gridSize, true, turns);
+        EXPECT_EQ(planCase.turns, turnCount);
+        float octaveLength = 1.0f;
+        for (int turn = 0; turn < turnCount; turn++)
+        {
+            EXPECT_EQ(octaveLength, turns[turn].octaveLength);
+            EXPECT_EQ(turn < OCTAVE_SWITCHES ? planCase.enabled[turn] : true, turns[turn].drawn) << turn;
+            octaveLength *= planCase.lacunarity;
+        }
+        EXPECT_LE(turns[turnCount - 1].octaveLength, static_cast<float>(planCase.gridSize));
+    }
+}
+
 TEST(NoisePlan, DefaultOctaveLengthsAreExact)
 {
-    NoiseTurn turns[OCTAVE_SWITCHES] = {};
-    ASSERT_EQ(8, PlanNoiseTurns(kDefaultSwitches, 1.5f, 128, turns));
+    NoiseTurn turns[MAX_NOISE_TURNS] = {};
+    ASSERT_EQ(8, PlanNoiseTurns(kDefaultSwitches, 1.5f, 128, false, turns));
     const float expected[8] = {1.0f, 1.5f, 2.25f, 3.375f, 5.0625f, 7.59375f, 11.390625f, 17.0859375f};
     for (int turn = 0; turn < 8; turn++)
     {
