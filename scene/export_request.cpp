@@ -528,3 +528,32 @@ CommandLineAction ParseExportArguments(int argc, const char* const* argv, Export
     *pRequest = request;
     return COMMAND_LINE_EXPORT;
 }
+
+void FormatExportLine(const ExportRequest& request, char* strText, size_t textSize)
+{
+    if (textSize == 0)
+    {
+        return;
+    }
+    char strSettings[SETTINGS_LINE_SIZE];
+    FormatSettingsLine(request.settings, strSettings, sizeof(strSettings));
+    char strMaps[32] = "";
+    const struct
+    {
+        DWORD map;
+        const char* name;
+    } maps[] = {{EXPORT_MAP_COLOUR, "colour"}, {EXPORT_MAP_HEIGHT, "height"}, {EXPORT_MAP_NORMAL, "normal"}};
+    for (const auto& map : maps)
+    {
+        if (request.maps & map.map)
+        {
+            const size_t used = strlen(strMaps);
+            snprintf(strMaps + used, sizeof(strMaps) - used, "%s%s", used ? "," : "", map.name);
+        }
+    }
+    char strStrength[FLOAT_TEXT_SIZE];
+    FormatShortestFloat(request.normalStrength, strStrength, sizeof(strStrength));
+    snprintf(strText, textSize, "%s size=%d maps=%s normal=%s strength=%s detail=%s", strSettings,
+             request.size, strMaps, request.normalGreen == NORMAL_MAP_GREEN_UP ? "up" : "down", strStrength,
+             request.detail == EXPORT_DETAIL_TEXEL ? "texel" : "screen");
+}

@@ -101,6 +101,12 @@ enum CommandLineAction
 CommandLineAction ParseExportArguments(int argc, const char* const* argv, ExportRequest* pRequest,
                                        char* strError, size_t errorSize);
 
+// The settings line of the request's picture followed by its export fields
+// ("... seamless=off size=1024 maps=colour,height normal=up strength=1
+// detail=texel"), which every file of the export carries. Cut to textSize.
+const size_t EXPORT_LINE_SIZE = 320;
+void FormatExportLine(const ExportRequest& request, char* strText, size_t textSize);
+
 // What --help prints: synopsis, fields with their defaults, exit codes and an
 // example, ending with a line feed.
 extern const char* const EXPORT_USAGE_TEXT;

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "scene/export_request.h"
 #include "scene/scene_settings.h"
 #include "scene/texture_image.h"
 #include "scene/texture_looks.h"
@@ -60,6 +61,7 @@ struct LargeCopyJob
     std::vector<WORD> heights;   // an export's height samples, rows top first; empty for a copy
     bool toFiles = false;        // an export: the end writes files, not the clipboard
     bool texelDetail = false;    // an export's octaves down to its own texels
+    ExportRequest request = {};  // what an export writes, and where
     IDirect3DSurface9* tileTarget = NULL;
     IDirect3DVertexBuffer9* tilePoints = NULL;
     std::vector<LookColumn> lookColumns; // one per column of the copy

@@ -80,6 +80,13 @@ public:
     // settings, its heights kept when bHeights; E_FAIL when its memory or
     // device objects cannot be had.
     HRESULT BeginCopyJob(int size, const SceneSettings& picture, bool bHeights);
+
+    // Exports (export_job.cpp): the job of an export begun, and the whole
+    // export drawn and written at once for the command line, which answers
+    // no messages meanwhile.
+    HRESULT BeginExportJob(const ExportRequest& request);
+    HRESULT RunExportNow(const ExportRequest& request, char* strWritten, size_t writtenSize, char* strError,
+                         size_t errorSize);
     void AdvanceLargeCopy();
     bool RunLargeCopyStep();
     void FormatLargeCopyStatus();
