@@ -5,6 +5,7 @@
 PlatformSeams g_platform = {
     Direct3DCreate9,         MessageBoxA, QueryPerformanceFrequency,
     QueryPerformanceCounter, timeGetTime, MsgWaitForMultipleObjectsEx,
+    GetSaveFileNameA,
 };
 
 void RestorePlatformSeams()
@@ -15,4 +16,5 @@ void RestorePlatformSeams()
     g_platform.queryPerformanceCounter = QueryPerformanceCounter;
     g_platform.timeGetTime = timeGetTime;
     g_platform.msgWaitForMultipleObjectsEx = MsgWaitForMultipleObjectsEx;
+    g_platform.getSaveFileName = GetSaveFileNameA;
 }

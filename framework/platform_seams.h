@@ -1,11 +1,13 @@
 // The few platform entry points that tests replace: the Direct3D object's
-// creation, the message box, the clock's time sources and the wait for the
-// next message. The program keeps
+// creation, the message box, the clock's time sources, the wait for the
+// next message and the Save As dialog. The program keeps
 // the platform's own functions; a test swaps a pointer and restores it.
 #pragma once
 
 #include <d3d9.h>
 #include <windows.h>
+
+#include <commdlg.h>
 
 struct PlatformSeams
 {
@@ -16,6 +18,7 @@ struct PlatformSeams
     DWORD(WINAPI* timeGetTime)();
     DWORD(WINAPI* msgWaitForMultipleObjectsEx)
     (DWORD count, const HANDLE* pHandles, DWORD milliseconds, DWORD wakeMask, DWORD flags);
+    BOOL(WINAPI* getSaveFileName)(OPENFILENAMEA* pOpenFileName);
 };
 
 extern PlatformSeams g_platform;
