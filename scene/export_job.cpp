@@ -4,8 +4,20 @@
 // for.
 #include <stdio.h>
 
+#include "resources/resource.h"
+#include "scene/export_dialog.h"
 #include "scene/export_files.h"
 #include "scene/my_application.h"
+
+namespace
+{
+
+const char* const EXPORT_FAILED_TEXT = "Export failed";
+const char* const EXPORT_CANCELLED_TEXT = "Export cancelled";
+const char* const BUSY_TEXT = "Busy: one copy or export at a time";
+const char* const EXPORT_UNAVAILABLE_TEXT = "Export: the device cannot draw the export's tiles";
+
+} // namespace
 
 HRESULT CMyD3DApplication::BeginExportJob(const ExportRequest& request)
 {
@@ -48,4 +60,65 @@ HRESULT CMyD3DApplication::RunExportNow(const ExportRequest& request, char* strW
     const HRESULT hr = WriteExportFiles(largeCopy, request, strWritten, writtenSize, strError, errorSize);
     EndLargeCopy();
     return hr;
+}
+
+void CMyD3DApplication::ChooseExport(HWND hWnd)
+{
+    if (largeCopy.active)
+    {
+        RefuseSecondJob();
+        return;
+    }
+    if (!LargeCopyAvailable())
+    {
+        snprintf(copyStatusText, sizeof(copyStatusText), "%s", EXPORT_UNAVAILABLE_TEXT);
+        return;
+    }
+    // The picture as the screen shows it now; keys pressed while the dialog
+    // is up change nothing, since it is modal.
+    ExportRequest request = DefaultExportRequest();
+    request.settings = settings;
+    if (!ShowExportDialog(hWnd, false, &request))
+    {
+        return;
+    }
+    copyStatusText[0] = '\0';
+    if (FAILED(BeginExportJob(request)))
+    {
+        SignalCopyFailed();
+        snprintf(copyStatusText, sizeof(copyStatusText), "%s", EXPORT_FAILED_TEXT);
+        sceneReadout.SetMessage("There is not enough memory or video memory for the export.");
+        return;
+    }
+    EnableMenuItem(GetMenu(hWnd), IDM_CANCEL_EXPORT, MF_BYCOMMAND | MF_ENABLED);
+    FormatLargeCopyStatus();
+}
+
+void CMyD3DApplication::CancelExport()
+{
+    if (largeCopy.active && largeCopy.toFiles)
+    {
+        CancelLargeCopy(EXPORT_CANCELLED_TEXT);
+    }
+}
+
+void CMyD3DApplication::FinishExport()
+{
+    char strWritten[3 * MAX_PATH] = "";
+    char strError[READOUT_MESSAGE_SIZE] = "";
+    if (FAILED(WriteExportFiles(largeCopy, largeCopy.request, strWritten, sizeof(strWritten), strError,
+                                sizeof(strError))))
+    {
+        snprintf(copyStatusText, sizeof(copyStatusText), "%s", EXPORT_FAILED_TEXT);
+        sceneReadout.SetMessage(strError);
+        SignalCopyFailed();
+        return;
+    }
+    snprintf(copyStatusText, sizeof(copyStatusText), "Exported %s", strWritten);
+}
+
+void CMyD3DApplication::RefuseSecondJob()
+{
+    sceneReadout.SetMessage(BUSY_TEXT);
+    SignalCopyFailed();
 }

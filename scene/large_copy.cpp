@@ -24,6 +24,8 @@ const UINT TILE_POINTS = COPY_TILE_SIZE * COPY_TILE_SIZE;
 
 const char* const CANCELLED_BY_DEVICE_TEXT = "Copy cancelled: the device was reset";
 const char* const CANCELLED_BY_PASS_TEXT = "Copy cancelled: the device could not draw it";
+const char* const EXPORT_CANCELLED_BY_DEVICE_TEXT = "Export cancelled: the device was reset";
+const char* const EXPORT_CANCELLED_BY_PASS_TEXT = "Export cancelled: the device could not draw it";
 
 } // namespace
 
@@ -146,12 +148,18 @@ void CMyD3DApplication::UpdateLargeCopyMenu()
     EnableMenuItem(hMenu, IDM_COPY_TEXTURE_512, MF_BYCOMMAND | uState);
     EnableMenuItem(hMenu, IDM_COPY_TEXTURE_1024, MF_BYCOMMAND | uState);
     EnableMenuItem(hMenu, IDM_COPY_TEXTURE_2048, MF_BYCOMMAND | uState);
+    EnableMenuItem(hMenu, IDM_EXPORT, MF_BYCOMMAND | uState);
 }
 
 void CMyD3DApplication::StartLargeCopy(int size)
 {
-    // One copy at a time; a second command while one runs is ignored.
-    if (largeCopy.active || !LargeCopyAvailable())
+    // One copy or export at a time.
+    if (largeCopy.active)
+    {
+        RefuseSecondJob();
+        return;
+    }
+    if (!LargeCopyAvailable())
     {
         return;
     }
@@ -205,8 +213,9 @@ HRESULT CMyD3DApplication::BeginCopyJob(int size, const SceneSettings& picture, 
 void CMyD3DApplication::FormatLargeCopyStatus()
 {
     // The overlay's font has no multiplication sign.
-    snprintf(copyStatusText, sizeof(copyStatusText), "Copying %d x %d: %d %%", largeCopy.plan.size,
-             largeCopy.plan.size, LargeCopyPercent(largeCopy.plan, largeCopy.stepsDone));
+    snprintf(copyStatusText, sizeof(copyStatusText), "%s %d x %d: %d %%",
+             largeCopy.toFiles ? "Exporting" : "Copying", largeCopy.plan.size, largeCopy.plan.size,
+             LargeCopyPercent(largeCopy.plan, largeCopy.stepsDone));
 }
 
 bool CMyD3DApplication::RunLargeCopyStep()
@@ -280,12 +289,18 @@ void CMyD3DApplication::AdvanceLargeCopy()
     }
     if (!RunLargeCopyStep())
     {
-        CancelLargeCopy(CANCELLED_BY_PASS_TEXT);
+        CancelLargeCopy(largeCopy.toFiles ? EXPORT_CANCELLED_BY_PASS_TEXT : CANCELLED_BY_PASS_TEXT);
         return;
     }
     if (largeCopy.stepsDone < LargeCopyStepCount(largeCopy.plan))
     {
         FormatLargeCopyStatus();
+        return;
+    }
+    if (largeCopy.toFiles)
+    {
+        FinishExport();
+        EndLargeCopy();
         return;
     }
     // Every tile is in: the picture goes to the clipboard as a bitmap, which
@@ -311,7 +326,7 @@ void CMyD3DApplication::CancelLargeCopy(const char* strWhy)
 
 void CMyD3DApplication::CancelLargeCopyForDevice()
 {
-    CancelLargeCopy(CANCELLED_BY_DEVICE_TEXT);
+    CancelLargeCopy(largeCopy.toFiles ? EXPORT_CANCELLED_BY_DEVICE_TEXT : CANCELLED_BY_DEVICE_TEXT);
 }
 
 void CMyD3DApplication::EndLargeCopy()
@@ -326,4 +341,6 @@ void CMyD3DApplication::EndLargeCopy()
     std::vector<DWORD>().swap(job.tileTexels);
     std::vector<WORD>().swap(job.heights);
     job.active = false;
+    job.toFiles = false;
+    EnableMenuItem(GetMenu(mainWindow), IDM_CANCEL_EXPORT, MF_BYCOMMAND | MF_GRAYED);
 }

@@ -85,6 +85,15 @@ public:
     // export drawn and written at once for the command line, which answers
     // no messages meanwhile.
     HRESULT BeginExportJob(const ExportRequest& request);
+    // File > Export...: the dialog, then the job, which runs one step a
+    // frame as a larger copy does; File > Cancel export ends it.
+    void ChooseExport(HWND hWnd);
+    void CancelExport();
+    // What the end of an export's job does: the files written and the
+    // status line's word on them.
+    void FinishExport();
+    // A copy or an export asked for while one runs: a word, no second job.
+    void RefuseSecondJob();
     HRESULT RunExportNow(const ExportRequest& request, char* strWritten, size_t writtenSize, char* strError,
                          size_t errorSize);
     void AdvanceLargeCopy();
@@ -142,7 +151,7 @@ public:
     // A larger copy under way, and what the status line says of it and of
     // seamless mode (empty when there is nothing to say).
     LargeCopyJob largeCopy;
-    char copyStatusText[64];
+    char copyStatusText[96];
 
     // The fill that W and S chose; a device creation or reset starts solid.
     bool wireframeFill;

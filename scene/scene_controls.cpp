@@ -182,6 +182,14 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
         {
             ToggleSeamless(hWnd);
         }
+        else if (dwCommand == IDM_EXPORT)
+        {
+            ChooseExport(hWnd);
+        }
+        else if (dwCommand == IDM_CANCEL_EXPORT)
+        {
+            CancelExport();
+        }
     }
 
     return CD3DApplication::HandleMessage(hWnd, uMsg, wParam, lParam);
