@@ -8,6 +8,7 @@
 #include "scene/export_dialog.h"
 #include "scene/export_files.h"
 #include "scene/my_application.h"
+#include "scene/texture_clipboard.h"
 
 namespace
 {
