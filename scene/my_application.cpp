@@ -54,6 +54,11 @@ HRESULT CMyD3DApplication::ApproveDevice(const D3DCAPS9* pCaps, DWORD dwBehavior
 
 HRESULT CMyD3DApplication::PrepareApp()
 {
+    // An exported picture dropped on the window brings its settings.
+    if (mainWindow)
+    {
+        DragAcceptFiles(mainWindow, TRUE);
+    }
     GenerateNoiseTables();
     settings.noiseOffset[0] = settings.noiseOffset[1] = settings.noiseOffset[2] = 0.0f;
     if (noiseGridVertices == NULL)

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <d3d9.h>
+#include <windows.h>
 
+#include <commdlg.h>
+#include <shellapi.h>
 #include <vector>
 
 #include "d3dx/render_to_surface.h"
@@ -94,6 +97,12 @@ public:
     void FinishExport();
     // A copy or an export asked for while one runs: a word, no second job.
     void RefuseSecondJob();
+
+    // Settings out of an exported picture (open_settings.cpp): File > Open
+    // settings... and a file dropped on the window.
+    void OpenSettings(HWND hWnd);
+    void ApplySettingsFromPicture(HWND hWnd, const char* strPath);
+    void ApplyDroppedPicture(HWND hWnd, HDROP hDrop);
     HRESULT RunExportNow(const ExportRequest& request, char* strWritten, size_t writtenSize, char* strError,
                          size_t errorSize);
     void AdvanceLargeCopy();
@@ -160,3 +169,10 @@ public:
 };
 
 extern CMyD3DApplication theApplication;
+
+// The open dialog of Open settings, which a test answers itself.
+struct OpenSettingsCalls
+{
+    BOOL(WINAPI* getOpenFileName)(LPOPENFILENAMEA pOpenFile);
+};
+extern OpenSettingsCalls openSettingsCalls;
