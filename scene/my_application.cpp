@@ -20,7 +20,8 @@ const DWORD OVERLAY_POINT_SIZE = 12;
 CMyD3DApplication::CMyD3DApplication()
     : CD3DApplication(), overlayFont(NULL), useVertexProgram(1), noiseRenderer(NULL), noiseTarget(NULL),
       programNumber(0), sceneGridBuffer(NULL), colourShader(NULL), sceneDeclaration(NULL),
-      noiseGridBuffer(NULL), noiseShader(NULL), noiseDeclaration(NULL), noiseTexture(NULL), blendScene(false),
+      noiseGridBuffer(NULL), noiseShader(NULL), noiseDeclaration(NULL), noiseTexture(NULL),
+      heightRenderer(NULL), heightTarget(NULL), heightReadback(NULL), blendScene(false),
       regenerateTexture(true), gridSize(0), targetPitchTexels(0), reliefMode(true), gridColoursValid(false),
       wireframeFill(false)
 {
@@ -116,6 +117,7 @@ HRESULT CMyD3DApplication::FreeVolatileResources()
     ReleaseObject(noiseGridBuffer);
     ReleaseObject(noiseTarget);
     ReleaseObject(noiseTexture);
+    ReleaseNoiseHeightObjects();
     return S_OK;
 }
 

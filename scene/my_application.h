@@ -53,6 +53,20 @@ public:
     // seamlessImage (seamless.h).
     bool RunSeamlessScreenPasses();
 
+    // The height pass (noise_heights.cpp): one noise pass into a
+    // floating-point target, read back as the octave sum s = blue - green
+    // of every texel, unclamped, into pSums (gridSize rows of gridSize, as
+    // the target holds them, row 0 at the top). Its device objects are made
+    // at the first pass and freed with the other volatile ones. False when
+    // the device cannot blend into a floating-point target, or the pass
+    // could not be drawn or read.
+    bool RunNoiseHeightPass(const NoisePassInput& input, float* pSums);
+    // The best of NOISE_HEIGHT_FORMATS for this device and display format.
+    D3DFORMAT NoiseHeightFormatOfDevice() const;
+    // The height pass's objects in that format, in place of any it had.
+    HRESULT CreateNoiseHeightObjects(D3DFORMAT format);
+    void ReleaseNoiseHeightObjects();
+
     // Camera and fixed device state (scene_drawing.cpp); the overlay
     // (scene_controls.cpp).
     void SetUpCamera();
@@ -133,6 +147,11 @@ public:
     IDirect3DVertexShader9* noiseShader;
     IDirect3DVertexDeclaration9* noiseDeclaration;
     IDirect3DTexture9* noiseTexture;
+    // The height pass's renderer and target, and the system-memory surface
+    // its sums are read from; NULL until the first height pass.
+    IRenderToSurface* heightRenderer;
+    IDirect3DSurface9* heightTarget;
+    IDirect3DSurface9* heightReadback;
     bool blendScene;
     bool regenerateTexture;
     INT gridSize;
