@@ -28,6 +28,17 @@ HRESULT CMyD3DApplication::BeginExportJob(const ExportRequest& request)
     {
         return hr;
     }
+    // Heights at the noise's precision where the device can blend a
+    // floating-point target; the 8-bit sum otherwise.
+    if (bHeights && NoiseHeightFormatOfDevice() != D3DFMT_UNKNOWN)
+    {
+        largeCopy.floatHeights = true;
+        largeCopy.tileHeights.resize(static_cast<size_t>(COPY_TILE_SIZE) * COPY_TILE_SIZE);
+        if (request.settings.seamless)
+        {
+            largeCopy.tileHeightBlend.resize(largeCopy.tileHeights.size());
+        }
+    }
     largeCopy.toFiles = true;
     largeCopy.texelDetail = request.detail == EXPORT_DETAIL_TEXEL;
     largeCopy.request = request;
@@ -79,7 +90,7 @@ void CMyD3DApplication::ChooseExport(HWND hWnd)
     // is up change nothing, since it is modal.
     ExportRequest request = DefaultExportRequest();
     request.settings = settings;
-    if (!ShowExportDialog(hWnd, false, &request))
+    if (!ShowExportDialog(hWnd, NoiseHeightFormatOfDevice() != D3DFMT_UNKNOWN, &request))
     {
         return;
     }

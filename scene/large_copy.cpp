@@ -114,7 +114,7 @@ void WriteCopyTile(const DWORD* pTexels, int pitchTexels, LargeCopyJob& job, con
         const size_t firstColumn = static_cast<size_t>(step.tileColumn) * COPY_TILE_SIZE;
         D3DCOLOR* pPixel = job.image.Row(rowFromTop) + firstColumn;
         const DWORD* pRow = pTexels + static_cast<size_t>(rr) * pitchTexels;
-        if (!job.heights.empty())
+        if (!job.heights.empty() && !job.floatHeights)
         {
             WORD* pHeight =
                 job.heights.data() + static_cast<size_t>(rowFromTop) * job.plan.size + firstColumn;
@@ -277,7 +277,48 @@ bool CMyD3DApplication::RunLargeCopyStep()
         }
     }
     job.tileTarget->UnlockRect();
+    if (job.floatHeights && !RunTileHeightPass(input, step))
+    {
+        return false;
+    }
     ++job.stepsDone;
+    return true;
+}
+
+bool CMyD3DApplication::RunTileHeightPass(const NoisePassInput& input, const LargeCopyStep& step)
+{
+    LargeCopyJob& job = largeCopy;
+    if (!RunNoiseHeightPass(input, job.tileHeights.data()))
+    {
+        return false;
+    }
+    const float* pSums = job.tileHeights.data();
+    if (job.settings.seamless)
+    {
+        if (step.pass == 0)
+        {
+            job.tileHeightBlend.assign(job.tileHeightBlend.size(), 0.0f);
+        }
+        const SeamlessRegion region = {COPY_TILE_SIZE, step.tileColumn * COPY_TILE_SIZE,
+                                       step.tileRow * COPY_TILE_SIZE, job.plan.size};
+        AddSeamlessHeightPass(pSums, region, step.pass, job.tileHeightBlend.data());
+        if (step.pass != job.plan.passes - 1)
+        {
+            return true;
+        }
+        pSums = job.tileHeightBlend.data();
+    }
+    for (int rr = 0; rr < COPY_TILE_SIZE; rr++)
+    {
+        const int rowFromTop = step.tileRow * COPY_TILE_SIZE + COPY_TILE_SIZE - 1 - rr;
+        WORD* pHeight = job.heights.data() + static_cast<size_t>(rowFromTop) * job.plan.size +
+                        static_cast<size_t>(step.tileColumn) * COPY_TILE_SIZE;
+        const float* pRow = pSums + static_cast<size_t>(rr) * COPY_TILE_SIZE;
+        for (int c = 0; c < COPY_TILE_SIZE; c++)
+        {
+            pHeight[c] = HeightSample(pRow[c]);
+        }
+    }
     return true;
 }
 
@@ -340,6 +381,9 @@ void CMyD3DApplication::EndLargeCopy()
     std::vector<float>().swap(job.seamlessSums);
     std::vector<DWORD>().swap(job.tileTexels);
     std::vector<WORD>().swap(job.heights);
+    std::vector<float>().swap(job.tileHeights);
+    std::vector<float>().swap(job.tileHeightBlend);
+    job.floatHeights = false;
     job.active = false;
     job.toFiles = false;
     EnableMenuItem(GetMenu(mainWindow), IDM_CANCEL_EXPORT, MF_BYCOMMAND | MF_GRAYED);

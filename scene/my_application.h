@@ -97,6 +97,8 @@ public:
     // settings, its heights kept when bHeights; E_FAIL when its memory or
     // device objects cannot be had.
     HRESULT BeginCopyJob(int size, const SceneSettings& picture, bool bHeights);
+    // An export's heights of one step at full precision (large_copy.cpp).
+    bool RunTileHeightPass(const NoisePassInput& input, const LargeCopyStep& step);
 
     // Exports (export_job.cpp): the job of an export begun, and the whole
     // export drawn and written at once for the command line, which answers
