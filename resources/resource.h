@@ -29,6 +29,11 @@
 #define IDM_PASTE_SETTINGS 40036
 #define IDM_RESET_SETTINGS 40037
 
+// Files out: the export, its cancel, and settings read from a picture.
+#define IDM_EXPORT 40038
+#define IDM_CANCEL_EXPORT 40039
+#define IDM_OPEN_SETTINGS 40040
+
 // Controls of the "Select Device" dialog.
 #define IDC_DEVICE_COMBO 1000
 #define IDC_ADAPTER_COMBO 1002

@@ -4,8 +4,21 @@
 // for.
 #include <stdio.h>
 
+#include "resources/resource.h"
+#include "scene/export_dialog.h"
 #include "scene/export_files.h"
 #include "scene/my_application.h"
+#include "scene/texture_clipboard.h"
+
+namespace
+{
+
+const char* const EXPORT_FAILED_TEXT = "Export failed";
+const char* const EXPORT_CANCELLED_TEXT = "Export cancelled";
+const char* const BUSY_TEXT = "Busy: one copy or export at a time";
+const char* const EXPORT_UNAVAILABLE_TEXT = "Export: the device cannot draw the export's tiles";
+
+} // namespace
 
 HRESULT CMyD3DApplication::BeginExportJob(const ExportRequest& request)
 {
@@ -14,6 +27,17 @@ HRESULT CMyD3DApplication::BeginExportJob(const ExportRequest& request)
     if (FAILED(hr))
     {
         return hr;
+    }
+    // Heights at the noise's precision where the device can blend a
+    // floating-point target; the 8-bit sum otherwise.
+    if (bHeights && NoiseHeightFormatOfDevice() != D3DFMT_UNKNOWN)
+    {
+        largeCopy.floatHeights = true;
+        largeCopy.tileHeights.resize(static_cast<size_t>(COPY_TILE_SIZE) * COPY_TILE_SIZE);
+        if (request.settings.seamless)
+        {
+            largeCopy.tileHeightBlend.resize(largeCopy.tileHeights.size());
+        }
     }
     largeCopy.toFiles = true;
     largeCopy.texelDetail = request.detail == EXPORT_DETAIL_TEXEL;
@@ -48,4 +72,65 @@ HRESULT CMyD3DApplication::RunExportNow(const ExportRequest& request, char* strW
     const HRESULT hr = WriteExportFiles(largeCopy, request, strWritten, writtenSize, strError, errorSize);
     EndLargeCopy();
     return hr;
+}
+
+void CMyD3DApplication::ChooseExport(HWND hWnd)
+{
+    if (largeCopy.active)
+    {
+        RefuseSecondJob();
+        return;
+    }
+    if (!LargeCopyAvailable())
+    {
+        snprintf(copyStatusText, sizeof(copyStatusText), "%s", EXPORT_UNAVAILABLE_TEXT);
+        return;
+    }
+    // The picture as the screen shows it now; keys pressed while the dialog
+    // is up change nothing, since it is modal.
+    ExportRequest request = DefaultExportRequest();
+    request.settings = settings;
+    if (!ShowExportDialog(hWnd, NoiseHeightFormatOfDevice() != D3DFMT_UNKNOWN, &request))
+    {
+        return;
+    }
+    copyStatusText[0] = '\0';
+    if (FAILED(BeginExportJob(request)))
+    {
+        SignalCopyFailed();
+        snprintf(copyStatusText, sizeof(copyStatusText), "%s", EXPORT_FAILED_TEXT);
+        sceneReadout.SetMessage("There is not enough memory or video memory for the export.");
+        return;
+    }
+    EnableMenuItem(GetMenu(hWnd), IDM_CANCEL_EXPORT, MF_BYCOMMAND | MF_ENABLED);
+    FormatLargeCopyStatus();
+}
+
+void CMyD3DApplication::CancelExport()
+{
+    if (largeCopy.active && largeCopy.toFiles)
+    {
+        CancelLargeCopy(EXPORT_CANCELLED_TEXT);
+    }
+}
+
+void CMyD3DApplication::FinishExport()
+{
+    char strWritten[3 * MAX_PATH] = "";
+    char strError[READOUT_MESSAGE_SIZE] = "";
+    if (FAILED(WriteExportFiles(largeCopy, largeCopy.request, strWritten, sizeof(strWritten), strError,
+                                sizeof(strError))))
+    {
+        snprintf(copyStatusText, sizeof(copyStatusText), "%s", EXPORT_FAILED_TEXT);
+        sceneReadout.SetMessage(strError);
+        SignalCopyFailed();
+        return;
+    }
+    snprintf(copyStatusText, sizeof(copyStatusText), "Exported %s", strWritten);
+}
+
+void CMyD3DApplication::RefuseSecondJob()
+{
+    sceneReadout.SetMessage(BUSY_TEXT);
+    SignalCopyFailed();
 }

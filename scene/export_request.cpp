@@ -557,3 +557,43 @@ void FormatExportLine(const ExportRequest& request, char* strText, size_t textSi
              request.size, strMaps, request.normalGreen == NORMAL_MAP_GREEN_UP ? "up" : "down", strStrength,
              request.detail == EXPORT_DETAIL_TEXEL ? "texel" : "screen");
 }
+
+void SettingsPartOfExportLine(const char* strText, char* strLine, size_t lineSize)
+{
+    if (lineSize == 0)
+    {
+        return;
+    }
+    size_t used = 0;
+    strLine[0] = '\0';
+    const char* p = strText;
+    while (*p)
+    {
+        while (*p && IsBlank(*p))
+        {
+            ++p;
+        }
+        const char* strToken = p;
+        while (*p && !IsBlank(*p))
+        {
+            ++p;
+        }
+        const size_t tokenLength = static_cast<size_t>(p - strToken);
+        if (tokenLength == 0)
+        {
+            break;
+        }
+        bool bExportField = false;
+        for (const char* strName : EXPORT_FIELD_NAMES)
+        {
+            const size_t nameLength = strlen(strName);
+            bExportField = bExportField || (tokenLength > nameLength && strToken[nameLength] == '=' &&
+                                            SameWordPrefix(strToken, nameLength, strName));
+        }
+        if (!bExportField && used + tokenLength + 2 <= lineSize)
+        {
+            used += static_cast<size_t>(snprintf(strLine + used, lineSize - used, "%s%.*s", used ? " " : "",
+                                                 static_cast<int>(tokenLength), strToken));
+        }
+    }
+}

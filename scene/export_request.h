@@ -107,6 +107,12 @@ CommandLineAction ParseExportArguments(int argc, const char* const* argv, Export
 const size_t EXPORT_LINE_SIZE = 320;
 void FormatExportLine(const ExportRequest& request, char* strText, size_t textSize);
 
+// The settings line inside an export's line: its export fields (size, maps,
+// normal, strength, detail) left out, everything else as it stands, so that
+// the settings line's parser judges the rest by its own rules. Cut to
+// lineSize.
+void SettingsPartOfExportLine(const char* strText, char* strLine, size_t lineSize);
+
 // What --help prints: synopsis, fields with their defaults, exit codes and an
 // example, ending with a line feed.
 extern const char* const EXPORT_USAGE_TEXT;

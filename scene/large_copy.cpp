@@ -24,6 +24,8 @@ const UINT TILE_POINTS = COPY_TILE_SIZE * COPY_TILE_SIZE;
 
 const char* const CANCELLED_BY_DEVICE_TEXT = "Copy cancelled: the device was reset";
 const char* const CANCELLED_BY_PASS_TEXT = "Copy cancelled: the device could not draw it";
+const char* const EXPORT_CANCELLED_BY_DEVICE_TEXT = "Export cancelled: the device was reset";
+const char* const EXPORT_CANCELLED_BY_PASS_TEXT = "Export cancelled: the device could not draw it";
 
 } // namespace
 
@@ -112,7 +114,7 @@ void WriteCopyTile(const DWORD* pTexels, int pitchTexels, LargeCopyJob& job, con
         const size_t firstColumn = static_cast<size_t>(step.tileColumn) * COPY_TILE_SIZE;
         D3DCOLOR* pPixel = job.image.Row(rowFromTop) + firstColumn;
         const DWORD* pRow = pTexels + static_cast<size_t>(rr) * pitchTexels;
-        if (!job.heights.empty())
+        if (!job.heights.empty() && !job.floatHeights)
         {
             WORD* pHeight =
                 job.heights.data() + static_cast<size_t>(rowFromTop) * job.plan.size + firstColumn;
@@ -146,12 +148,18 @@ void CMyD3DApplication::UpdateLargeCopyMenu()
     EnableMenuItem(hMenu, IDM_COPY_TEXTURE_512, MF_BYCOMMAND | uState);
     EnableMenuItem(hMenu, IDM_COPY_TEXTURE_1024, MF_BYCOMMAND | uState);
     EnableMenuItem(hMenu, IDM_COPY_TEXTURE_2048, MF_BYCOMMAND | uState);
+    EnableMenuItem(hMenu, IDM_EXPORT, MF_BYCOMMAND | uState);
 }
 
 void CMyD3DApplication::StartLargeCopy(int size)
 {
-    // One copy at a time; a second command while one runs is ignored.
-    if (largeCopy.active || !LargeCopyAvailable())
+    // One copy or export at a time.
+    if (largeCopy.active)
+    {
+        RefuseSecondJob();
+        return;
+    }
+    if (!LargeCopyAvailable())
     {
         return;
     }
@@ -205,8 +213,9 @@ HRESULT CMyD3DApplication::BeginCopyJob(int size, const SceneSettings& picture, 
 void CMyD3DApplication::FormatLargeCopyStatus()
 {
     // The overlay's font has no multiplication sign.
-    snprintf(copyStatusText, sizeof(copyStatusText), "Copying %d x %d: %d %%", largeCopy.plan.size,
-             largeCopy.plan.size, LargeCopyPercent(largeCopy.plan, largeCopy.stepsDone));
+    snprintf(copyStatusText, sizeof(copyStatusText), "%s %d x %d: %d %%",
+             largeCopy.toFiles ? "Exporting" : "Copying", largeCopy.plan.size, largeCopy.plan.size,
+             LargeCopyPercent(largeCopy.plan, largeCopy.stepsDone));
 }
 
 bool CMyD3DApplication::RunLargeCopyStep()
@@ -268,7 +277,48 @@ bool CMyD3DApplication::RunLargeCopyStep()
         }
     }
     job.tileTarget->UnlockRect();
+    if (job.floatHeights && !RunTileHeightPass(input, step))
+    {
+        return false;
+    }
     ++job.stepsDone;
+    return true;
+}
+
+bool CMyD3DApplication::RunTileHeightPass(const NoisePassInput& input, const LargeCopyStep& step)
+{
+    LargeCopyJob& job = largeCopy;
+    if (!RunNoiseHeightPass(input, job.tileHeights.data()))
+    {
+        return false;
+    }
+    const float* pSums = job.tileHeights.data();
+    if (job.settings.seamless)
+    {
+        if (step.pass == 0)
+        {
+            job.tileHeightBlend.assign(job.tileHeightBlend.size(), 0.0f);
+        }
+        const SeamlessRegion region = {COPY_TILE_SIZE, step.tileColumn * COPY_TILE_SIZE,
+                                       step.tileRow * COPY_TILE_SIZE, job.plan.size};
+        AddSeamlessHeightPass(pSums, region, step.pass, job.tileHeightBlend.data());
+        if (step.pass != job.plan.passes - 1)
+        {
+            return true;
+        }
+        pSums = job.tileHeightBlend.data();
+    }
+    for (int rr = 0; rr < COPY_TILE_SIZE; rr++)
+    {
+        const int rowFromTop = step.tileRow * COPY_TILE_SIZE + COPY_TILE_SIZE - 1 - rr;
+        WORD* pHeight = job.heights.data() + static_cast<size_t>(rowFromTop) * job.plan.size +
+                        static_cast<size_t>(step.tileColumn) * COPY_TILE_SIZE;
+        const float* pRow = pSums + static_cast<size_t>(rr) * COPY_TILE_SIZE;
+        for (int c = 0; c < COPY_TILE_SIZE; c++)
+        {
+            pHeight[c] = HeightSample(pRow[c]);
+        }
+    }
     return true;
 }
 
@@ -280,12 +330,18 @@ void CMyD3DApplication::AdvanceLargeCopy()
     }
     if (!RunLargeCopyStep())
     {
-        CancelLargeCopy(CANCELLED_BY_PASS_TEXT);
+        CancelLargeCopy(largeCopy.toFiles ? EXPORT_CANCELLED_BY_PASS_TEXT : CANCELLED_BY_PASS_TEXT);
         return;
     }
     if (largeCopy.stepsDone < LargeCopyStepCount(largeCopy.plan))
     {
         FormatLargeCopyStatus();
+        return;
+    }
+    if (largeCopy.toFiles)
+    {
+        FinishExport();
+        EndLargeCopy();
         return;
     }
     // Every tile is in: the picture goes to the clipboard as a bitmap, which
@@ -311,7 +367,7 @@ void CMyD3DApplication::CancelLargeCopy(const char* strWhy)
 
 void CMyD3DApplication::CancelLargeCopyForDevice()
 {
-    CancelLargeCopy(CANCELLED_BY_DEVICE_TEXT);
+    CancelLargeCopy(largeCopy.toFiles ? EXPORT_CANCELLED_BY_DEVICE_TEXT : CANCELLED_BY_DEVICE_TEXT);
 }
 
 void CMyD3DApplication::EndLargeCopy()
@@ -325,5 +381,10 @@ void CMyD3DApplication::EndLargeCopy()
     std::vector<float>().swap(job.seamlessSums);
     std::vector<DWORD>().swap(job.tileTexels);
     std::vector<WORD>().swap(job.heights);
+    std::vector<float>().swap(job.tileHeights);
+    std::vector<float>().swap(job.tileHeightBlend);
+    job.floatHeights = false;
     job.active = false;
+    job.toFiles = false;
+    EnableMenuItem(GetMenu(mainWindow), IDM_CANCEL_EXPORT, MF_BYCOMMAND | MF_GRAYED);
 }

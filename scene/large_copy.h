@@ -59,6 +59,9 @@ struct LargeCopyJob
     SceneSettings settings = {}; // as at its start: keys pressed meanwhile change the screen only
     CTextureImage image;         // the copy's picture, filled tile by tile
     std::vector<WORD> heights;   // an export's height samples, rows top first; empty for a copy
+    bool floatHeights = false;   // the heights from a floating-point pass, not the 8-bit sum
+    std::vector<float> tileHeights;      // the float pass of a tile, in the target's order
+    std::vector<float> tileHeightBlend;  // a seamless tile's float passes, blended as they come
     bool toFiles = false;        // an export: the end writes files, not the clipboard
     bool texelDetail = false;    // an export's octaves down to its own texels
     ExportRequest request = {};  // what an export writes, and where

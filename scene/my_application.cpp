@@ -20,7 +20,8 @@ const DWORD OVERLAY_POINT_SIZE = 12;
 CMyD3DApplication::CMyD3DApplication()
     : CD3DApplication(), overlayFont(NULL), useVertexProgram(1), noiseRenderer(NULL), noiseTarget(NULL),
       programNumber(0), sceneGridBuffer(NULL), colourShader(NULL), sceneDeclaration(NULL),
-      noiseGridBuffer(NULL), noiseShader(NULL), noiseDeclaration(NULL), noiseTexture(NULL), blendScene(false),
+      noiseGridBuffer(NULL), noiseShader(NULL), noiseDeclaration(NULL), noiseTexture(NULL),
+      heightRenderer(NULL), heightTarget(NULL), heightReadback(NULL), blendScene(false),
       regenerateTexture(true), gridSize(0), targetPitchTexels(0), reliefMode(true), gridColoursValid(false),
       wireframeFill(false)
 {
@@ -54,6 +55,11 @@ HRESULT CMyD3DApplication::ApproveDevice(const D3DCAPS9* pCaps, DWORD dwBehavior
 
 HRESULT CMyD3DApplication::PrepareApp()
 {
+    // An exported picture dropped on the window brings its settings.
+    if (mainWindow)
+    {
+        DragAcceptFiles(mainWindow, TRUE);
+    }
     GenerateNoiseTables();
     settings.noiseOffset[0] = settings.noiseOffset[1] = settings.noiseOffset[2] = 0.0f;
     if (noiseGridVertices == NULL)
@@ -111,6 +117,7 @@ HRESULT CMyD3DApplication::FreeVolatileResources()
     ReleaseObject(noiseGridBuffer);
     ReleaseObject(noiseTarget);
     ReleaseObject(noiseTexture);
+    ReleaseNoiseHeightObjects();
     return S_OK;
 }
 

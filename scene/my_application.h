@@ -3,7 +3,10 @@
 #pragma once
 
 #include <d3d9.h>
+#include <windows.h>
 
+#include <commdlg.h>
+#include <shellapi.h>
 #include <vector>
 
 #include "d3dx/render_to_surface.h"
@@ -50,6 +53,20 @@ public:
     // seamlessImage (seamless.h).
     bool RunSeamlessScreenPasses();
 
+    // The height pass (noise_heights.cpp): one noise pass into a
+    // floating-point target, read back as the octave sum s = blue - green
+    // of every texel, unclamped, into pSums (gridSize rows of gridSize, as
+    // the target holds them, row 0 at the top). Its device objects are made
+    // at the first pass and freed with the other volatile ones. False when
+    // the device cannot blend into a floating-point target, or the pass
+    // could not be drawn or read.
+    bool RunNoiseHeightPass(const NoisePassInput& input, float* pSums);
+    // The best of NOISE_HEIGHT_FORMATS for this device and display format.
+    D3DFORMAT NoiseHeightFormatOfDevice() const;
+    // The height pass's objects in that format, in place of any it had.
+    HRESULT CreateNoiseHeightObjects(D3DFORMAT format);
+    void ReleaseNoiseHeightObjects();
+
     // Camera and fixed device state (scene_drawing.cpp); the overlay
     // (scene_controls.cpp).
     void SetUpCamera();
@@ -80,11 +97,28 @@ public:
     // settings, its heights kept when bHeights; E_FAIL when its memory or
     // device objects cannot be had.
     HRESULT BeginCopyJob(int size, const SceneSettings& picture, bool bHeights);
+    // An export's heights of one step at full precision (large_copy.cpp).
+    bool RunTileHeightPass(const NoisePassInput& input, const LargeCopyStep& step);
 
     // Exports (export_job.cpp): the job of an export begun, and the whole
     // export drawn and written at once for the command line, which answers
     // no messages meanwhile.
     HRESULT BeginExportJob(const ExportRequest& request);
+    // File > Export...: the dialog, then the job, which runs one step a
+    // frame as a larger copy does; File > Cancel export ends it.
+    void ChooseExport(HWND hWnd);
+    void CancelExport();
+    // What the end of an export's job does: the files written and the
+    // status line's word on them.
+    void FinishExport();
+    // A copy or an export asked for while one runs: a word, no second job.
+    void RefuseSecondJob();
+
+    // Settings out of an exported picture (open_settings.cpp): File > Open
+    // settings... and a file dropped on the window.
+    void OpenSettings(HWND hWnd);
+    void ApplySettingsFromPicture(HWND hWnd, const char* strPath);
+    void ApplyDroppedPicture(HWND hWnd, HDROP hDrop);
     HRESULT RunExportNow(const ExportRequest& request, char* strWritten, size_t writtenSize, char* strError,
                          size_t errorSize);
     void AdvanceLargeCopy();
@@ -115,6 +149,11 @@ public:
     IDirect3DVertexShader9* noiseShader;
     IDirect3DVertexDeclaration9* noiseDeclaration;
     IDirect3DTexture9* noiseTexture;
+    // The height pass's renderer and target, and the system-memory surface
+    // its sums are read from; NULL until the first height pass.
+    IRenderToSurface* heightRenderer;
+    IDirect3DSurface9* heightTarget;
+    IDirect3DSurface9* heightReadback;
     bool blendScene;
     bool regenerateTexture;
     INT gridSize;
@@ -142,7 +181,7 @@ public:
     // A larger copy under way, and what the status line says of it and of
     // seamless mode (empty when there is nothing to say).
     LargeCopyJob largeCopy;
-    char copyStatusText[64];
+    char copyStatusText[96];
 
     // The fill that W and S chose; a device creation or reset starts solid.
     bool wireframeFill;
@@ -151,3 +190,10 @@ public:
 };
 
 extern CMyD3DApplication theApplication;
+
+// The open dialog of Open settings, which a test answers itself.
+struct OpenSettingsCalls
+{
+    BOOL(WINAPI* getOpenFileName)(LPOPENFILENAMEA pOpenFile);
+};
+extern OpenSettingsCalls openSettingsCalls;

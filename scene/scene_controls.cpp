@@ -153,6 +153,11 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
     }
 
     HandleSettingsMessage(hWnd, uMsg, wParam);
+    if (uMsg == WM_DROPFILES)
+    {
+        ApplyDroppedPicture(hWnd, reinterpret_cast<HDROP>(wParam));
+        return 0;
+    }
     if (uMsg == WM_KEYDOWN)
     {
         ApplySceneKey(wParam);
@@ -181,6 +186,18 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
         else if (dwCommand == IDM_SEAMLESS)
         {
             ToggleSeamless(hWnd);
+        }
+        else if (dwCommand == IDM_EXPORT)
+        {
+            ChooseExport(hWnd);
+        }
+        else if (dwCommand == IDM_CANCEL_EXPORT)
+        {
+            CancelExport();
+        }
+        else if (dwCommand == IDM_OPEN_SETTINGS)
+        {
+            OpenSettings(hWnd);
         }
     }
 

@@ -53,7 +53,8 @@ struct ReadoutState
 };
 
 const size_t READOUT_TEXT_SIZE = 512;
-const size_t READOUT_MESSAGE_SIZE = 128;
+// A sentence that names a file, its whole path included.
+const size_t READOUT_MESSAGE_SIZE = MAX_PATH + 128;
 
 // The block's lines, separated by line feeds. A value that differs from the
 // one of the last regeneration carries a '*'.

@@ -29,6 +29,16 @@ double NoiseWeightFactor(double u, double v)
 // Blue and green hold the negative and positive parts of the noise sum.
 const int NOISE_CHANNELS = 2;
 
+double RegionV(const SeamlessRegion& region, int rr)
+{
+    return (region.firstRowFromTop + region.tileSize - 1 - rr) / static_cast<double>(region.pictureSize);
+}
+
+double RegionU(const SeamlessRegion& region, int c)
+{
+    return (region.firstColumn + c) / static_cast<double>(region.pictureSize);
+}
+
 } // namespace
 
 void ShiftNoiseDomain(int pass, float* pOffset)
@@ -46,15 +56,14 @@ void ShiftNoiseDomain(int pass, float* pOffset)
 void AddSeamlessPass(const DWORD* pTexels, int pitchTexels, const SeamlessRegion& region, int pass,
                      float* pSums)
 {
-    const double size = region.pictureSize;
     for (int rr = 0; rr < region.tileSize; rr++)
     {
-        const double v = (region.firstRowFromTop + region.tileSize - 1 - rr) / size;
+        const double v = RegionV(region, rr);
         const DWORD* pRow = pTexels + static_cast<size_t>(rr) * pitchTexels;
         float* pSum = pSums + static_cast<size_t>(rr) * region.tileSize * SEAMLESS_CHANNELS;
         for (int c = 0; c < region.tileSize; c++)
         {
-            const double u = (region.firstColumn + c) / size;
+            const double u = RegionU(region, c);
             const double weight = PassWeight(pass, u, v);
             const float plainWeight = static_cast<float>(weight);
             const float noiseWeight = static_cast<float>(weight * NoiseWeightFactor(u, v));
@@ -81,5 +90,21 @@ void ResolveSeamlessPasses(const float* pSums, size_t texelCount, DWORD* pTexels
             dwTexel |= static_cast<DWORD>(level) << (8 * channel);
         }
         pTexels[t] = dwTexel;
+    }
+}
+
+void AddSeamlessHeightPass(const float* pHeights, const SeamlessRegion& region, int pass, float* pSums)
+{
+    for (int rr = 0; rr < region.tileSize; rr++)
+    {
+        const double v = RegionV(region, rr);
+        const size_t row = static_cast<size_t>(rr) * region.tileSize;
+        for (int c = 0; c < region.tileSize; c++)
+        {
+            const double u = RegionU(region, c);
+            // The sum is blue less green: both parts take the noise weight.
+            pSums[row + c] +=
+                static_cast<float>(PassWeight(pass, u, v) * NoiseWeightFactor(u, v)) * pHeights[row + c];
+        }
     }
 }

@@ -47,5 +47,10 @@ struct SeamlessRegion
 void AddSeamlessPass(const DWORD* pTexels, int pitchTexels, const SeamlessRegion& region, int pass,
                      float* pSums);
 
+// The same blend of noise sums at full precision, for an export's heights:
+// pHeights holds the pass's sum (blue less green) of every tile texel in the
+// target's order, pSums one float a texel, blended as the noise parts are.
+void AddSeamlessHeightPass(const float* pHeights, const SeamlessRegion& region, int pass, float* pSums);
+
 // The blended texels, each channel rounded to the nearest level.
 void ResolveSeamlessPasses(const float* pSums, size_t texelCount, DWORD* pTexels);

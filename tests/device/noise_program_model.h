@@ -265,4 +265,47 @@ inline std::vector<DWORD> NoiseImage(const Settings& settings, const int* pPermu
     return image;
 }
 
+// A colour channel as the program hands it on: oD0 is clamped to [0, 1].
+inline float Saturate(float value)
+{
+    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+}
+
+// The octave sum s = blue - green that a target with neither rounding nor
+// saturation would hold, n x n values row 0 at the top: the first octave
+// drawn at weight 1, as it is written unblended, each later one at its alpha
+// 1 / L, the program's colours in single precision and their sum in double.
+// noisePoint(col, j) is the noise point of grid record j * n + col, which
+// covers texel row n - 1 - j.
+template <class NoisePointFunction>
+inline std::vector<double> NoiseSums(const Settings& settings, const int* pPermutation,
+                                     const float (*pGradients)[3], int entries, int n, float indexScale,
+                                     NoisePointFunction noisePoint)
+{
+    Constants k = PassConstants(settings, pPermutation, pGradients, entries);
+    std::vector<double> sums(static_cast<size_t>(n) * n, 0.0);
+    bool bBlending = false;
+    float octaveLength = 1.0f;
+    for (int turn = 0; turn < 9 && (turn == 0 || octaveLength <= static_cast<float>(n)); turn++)
+    {
+        if (settings.octaveEnabled[turn])
+        {
+            k.c[1] = OctaveConstant(octaveLength, settings.scale, indexScale);
+            const double weight = bBlending ? static_cast<double>(k.c[1].z) : 1.0;
+            for (int j = 0; j < n; j++)
+            {
+                for (int col = 0; col < n; col++)
+                {
+                    const Vec4 colour = RunNoiseProgram(k, noisePoint(col, j));
+                    const double part = static_cast<double>(Saturate(colour.z)) - Saturate(colour.y);
+                    sums[static_cast<size_t>(n - 1 - j) * n + col] += weight * part;
+                }
+            }
+            bBlending = true;
+        }
+        octaveLength = octaveLength * settings.lacunarity;
+    }
+    return sums;
+}
+
 } // namespace noise_model

@@ -21,8 +21,11 @@ namespace
 using namespace e2e;
 
 // Libraries of every Windows from 7 on; the program may import nothing else.
-const char* const kSystemLibraries[] = {"d3d9.dll",     "user32.dll",   "gdi32.dll", "kernel32.dll",
-                                        "comctl32.dll", "comdlg32.dll", "winmm.dll", "msvcrt.dll"};
+// The imaging component (WIC, windowscodecs and ole32) writes the PNG files,
+// comdlg32 gives the Save As and Open boxes and shell32 the dropped files.
+const char* const kSystemLibraries[] = {"d3d9.dll",     "user32.dll",  "gdi32.dll",        "kernel32.dll",
+                                        "comctl32.dll", "winmm.dll",   "msvcrt.dll",       "comdlg32.dll",
+                                        "ole32.dll",    "shell32.dll", "windowscodecs.dll"};
 
 std::string Lower(std::string strText)
 {

@@ -75,6 +75,10 @@ TEST(MainWindowResources, MenuBarHoldsTheFileAndTexturePopups)
                                                         "----\n"
                                                         "40002 &Change device...\tF2\n"
                                                         "----\n"
+                                                        "40040 &Open settings...\n"
+                                                        "40038 &Export...\tCtrl+E\n"
+                                                        "40039 Cancel export\n"
+                                                        "----\n"
                                                         "40006 E&xit\tESC\n");
     EXPECT_EQ(Describe(ReadMenu(GetSubMenu(hMenu, 1))), "40011 Stone [checked]\n"
                                                         "40012 Clouds\n"
@@ -125,8 +129,9 @@ TEST(MainWindowResources, AcceleratorsAreVirtualKeysWithoutMenuHighlighting)
         {FVIRTKEY | FNOINVERT | FALT, 'X', IDM_EXIT},
         {FVIRTKEY | FNOINVERT | FCONTROL, 'C', IDM_COPY_TEXTURE},
         {FVIRTKEY | FNOINVERT | FCONTROL, 'V', IDM_PASTE_SETTINGS},
+        {FVIRTKEY | FNOINVERT | FCONTROL, 'E', IDM_EXPORT},
     };
-    ASSERT_EQ(count, 8);
+    ASSERT_EQ(count, 9);
     for (int i = 0; i < count; i++)
     {
         SCOPED_TRACE("entry " + std::to_string(i));

@@ -24,6 +24,8 @@ UINT FakeBytesPerPixel(D3DFORMAT format)
         return 2;
     case D3DFMT_A16B16G16R16F:
         return 8;
+    case D3DFMT_A32B32G32R32F:
+        return 16;
     default:
         return 4;
     }

@@ -1,0 +1,112 @@
+// Settings out of a picture: File > Open settings... and a PNG dropped on the
+// window apply the settings line an export put inside it, by the rules of
+// Paste settings: a file without one, or with a bad one, changes nothing and
+// the line under the overlay says why.
+#include <windows.h>
+
+#include <commdlg.h>
+#include <shellapi.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "scene/export_files.h"
+#include "scene/export_request.h"
+#include "scene/my_application.h"
+#include "scene/png_file.h"
+#include "scene/settings_clipboard.h"
+
+OpenSettingsCalls openSettingsCalls = {GetOpenFileNameA};
+
+namespace
+{
+
+const char* const OPEN_FAULT_PREFIX = "Open settings: ";
+
+const char* FileNameOf(const char* strPath)
+{
+    const char* strName = strPath;
+    for (const char* p = strPath; *p; ++p)
+    {
+        if (*p == '\\' || *p == '/' || *p == ':')
+        {
+            strName = p + 1;
+        }
+    }
+    return strName;
+}
+
+} // namespace
+
+void CMyD3DApplication::OpenSettings(HWND hWnd)
+{
+    char strPath[MAX_PATH] = "";
+    OPENFILENAMEA openFile;
+    ZeroMemory(&openFile, sizeof(openFile));
+    openFile.lStructSize = sizeof(openFile);
+    openFile.hwndOwner = hWnd;
+    openFile.lpstrFilter = "PNG images (*.png)\0*.png\0All files (*.*)\0*.*\0";
+    openFile.lpstrFile = strPath;
+    openFile.nMaxFile = sizeof(strPath);
+    openFile.lpstrTitle = "Open settings";
+    openFile.Flags =
+        OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER | OFN_HIDEREADONLY;
+    if (!openSettingsCalls.getOpenFileName(&openFile))
+    {
+        return;
+    }
+    ApplySettingsFromPicture(hWnd, strPath);
+}
+
+void CMyD3DApplication::ApplySettingsFromPicture(HWND hWnd, const char* strPath)
+{
+    char strText[EXPORT_LINE_SIZE * 2] = "";
+    char strFault[READOUT_MESSAGE_SIZE] = "";
+    const char* strName = FileNameOf(strPath);
+    SceneSettings opened = settings;
+    const HRESULT hr = ReadPngFileText(strPath, EXPORT_TEXT_KEYWORD, strText, sizeof(strText));
+    if (hr == S_FALSE)
+    {
+        snprintf(strFault, sizeof(strFault), "%s carries no settings", strName);
+    }
+    else if (hr == HRESULT_FROM_WIN32(ERROR_INVALID_DATA))
+    {
+        snprintf(strFault, sizeof(strFault), "%s is not a PNG picture, or it is damaged", strName);
+    }
+    else if (FAILED(hr))
+    {
+        snprintf(strFault, sizeof(strFault), "%s could not be read", strName);
+    }
+    else
+    {
+        char strLine[EXPORT_LINE_SIZE * 2];
+        SettingsPartOfExportLine(strText, strLine, sizeof(strLine));
+        char strError[SETTINGS_ERROR_SIZE] = "";
+        if (!ParseSettingsLine(strLine, strlen(strLine), &opened, strError, sizeof(strError)))
+        {
+            snprintf(strFault, sizeof(strFault), "%s: %s", strName, strError);
+        }
+    }
+    if (strFault[0] != '\0')
+    {
+        char strMessage[READOUT_MESSAGE_SIZE];
+        snprintf(strMessage, sizeof(strMessage), "%s%s", OPEN_FAULT_PREFIX, strFault);
+        sceneReadout.SetMessage(strMessage);
+        settingsPasteCalls.messageBeep(MB_ICONWARNING);
+        return;
+    }
+    ApplySettings(hWnd, opened);
+    char strMessage[READOUT_MESSAGE_SIZE];
+    snprintf(strMessage, sizeof(strMessage), "Settings opened from %s", strName);
+    sceneReadout.SetMessage(strMessage);
+}
+
+void CMyD3DApplication::ApplyDroppedPicture(HWND hWnd, HDROP hDrop)
+{
+    char strPath[MAX_PATH] = "";
+    // The first file alone: one picture's settings make one picture.
+    if (DragQueryFileA(hDrop, 0, strPath, sizeof(strPath)) > 0)
+    {
+        ApplySettingsFromPicture(hWnd, strPath);
+    }
+    DragFinish(hDrop);
+}
