@@ -1,8 +1,36 @@
-// The GUI entry point: start the one application object and run its loop.
+// The entry point: with arguments the command line for batch use, without
+// them the GUI, the one application object and its loop.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "scene/export_request.h"
 #include "scene/my_application.h"
+#include "scene/parent_console.h"
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
 {
+    // The C runtime's arguments, split as every C program's main gets them,
+    // so "C:\My textures\a.png" in quotes stays one argument; the command
+    // line that WinMain is handed would have to be split by hand.
+    ExportRequest request;
+    char strError[EXPORT_ERROR_SIZE] = "";
+    switch (ParseExportArguments(__argc, __argv, &request, strError, sizeof(strError)))
+    {
+    case COMMAND_LINE_HELP:
+        WriteToParentConsole(false, EXPORT_USAGE_TEXT);
+        return EXIT_CODE_SUCCESS;
+    case COMMAND_LINE_BAD: {
+        char strLine[EXPORT_ERROR_SIZE + 16];
+        snprintf(strLine, sizeof(strLine), "tessaly: %s\n", strError);
+        WriteToParentConsole(true, strLine);
+        return EXIT_CODE_BAD_ARGUMENTS;
+    }
+    case COMMAND_LINE_EXPORT:
+        return RunExportCommand(request);
+    case COMMAND_LINE_GUI:
+        break;
+    }
+
     if (FAILED(theApplication.Startup(hInstance)))
     {
         return 0;

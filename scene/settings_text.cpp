@@ -62,67 +62,6 @@ char AsciiLower(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Case-blind comparison of ASCII text; the locale plays no part.
-bool SameWord(const char* strFirst, const char* strSecond)
-{
-    for (; *strFirst && *strSecond; ++strFirst, ++strSecond)
-    {
-        if (AsciiLower(*strFirst) != AsciiLower(*strSecond))
-        {
-            return false;
-        }
-    }
-    return *strFirst == *strSecond;
-}
-
-// A plain decimal number: sign, digits with at most one point (at least one
-// digit), an optional exponent. Hexadecimal forms, "inf" and "nan", which
-// strtof would take, are not numbers here.
-bool IsDecimalNumber(const char* strText)
-{
-    const char* p = strText;
-    if (*p == '+' || *p == '-')
-    {
-        ++p;
-    }
-    int nDigits = 0;
-    while (IsDigit(*p))
-    {
-        ++p;
-        ++nDigits;
-    }
-    if (*p == '.')
-    {
-        ++p;
-        while (IsDigit(*p))
-        {
-            ++p;
-            ++nDigits;
-        }
-    }
-    if (nDigits == 0)
-    {
-        return false;
-    }
-    if (*p == 'e' || *p == 'E')
-    {
-        ++p;
-        if (*p == '+' || *p == '-')
-        {
-            ++p;
-        }
-        if (!IsDigit(*p))
-        {
-            return false;
-        }
-        while (IsDigit(*p))
-        {
-            ++p;
-        }
-    }
-    return *p == '\0';
-}
-
 bool SameBits(float first, float second)
 {
     return memcmp(&first, &second, sizeof(first)) == 0;
@@ -176,7 +115,7 @@ bool ParseFieldValue(const FieldEntry& field, const char* strValue, SceneSetting
     case FIELD_LOOK:
         for (int k = 0; k < TEXTURE_LOOK_COUNT; ++k)
         {
-            if (SameWord(strValue, TEXTURE_LOOKS[k].name))
+            if (SameWordIgnoringCase(strValue, TEXTURE_LOOKS[k].name))
             {
                 pSettings->textureLook = TEXTURE_LOOKS[k].command;
                 return true;
@@ -186,9 +125,9 @@ bool ParseFieldValue(const FieldEntry& field, const char* strValue, SceneSetting
         return false;
 
     case FIELD_SEAMLESS:
-        if (SameWord(strValue, ON_TEXT) || SameWord(strValue, OFF_TEXT))
+        if (SameWordIgnoringCase(strValue, ON_TEXT) || SameWordIgnoringCase(strValue, OFF_TEXT))
         {
-            pSettings->seamless = SameWord(strValue, ON_TEXT);
+            pSettings->seamless = SameWordIgnoringCase(strValue, ON_TEXT);
             return true;
         }
         snprintf(strError, errorSize, "seamless: '%.*s' is not on or off", QUOTED_TOKEN_CHARS, strValue);
@@ -196,7 +135,7 @@ bool ParseFieldValue(const FieldEntry& field, const char* strValue, SceneSetting
 
     case FIELD_OCTAVES: {
         bool enabled[OCTAVE_SWITCHES] = {};
-        if (!SameWord(strValue, NO_OCTAVES_TEXT))
+        if (!SameWordIgnoringCase(strValue, NO_OCTAVES_TEXT))
         {
             for (const char* p = strValue; *p; ++p)
             {
@@ -256,6 +195,63 @@ bool ParseFieldValue(const FieldEntry& field, const char* strValue, SceneSetting
 }
 
 } // namespace
+
+bool SameWordIgnoringCase(const char* strFirst, const char* strSecond)
+{
+    for (; *strFirst && *strSecond; ++strFirst, ++strSecond)
+    {
+        if (AsciiLower(*strFirst) != AsciiLower(*strSecond))
+        {
+            return false;
+        }
+    }
+    return *strFirst == *strSecond;
+}
+
+bool IsDecimalNumber(const char* strText)
+{
+    const char* p = strText;
+    if (*p == '+' || *p == '-')
+    {
+        ++p;
+    }
+    int nDigits = 0;
+    while (IsDigit(*p))
+    {
+        ++p;
+        ++nDigits;
+    }
+    if (*p == '.')
+    {
+        ++p;
+        while (IsDigit(*p))
+        {
+            ++p;
+            ++nDigits;
+        }
+    }
+    if (nDigits == 0)
+    {
+        return false;
+    }
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+        if (*p == '+' || *p == '-')
+        {
+            ++p;
+        }
+        if (!IsDigit(*p))
+        {
+            return false;
+        }
+        while (IsDigit(*p))
+        {
+            ++p;
+        }
+    }
+    return *p == '\0';
+}
 
 void FormatShortestFloat(float value, char* strText, size_t textSize)
 {
@@ -371,7 +367,7 @@ bool ParseSettingsLine(const char* pText, size_t length, SceneSettings* pSetting
         snprintf(strError, errorSize, "the text is empty");
         return false;
     }
-    if (!SameWord(strFirst, SETTINGS_WORD))
+    if (!SameWordIgnoringCase(strFirst, SETTINGS_WORD))
     {
         snprintf(strError, errorSize, "the text does not start with %s", SETTINGS_WORD);
         return false;
@@ -390,7 +386,7 @@ bool ParseSettingsLine(const char* pText, size_t length, SceneSettings* pSetting
         }
         *pEquals = '\0';
         int nField = 0;
-        while (nField < FIELD_COUNT && !SameWord(strWord, FIELDS[nField].name))
+        while (nField < FIELD_COUNT && !SameWordIgnoringCase(strWord, FIELDS[nField].name))
         {
             ++nField;
         }

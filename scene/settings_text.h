@@ -24,6 +24,14 @@ const size_t SETTINGS_ERROR_SIZE = 96;
 // and "nan", which the parser refuses.
 void FormatShortestFloat(float value, char* strText, size_t textSize);
 
+// Case-blind comparison of ASCII text; the locale plays no part.
+bool SameWordIgnoringCase(const char* strFirst, const char* strSecond);
+
+// A plain decimal number: sign, digits with at most one point (at least one
+// digit), an optional exponent. Hexadecimal forms, "inf" and "nan", which
+// strtof would take, are not numbers here.
+bool IsDecimalNumber(const char* strText);
+
 // "stone", "clouds", "marble", "wood"; NULL for any other command.
 const char* SettingsLookName(DWORD textureLook);
 

@@ -5,6 +5,7 @@
 #include <ctype.h>
 #include <stdio.h>
 #include <string.h>
+#include <thread>
 
 namespace e2e
 {
@@ -1059,6 +1060,122 @@ void CProgramUnderTest::End()
     }
     processInfo = PROCESS_INFORMATION();
     mainWindow = NULL;
+}
+
+namespace
+{
+
+// Reads a pipe until every writer has closed it.
+void ReadToEnd(HANDLE hPipe, std::string* pText)
+{
+    char buffer[4096];
+    DWORD dwRead = 0;
+    while (ReadFile(hPipe, buffer, sizeof(buffer), &dwRead, NULL) && dwRead > 0)
+    {
+        pText->append(buffer, dwRead);
+    }
+}
+
+// An inheritable pipe whose reading end stays with the test.
+bool MakeOutputPipe(HANDLE* phRead, HANDLE* phWrite)
+{
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), NULL, TRUE};
+    if (!CreatePipe(phRead, phWrite, &attributes, 0))
+    {
+        return false;
+    }
+    SetHandleInformation(*phRead, HANDLE_FLAG_INHERIT, 0);
+    return true;
+}
+
+} // namespace
+
+testing::AssertionResult RunToExit(const std::string& strArguments, ProgramRun* pRun, DWORD dwTimeoutMs,
+                                   const char* strProgram)
+{
+    *pRun = ProgramRun();
+    if (!strProgram || !*strProgram)
+    {
+        return testing::AssertionFailure() << "no program to start";
+    }
+    const std::string strPath = WindowsPath(strProgram);
+    const std::string strFolder = strPath.substr(0, strPath.find_last_of('\\'));
+    std::string strCommand = "\"" + strPath + "\"";
+    if (!strArguments.empty())
+    {
+        strCommand += " " + strArguments;
+    }
+    std::vector<char> commandLine(strCommand.begin(), strCommand.end());
+    commandLine.push_back('\0');
+
+    HANDLE hOutputRead = NULL, hOutputWrite = NULL, hErrorRead = NULL, hErrorWrite = NULL;
+    if (!MakeOutputPipe(&hOutputRead, &hOutputWrite) || !MakeOutputPipe(&hErrorRead, &hErrorWrite))
+    {
+        return testing::AssertionFailure() << "cannot make the pipes (error " << GetLastError() << ")";
+    }
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), NULL, TRUE};
+    HANDLE hNothing = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
+                                  OPEN_EXISTING, 0, NULL);
+    STARTUPINFOA startupInfo = {};
+    startupInfo.cb = sizeof(startupInfo);
+    startupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startupInfo.hStdInput = hNothing;
+    startupInfo.hStdOutput = hOutputWrite;
+    startupInfo.hStdError = hErrorWrite;
+    PROCESS_INFORMATION process = {};
+    const BOOL bStarted = CreateProcessA(NULL, commandLine.data(), NULL, NULL, TRUE, CREATE_SUSPENDED, NULL,
+                                         strFolder.c_str(), &startupInfo, &process);
+    const DWORD dwStartError = GetLastError();
+    // Only the program holds the writing ends now, so the reads end with it.
+    CloseHandle(hOutputWrite);
+    CloseHandle(hErrorWrite);
+    if (hNothing != INVALID_HANDLE_VALUE)
+    {
+        CloseHandle(hNothing);
+    }
+    if (!bStarted)
+    {
+        CloseHandle(hOutputRead);
+        CloseHandle(hErrorRead);
+        return testing::AssertionFailure()
+               << "cannot start " << strCommand << " (error " << dwStartError << ")";
+    }
+    // Ended with the test program at the latest, as every started program is.
+    HANDLE hJob = CreateJobObjectA(NULL, NULL);
+    if (hJob)
+    {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        SetInformationJobObject(hJob, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+        AssignProcessToJobObject(hJob, process.hProcess);
+    }
+    std::thread outputReader(ReadToEnd, hOutputRead, &pRun->standardOutput);
+    std::thread errorReader(ReadToEnd, hErrorRead, &pRun->standardError);
+    ResumeThread(process.hThread);
+    const bool bEnded = WaitForSingleObject(process.hProcess, dwTimeoutMs) == WAIT_OBJECT_0;
+    if (!bEnded)
+    {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, kEndTimeoutMs);
+    }
+    outputReader.join();
+    errorReader.join();
+    GetExitCodeProcess(process.hProcess, &pRun->exitCode);
+    CloseHandle(hOutputRead);
+    CloseHandle(hErrorRead);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (hJob)
+    {
+        CloseHandle(hJob);
+    }
+    if (!bEnded)
+    {
+        return testing::AssertionFailure()
+               << strCommand << " still ran after " << dwTimeoutMs / 1000 << " s (standard output \""
+               << pRun->standardOutput << "\", standard error \"" << pRun->standardError << "\")";
+    }
+    return testing::AssertionSuccess();
 }
 
 } // namespace e2e

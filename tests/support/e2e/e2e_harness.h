@@ -210,6 +210,22 @@ private:
     std::vector<std::string> environment;
 };
 
+// What a program run to its end wrote and returned.
+struct ProgramRun
+{
+    DWORD exitCode = 0;
+    std::string standardOutput;
+    std::string standardError;
+};
+
+// Runs the program with strArguments after its quoted path, as a shell would
+// start it with its output redirected: standard output and standard error
+// each a pipe of its own, read to the end while it runs, standard input the
+// NUL device. Waits for the process itself to end; one still running after
+// dwTimeoutMs is ended, and the run fails.
+testing::AssertionResult RunToExit(const std::string& strArguments, ProgramRun* pRun, DWORD dwTimeoutMs,
+                                   const char* strProgram = E2E_BUILT_PROGRAM);
+
 // The Windows path of a program given by its Unix path (under Wine) or its
 // Windows path.
 std::string WindowsPath(const char* strPath);

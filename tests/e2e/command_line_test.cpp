@@ -1,0 +1,63 @@
+// The built program run from a command line with its output redirected, as a
+// batch script runs it: --help prints the usage on standard output and ends
+// with 0, bad arguments give one line on standard error and 2, and neither
+// opens a window (the run would not end by itself then). The arguments come
+// through the C runtime's own splitting, quoted paths with blanks included.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <string>
+
+#include "scene/export_request.h"
+#include "tests/support/e2e/e2e_harness.h"
+
+namespace
+{
+
+using namespace e2e;
+
+// A run normally ends within a second; a busy machine under Wine may take
+// many times that.
+const DWORD kRunTimeoutMs = 60000;
+
+struct CommandLineCase
+{
+    const char* arguments;
+    DWORD exitCode;
+    const char* standardOutput;
+    const char* standardError;
+};
+
+TEST(CommandLine, AnswersOnItsStandardHandlesWithTheExitCodeOfEachOutcome)
+{
+    const CommandLineCase cases[] = {
+        {"--help", EXIT_CODE_SUCCESS, EXPORT_USAGE_TEXT, ""},
+        {"-h", EXIT_CODE_SUCCESS, EXPORT_USAGE_TEXT, ""},
+        {"/?", EXIT_CODE_SUCCESS, EXPORT_USAGE_TEXT, ""},
+        {"export a.png look=granite", EXIT_CODE_BAD_ARGUMENTS, "", "tessaly: unknown look 'granite'\n"},
+        {"export a.png size=300", EXIT_CODE_BAD_ARGUMENTS, "",
+         "tessaly: size: '300' is not 128, 256, 512, 1024, 2048 or 4096\n"},
+        {"frob", EXIT_CODE_BAD_ARGUMENTS, "",
+         "tessaly: 'frob' is not a command (tessaly --help lists them)\n"},
+        // Each quoted path is one argument, blanks and all: the second one is
+        // named whole.
+        {"export \"C:\\My textures\\a.png\" \"C:\\My textures\\b.png\"", EXIT_CODE_BAD_ARGUMENTS, "",
+         "tessaly: 'C:\\My textures\\b.png' is a second file: an export names one FILE\n"},
+        {"EXPORT \"C:\\My textures\\a.jpg\"", EXIT_CODE_BAD_ARGUMENTS, "",
+         "tessaly: 'C:\\My textures\\a.jpg' is not a .png file\n"},
+        // Good arguments reach the export, which this build does not have.
+        {"export \"C:\\My textures\\a.png\" look=wood maps=colour,normal", EXIT_CODE_EXPORT_FAILED, "",
+         "tessaly: export is not available in this build\n"},
+    };
+    for (const CommandLineCase& test : cases)
+    {
+        SCOPED_TRACE(test.arguments);
+        ProgramRun run;
+        ASSERT_TRUE(RunToExit(test.arguments, &run, kRunTimeoutMs));
+        EXPECT_EQ(test.exitCode, run.exitCode);
+        EXPECT_EQ(test.standardOutput, run.standardOutput);
+        EXPECT_EQ(test.standardError, run.standardError);
+    }
+}
+
+} // namespace
