@@ -21,8 +21,9 @@ namespace
 using namespace e2e;
 
 // Libraries of every Windows from 7 on; the program may import nothing else.
-const char* const kSystemLibraries[] = {"d3d9.dll",     "user32.dll", "gdi32.dll", "kernel32.dll",
-                                        "comctl32.dll", "winmm.dll",  "msvcrt.dll"};
+const char* const kSystemLibraries[] = {"d3d9.dll",     "user32.dll",   "gdi32.dll",
+                                        "kernel32.dll", "comctl32.dll", "winmm.dll",
+                                        "msvcrt.dll",   "ole32.dll",    "windowscodecs.dll"};
 
 std::string Lower(std::string strText)
 {
