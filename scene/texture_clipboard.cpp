@@ -25,9 +25,11 @@ HRESULT LastErrorOr(HRESULT hrDefault)
 }
 
 // Opening is tried this often, with this wait between tries: about 50 ms
-// in all, short enough that the window stays responsive.
+// in all.
 const int CLIPBOARD_OPEN_TRIES = 6;
 const DWORD CLIPBOARD_RETRY_WAIT_MS = 10;
+
+} // namespace
 
 bool OpenClipboardWithRetries(HWND hOwner)
 {
@@ -44,8 +46,6 @@ bool OpenClipboardWithRetries(HWND hOwner)
     }
     return false;
 }
-
-} // namespace
 
 size_t ClipboardBitmapRowBytes(int width)
 {

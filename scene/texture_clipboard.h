@@ -27,10 +27,14 @@ void WriteClipboardBitmap(const CTextureImage& image, BYTE* pBitmap);
 // when the memory cannot be had.
 HGLOBAL MakeClipboardBitmap(const CTextureImage& image);
 
-// Hands a finished bitmap to the clipboard for hOwner. The clipboard is often
-// held for a moment by another program right after a change (clipboard
-// history, remote desktop, clipboard managers), so opening is tried a few
-// times over about 50 ms; it is emptied only once it is open and the bitmap
+// The clipboard is often held for a moment by another program right after a
+// change (clipboard history, remote desktop, clipboard managers), so opening
+// it for hOwner is tried a few times over about 50 ms, short enough that the
+// window stays responsive. Copy and Paste settings both open it this way.
+bool OpenClipboardWithRetries(HWND hOwner);
+
+// Hands a finished bitmap to the clipboard for hOwner, opened with
+// OpenClipboardWithRetries. It is emptied only once it is open and the bitmap
 // is ready, and closed again on every path. On failure the memory is freed,
 // and what the clipboard held stays unless it refused the bitmap after
 // being emptied. A settings text (MakeSettingsText) given beside it goes on
