@@ -2,7 +2,8 @@
 // noise space as the screen's 128 x 128 image, sampled N / 128 times as
 // densely. The device draws it tile by tile, one tile (and, when seamless,
 // one of its four passes) per frame, so the window keeps answering; the
-// picture grows in memory and reaches the clipboard when the last tile is in.
+// picture grows in memory and reaches the clipboard, with the settings line
+// of the copy's start, when the last tile is in.
 #pragma once
 
 #include <d3d9.h>
@@ -62,6 +63,15 @@ struct LargeCopyJob
     std::vector<LookColumn> lookColumns; // one per column of the copy
     std::vector<float> seamlessSums;     // the tile's passes, blended as they come
     std::vector<DWORD> tileTexels;       // the blended tile
+    // Once every tile is in: the bitmap and its settings text, kept while
+    // another program holds the clipboard and tried again on later frames.
+    HGLOBAL bitmap = NULL;
+    HGLOBAL settingsText = NULL;
+    DWORD handOverStart = 0; // clipboardCalls.tickCount() at the first try
+    DWORD lastHandOverTry = 0;
+    int handOverTries = 0;
+    // The program's own Copy succeeded meanwhile: the clipboard stays its.
+    bool overtakenByCopy = false;
 };
 
 // The noise pass's points for one tile: the position of the screen grid's

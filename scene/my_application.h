@@ -79,9 +79,18 @@ public:
     void AdvanceLargeCopy();
     bool RunLargeCopyStep();
     void FormatLargeCopyStatus();
+    // Every tile in: the bitmap made and tried on the clipboard, again on
+    // later frames while another program holds it.
+    void FinishLargeCopy();
+    void HandOverLargeCopy();
     void CancelLargeCopy(const char* strWhy);
     void CancelLargeCopyForDevice();
     void EndLargeCopy();
+    // A copy that ends without reaching the clipboard says why on the
+    // status line, for a few seconds.
+    void EndLargeCopyWithNote(const char* strWhy);
+    void ShowCopyNote(const char* strNote);
+    void ExpireCopyNote();
 
     // Seamless mode on or off: T and the Texture menu (scene_controls.cpp).
     void ToggleSeamless(HWND hWnd);
@@ -129,9 +138,11 @@ public:
     std::vector<DWORD> seamlessImage;
 
     // A larger copy under way, and what the status line says of it and of
-    // seamless mode (empty when there is nothing to say).
+    // seamless mode (empty when there is nothing to say): its progress while
+    // it runs, the note of its end for a few seconds after.
     LargeCopyJob largeCopy;
     char copyStatusText[64];
+    DWORD copyNoteShownAt; // clipboardCalls.tickCount() when the note came
 
     // The fill that W and S chose; a device creation or reset starts solid.
     bool wireframeFill;
