@@ -8,8 +8,8 @@
 #include "scene/my_application.h"
 #include "scene/settings_clipboard.h"
 
-ClipboardCalls clipboardCalls = {GlobalAlloc,   GlobalFree, SetClipboardData,
-                                 OpenClipboard, Sleep,      MessageBeep};
+ClipboardCalls clipboardCalls = {GlobalAlloc, GlobalFree,  SetClipboardData, OpenClipboard,
+                                 Sleep,       MessageBeep, GetTickCount};
 
 namespace
 {
@@ -25,9 +25,11 @@ HRESULT LastErrorOr(HRESULT hrDefault)
 }
 
 // Opening is tried this often, with this wait between tries: about 50 ms
-// in all, short enough that the window stays responsive.
+// in all.
 const int CLIPBOARD_OPEN_TRIES = 6;
 const DWORD CLIPBOARD_RETRY_WAIT_MS = 10;
+
+} // namespace
 
 bool OpenClipboardWithRetries(HWND hOwner)
 {
@@ -44,8 +46,6 @@ bool OpenClipboardWithRetries(HWND hOwner)
     }
     return false;
 }
-
-} // namespace
 
 size_t ClipboardBitmapRowBytes(int width)
 {
@@ -112,37 +112,30 @@ HGLOBAL MakeClipboardBitmap(const CTextureImage& image)
     return hBitmap;
 }
 
-HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap, HGLOBAL hSettingsText)
+HRESULT PutBitmapOnOpenClipboard(HGLOBAL hBitmap, HGLOBAL hSettingsText)
 {
     // Once the clipboard has taken a handle it is the clipboard's to free;
     // until then it is still ours.
     bool bBitmapTaken = false;
     bool bTextTaken = false;
     HRESULT hr = S_OK;
-    if (!OpenClipboardWithRetries(hOwner))
+    if (!EmptyClipboard())
     {
         hr = LastErrorOr(E_FAIL);
     }
     else
     {
-        if (!EmptyClipboard())
+        bBitmapTaken = clipboardCalls.setClipboardData(CF_DIB, hBitmap) != NULL;
+        // In the same open, so that no other program sees the bitmap
+        // without its settings.
+        bTextTaken =
+            bBitmapTaken && hSettingsText != NULL && SetClipboardData(CF_UNICODETEXT, hSettingsText) != NULL;
+        if (!bBitmapTaken || (hSettingsText != NULL && !bTextTaken))
         {
             hr = LastErrorOr(E_FAIL);
         }
-        else
-        {
-            bBitmapTaken = clipboardCalls.setClipboardData(CF_DIB, hBitmap) != NULL;
-            // In the same open, so that no other program sees the bitmap
-            // without its settings.
-            bTextTaken = bBitmapTaken && hSettingsText != NULL &&
-                         SetClipboardData(CF_UNICODETEXT, hSettingsText) != NULL;
-            if (!bBitmapTaken || (hSettingsText != NULL && !bTextTaken))
-            {
-                hr = LastErrorOr(E_FAIL);
-            }
-        }
-        CloseClipboard();
     }
+    CloseClipboard();
     if (!bBitmapTaken)
     {
         clipboardCalls.globalFree(hBitmap);
@@ -154,21 +147,32 @@ HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap, HGLOBAL hSettingsTex
     return hr;
 }
 
+HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap, HGLOBAL hSettingsText)
+{
+    if (OpenClipboardWithRetries(hOwner))
+    {
+        return PutBitmapOnOpenClipboard(hBitmap, hSettingsText);
+    }
+    const HRESULT hr = LastErrorOr(E_FAIL);
+    clipboardCalls.globalFree(hBitmap);
+    if (hSettingsText != NULL)
+    {
+        GlobalFree(hSettingsText);
+    }
+    return hr;
+}
+
 void SignalCopyFailed()
 {
     clipboardCalls.messageBeep(MB_OK);
 }
 
-HRESULT CopyTextureToClipboard(HWND hOwner, const CTextureImage& image, const char* strSettingsLine)
+HRESULT MakeClipboardCopy(const CTextureImage& image, const char* strSettingsLine, HGLOBAL* phBitmap,
+                          HGLOBAL* phSettingsText)
 {
     HGLOBAL hBitmap = MakeClipboardBitmap(image);
     HGLOBAL hText = strSettingsLine != NULL ? MakeSettingsText(strSettingsLine) : NULL;
-    HRESULT hr = E_OUTOFMEMORY;
-    if (hBitmap != NULL && (hText != NULL || strSettingsLine == NULL))
-    {
-        hr = HandBitmapToClipboard(hOwner, hBitmap, hText);
-    }
-    else
+    if (hBitmap == NULL || (hText == NULL && strSettingsLine != NULL))
     {
         if (hBitmap != NULL)
         {
@@ -178,6 +182,22 @@ HRESULT CopyTextureToClipboard(HWND hOwner, const CTextureImage& image, const ch
         {
             GlobalFree(hText);
         }
+        hBitmap = NULL;
+        hText = NULL;
+    }
+    *phBitmap = hBitmap;
+    *phSettingsText = hText;
+    return hBitmap != NULL ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CopyTextureToClipboard(HWND hOwner, const CTextureImage& image, const char* strSettingsLine)
+{
+    HGLOBAL hBitmap = NULL;
+    HGLOBAL hText = NULL;
+    HRESULT hr = MakeClipboardCopy(image, strSettingsLine, &hBitmap, &hText);
+    if (SUCCEEDED(hr))
+    {
+        hr = HandBitmapToClipboard(hOwner, hBitmap, hText);
     }
     if (FAILED(hr))
     {
@@ -205,5 +225,12 @@ void CMyD3DApplication::CopyTexture()
     // back. A copy that fails has beeped; the scene goes on as before.
     char strSettingsLine[SETTINGS_LINE_SIZE];
     FormatSettingsLine(sceneReadout.regeneratedSettings, strSettingsLine, sizeof(strSettingsLine));
-    CopyTextureToClipboard(mainWindow, image, strSettingsLine);
+    if (SUCCEEDED(CopyTextureToClipboard(mainWindow, image, strSettingsLine)) && largeCopy.active &&
+        !largeCopy.toFiles)
+    {
+        // The latest copy asked for is the one the user means to paste: a
+        // larger copy still under way leaves the clipboard to this one. An
+        // export goes to files and leaves the clipboard alone.
+        largeCopy.overtakenByCopy = true;
+    }
 }
