@@ -379,7 +379,7 @@ void CMyD3DApplication::FinishLargeCopy()
     // which Paste settings brings back as Copy's line does.
     char strSettingsLine[SETTINGS_LINE_SIZE];
     FormatSettingsLine(job.settings, strSettingsLine, sizeof(strSettingsLine));
-    if (FAILED(MakeClipboardCopy(job.image, strSettingsLine, &job.bitmap, &job.settingsText)))
+    if (FAILED(MakeClipboardCopy(job.image, strSettingsLine, &job.bitmap, &job.settingsText, &job.png)))
     {
         SignalCopyFailed();
         EndLargeCopy();
@@ -417,10 +417,11 @@ void CMyD3DApplication::HandOverLargeCopy()
         }
         return;
     }
-    const HRESULT hr = PutBitmapOnOpenClipboard(job.bitmap, job.settingsText);
+    const HRESULT hr = PutBitmapOnOpenClipboard(job.bitmap, job.settingsText, job.png);
     // Taken by the clipboard or freed: no longer the job's either way.
     job.bitmap = NULL;
     job.settingsText = NULL;
+    job.png = NULL;
     if (FAILED(hr))
     {
         SignalCopyFailed();
@@ -493,6 +494,11 @@ void CMyD3DApplication::EndLargeCopy()
     {
         GlobalFree(job.settingsText);
         job.settingsText = NULL;
+    }
+    if (job.png != NULL)
+    {
+        GlobalFree(job.png);
+        job.png = NULL;
     }
     job.overtakenByCopy = false;
     job.active = false;

@@ -75,6 +75,7 @@ struct LargeCopyJob
     // another program holds the clipboard and tried again on later frames.
     HGLOBAL bitmap = NULL;
     HGLOBAL settingsText = NULL;
+    HGLOBAL png = NULL;
     DWORD handOverStart = 0; // clipboardCalls.tickCount() at the first try
     DWORD lastHandOverTry = 0;
     int handOverTries = 0;

@@ -3,9 +3,14 @@
 // copy never waits for the device.
 #include "scene/texture_clipboard.h"
 
+#include <new>
 #include <string.h>
+#include <vector>
 
+#include "scene/export_files.h"
+#include "scene/export_maps.h"
 #include "scene/my_application.h"
+#include "scene/png_file.h"
 #include "scene/settings_clipboard.h"
 
 ClipboardCalls clipboardCalls = {GlobalAlloc, GlobalFree,  SetClipboardData, OpenClipboard,
@@ -112,8 +117,9 @@ HGLOBAL MakeClipboardBitmap(const CTextureImage& image)
     return hBitmap;
 }
 
-HRESULT PutBitmapOnOpenClipboard(HGLOBAL hBitmap, HGLOBAL hSettingsText)
+HRESULT PutBitmapOnOpenClipboard(HGLOBAL hBitmap, HGLOBAL hSettingsText, HGLOBAL hPng)
 {
+    bool bPngTaken = false;
     // Once the clipboard has taken a handle it is the clipboard's to free;
     // until then it is still ours.
     bool bBitmapTaken = false;
@@ -134,8 +140,14 @@ HRESULT PutBitmapOnOpenClipboard(HGLOBAL hBitmap, HGLOBAL hSettingsText)
         {
             hr = LastErrorOr(E_FAIL);
         }
+        bPngTaken = SUCCEEDED(hr) && hPng != NULL && PngClipboardFormat() != 0 &&
+                    SetClipboardData(PngClipboardFormat(), hPng) != NULL;
     }
     CloseClipboard();
+    if (hPng != NULL && !bPngTaken)
+    {
+        GlobalFree(hPng);
+    }
     if (!bBitmapTaken)
     {
         clipboardCalls.globalFree(hBitmap);
@@ -147,17 +159,21 @@ HRESULT PutBitmapOnOpenClipboard(HGLOBAL hBitmap, HGLOBAL hSettingsText)
     return hr;
 }
 
-HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap, HGLOBAL hSettingsText)
+HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap, HGLOBAL hSettingsText, HGLOBAL hPng)
 {
     if (OpenClipboardWithRetries(hOwner))
     {
-        return PutBitmapOnOpenClipboard(hBitmap, hSettingsText);
+        return PutBitmapOnOpenClipboard(hBitmap, hSettingsText, hPng);
     }
     const HRESULT hr = LastErrorOr(E_FAIL);
     clipboardCalls.globalFree(hBitmap);
     if (hSettingsText != NULL)
     {
         GlobalFree(hSettingsText);
+    }
+    if (hPng != NULL)
+    {
+        GlobalFree(hPng);
     }
     return hr;
 }
@@ -167,9 +183,60 @@ void SignalCopyFailed()
     clipboardCalls.messageBeep(MB_OK);
 }
 
-HRESULT MakeClipboardCopy(const CTextureImage& image, const char* strSettingsLine, HGLOBAL* phBitmap,
-                          HGLOBAL* phSettingsText)
+namespace
 {
+
+// The picture as a PNG file's bytes in movable memory; NULL when it cannot
+// be made.
+HGLOBAL MakeClipboardPng(const CTextureImage& image, const char* strSettingsLine)
+{
+    std::vector<BYTE> rgb;
+    std::vector<BYTE> png;
+    try
+    {
+        rgb.resize(static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height()) * 3);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return NULL;
+    }
+    ImageToRgb(image, rgb.data());
+    const PngPicture picture = {static_cast<UINT>(image.Width()), static_cast<UINT>(image.Height()), PNG_RGB8,
+                                rgb.data(), static_cast<size_t>(image.Width()) * 3};
+    if (FAILED(EncodePng(picture, strSettingsLine ? EXPORT_TEXT_KEYWORD : NULL, strSettingsLine, &png)))
+    {
+        return NULL;
+    }
+    HGLOBAL hPng = GlobalAlloc(GMEM_MOVEABLE, png.size());
+    void* pBytes = hPng ? GlobalLock(hPng) : NULL;
+    if (!pBytes)
+    {
+        if (hPng)
+        {
+            GlobalFree(hPng);
+        }
+        return NULL;
+    }
+    memcpy(pBytes, png.data(), png.size());
+    GlobalUnlock(hPng);
+    return hPng;
+}
+
+} // namespace
+
+UINT PngClipboardFormat()
+{
+    static const UINT uFormat = RegisterClipboardFormatA("PNG");
+    return uFormat;
+}
+
+HRESULT MakeClipboardCopy(const CTextureImage& image, const char* strSettingsLine, HGLOBAL* phBitmap,
+                          HGLOBAL* phSettingsText, HGLOBAL* phPng)
+{
+    if (phPng != NULL)
+    {
+        *phPng = MakeClipboardPng(image, strSettingsLine);
+    }
     HGLOBAL hBitmap = MakeClipboardBitmap(image);
     HGLOBAL hText = strSettingsLine != NULL ? MakeSettingsText(strSettingsLine) : NULL;
     if (hBitmap == NULL || (hText == NULL && strSettingsLine != NULL))
@@ -187,6 +254,11 @@ HRESULT MakeClipboardCopy(const CTextureImage& image, const char* strSettingsLin
     }
     *phBitmap = hBitmap;
     *phSettingsText = hText;
+    if (hBitmap == NULL && phPng != NULL && *phPng != NULL)
+    {
+        GlobalFree(*phPng);
+        *phPng = NULL;
+    }
     return hBitmap != NULL ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -194,10 +266,11 @@ HRESULT CopyTextureToClipboard(HWND hOwner, const CTextureImage& image, const ch
 {
     HGLOBAL hBitmap = NULL;
     HGLOBAL hText = NULL;
-    HRESULT hr = MakeClipboardCopy(image, strSettingsLine, &hBitmap, &hText);
+    HGLOBAL hPng = NULL;
+    HRESULT hr = MakeClipboardCopy(image, strSettingsLine, &hBitmap, &hText, &hPng);
     if (SUCCEEDED(hr))
     {
-        hr = HandBitmapToClipboard(hOwner, hBitmap, hText);
+        hr = HandBitmapToClipboard(hOwner, hBitmap, hText, hPng);
     }
     if (FAILED(hr))
     {

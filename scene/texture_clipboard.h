@@ -29,9 +29,15 @@ HGLOBAL MakeClipboardBitmap(const CTextureImage& image);
 
 // The bitmap of the image and, unless strSettingsLine is NULL, its settings
 // text (MakeSettingsText), both made before the clipboard is opened. On
-// failure neither is left allocated and both handles are NULL.
+// failure neither is left allocated and both handles are NULL. With phPng
+// the same picture as a PNG file's bytes too (the settings inside), for the
+// programs that take the "PNG" format: NULL when it cannot be made, which
+// fails nothing, since the bitmap is the copy every program takes.
 HRESULT MakeClipboardCopy(const CTextureImage& image, const char* strSettingsLine, HGLOBAL* phBitmap,
-                          HGLOBAL* phSettingsText);
+                          HGLOBAL* phSettingsText, HGLOBAL* phPng = NULL);
+
+// The clipboard format of PNG files, registered by its common name.
+UINT PngClipboardFormat();
 
 // The clipboard is often held for a moment by another program right after a
 // change (clipboard history, remote desktop, clipboard managers), so opening
@@ -44,12 +50,15 @@ bool OpenClipboardWithRetries(HWND hOwner);
 // program sees the bitmap without its settings, and closed again on every
 // path. What the clipboard does not take is freed, and what it held stays
 // unless it refused the bitmap after being emptied.
-HRESULT PutBitmapOnOpenClipboard(HGLOBAL hBitmap, HGLOBAL hSettingsText);
+// A PNG beside them is set in the same open; the clipboard refusing it
+// fails nothing.
+HRESULT PutBitmapOnOpenClipboard(HGLOBAL hBitmap, HGLOBAL hSettingsText, HGLOBAL hPng = NULL);
 
 // Hands a finished bitmap to the clipboard for hOwner: opened with
 // OpenClipboardWithRetries, then PutBitmapOnOpenClipboard. When it cannot be
 // opened both are freed and the clipboard keeps what it held.
-HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap, HGLOBAL hSettingsText = NULL);
+HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap, HGLOBAL hSettingsText = NULL,
+                              HGLOBAL hPng = NULL);
 
 // The bitmap and the settings text first, then the clipboard; a failed copy
 // beeps.
