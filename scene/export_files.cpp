@@ -8,7 +8,7 @@
 #include "scene/export_maps.h"
 #include "scene/png_file.h"
 
-const char* const EXPORT_TEXT_KEYWORD = "tessaly";
+const char* const EXPORT_TEXT_KEYWORD = "Tessaly settings";
 
 namespace
 {

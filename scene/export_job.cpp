@@ -83,7 +83,7 @@ void CMyD3DApplication::ChooseExport(HWND hWnd)
     }
     if (!LargeCopyAvailable())
     {
-        snprintf(copyStatusText, sizeof(copyStatusText), "%s", EXPORT_UNAVAILABLE_TEXT);
+        ShowCopyNote(EXPORT_UNAVAILABLE_TEXT);
         return;
     }
     // The picture as the screen shows it now; keys pressed while the dialog
@@ -98,7 +98,7 @@ void CMyD3DApplication::ChooseExport(HWND hWnd)
     if (FAILED(BeginExportJob(request)))
     {
         SignalCopyFailed();
-        snprintf(copyStatusText, sizeof(copyStatusText), "%s", EXPORT_FAILED_TEXT);
+        ShowCopyNote(EXPORT_FAILED_TEXT);
         sceneReadout.SetMessage("There is not enough memory or video memory for the export.");
         return;
     }
@@ -118,15 +118,19 @@ void CMyD3DApplication::FinishExport()
 {
     char strWritten[3 * MAX_PATH] = "";
     char strError[READOUT_MESSAGE_SIZE] = "";
-    if (FAILED(WriteExportFiles(largeCopy, largeCopy.request, strWritten, sizeof(strWritten), strError,
-                                sizeof(strError))))
+    const HRESULT hr = WriteExportFiles(largeCopy, largeCopy.request, strWritten, sizeof(strWritten),
+                                        strError, sizeof(strError));
+    EndLargeCopy();
+    if (FAILED(hr))
     {
-        snprintf(copyStatusText, sizeof(copyStatusText), "%s", EXPORT_FAILED_TEXT);
+        ShowCopyNote(EXPORT_FAILED_TEXT);
         sceneReadout.SetMessage(strError);
         SignalCopyFailed();
         return;
     }
-    snprintf(copyStatusText, sizeof(copyStatusText), "Exported %s", strWritten);
+    char strNote[sizeof(copyStatusText)];
+    snprintf(strNote, sizeof(strNote), "Exported %s", strWritten);
+    ShowCopyNote(strNote);
 }
 
 void CMyD3DApplication::RefuseSecondJob()

@@ -26,6 +26,17 @@ const char* const CANCELLED_BY_DEVICE_TEXT = "Copy cancelled: the device was res
 const char* const CANCELLED_BY_PASS_TEXT = "Copy cancelled: the device could not draw it";
 const char* const EXPORT_CANCELLED_BY_DEVICE_TEXT = "Export cancelled: the device was reset";
 const char* const EXPORT_CANCELLED_BY_PASS_TEXT = "Export cancelled: the device could not draw it";
+// After "Copy 2048 x 2048" in the notes of a copy that did not reach the
+// clipboard, kept short for the narrow status line.
+const char* const OVERTAKEN_TEXT = " dropped for a later Copy";
+const char* const CLIPBOARD_BUSY_TEXT = ": clipboard busy; try Export";
+
+// A clipboard that another program holds when the picture is done is tried
+// once every so often, on the frames, never waited for, until it gives up.
+const DWORD HAND_OVER_RETRY_MS = 100;
+const DWORD HAND_OVER_GIVE_UP_MS = 5000;
+// How long a note of a copy's end stays on the status line.
+const DWORD COPY_NOTE_MS = 5000;
 
 } // namespace
 
@@ -326,6 +337,12 @@ void CMyD3DApplication::AdvanceLargeCopy()
 {
     if (!largeCopy.active)
     {
+        ExpireCopyNote();
+        return;
+    }
+    if (largeCopy.bitmap != NULL)
+    {
+        HandOverLargeCopy();
         return;
     }
     if (!RunLargeCopyStep())
@@ -333,21 +350,79 @@ void CMyD3DApplication::AdvanceLargeCopy()
         CancelLargeCopy(largeCopy.toFiles ? EXPORT_CANCELLED_BY_PASS_TEXT : CANCELLED_BY_PASS_TEXT);
         return;
     }
-    if (largeCopy.stepsDone < LargeCopyStepCount(largeCopy.plan))
+    // At 100 % while the finished picture waits for the clipboard.
+    FormatLargeCopyStatus();
+    if (largeCopy.stepsDone == LargeCopyStepCount(largeCopy.plan))
     {
-        FormatLargeCopyStatus();
-        return;
+        FinishLargeCopy();
     }
-    if (largeCopy.toFiles)
+}
+
+void CMyD3DApplication::FinishLargeCopy()
+{
+    LargeCopyJob& job = largeCopy;
+    // Every tile is in, so the device is done with: a reset while the
+    // clipboard is awaited leaves the picture alone.
+    ReleaseObject(job.tileTarget);
+    ReleaseObject(job.tilePoints);
+    if (job.toFiles)
     {
         FinishExport();
-        EndLargeCopy();
         return;
     }
-    // Every tile is in: the picture goes to the clipboard as a bitmap, which
-    // the clipboard frees on failure as it does for the screen's copy.
-    HGLOBAL hBitmap = MakeClipboardBitmap(largeCopy.image);
-    if (hBitmap == NULL || FAILED(HandBitmapToClipboard(mainWindow, hBitmap)))
+    if (job.overtakenByCopy)
+    {
+        EndLargeCopyWithNote(OVERTAKEN_TEXT);
+        return;
+    }
+    // The picture as a bitmap, and beside it the settings it was drawn with,
+    // which Paste settings brings back as Copy's line does.
+    char strSettingsLine[SETTINGS_LINE_SIZE];
+    FormatSettingsLine(job.settings, strSettingsLine, sizeof(strSettingsLine));
+    if (FAILED(MakeClipboardCopy(job.image, strSettingsLine, &job.bitmap, &job.settingsText, &job.png)))
+    {
+        SignalCopyFailed();
+        EndLargeCopy();
+        copyStatusText[0] = '\0';
+        return;
+    }
+    job.handOverStart = clipboardCalls.tickCount();
+    job.handOverTries = 0;
+    HandOverLargeCopy();
+}
+
+void CMyD3DApplication::HandOverLargeCopy()
+{
+    LargeCopyJob& job = largeCopy;
+    if (job.overtakenByCopy)
+    {
+        EndLargeCopyWithNote(OVERTAKEN_TEXT);
+        return;
+    }
+    // One try a frame at most and none in between: up to a minute's drawing
+    // is at stake, and a wait of seconds in a frame would freeze the window.
+    const DWORD dwNow = clipboardCalls.tickCount();
+    if (job.handOverTries > 0 && dwNow - job.lastHandOverTry < HAND_OVER_RETRY_MS)
+    {
+        return;
+    }
+    ++job.handOverTries;
+    job.lastHandOverTry = dwNow;
+    if (!clipboardCalls.openClipboard(mainWindow))
+    {
+        if (dwNow - job.handOverStart >= HAND_OVER_GIVE_UP_MS)
+        {
+            SignalCopyFailed();
+            EndLargeCopyWithNote(CLIPBOARD_BUSY_TEXT);
+        }
+        return;
+    }
+    const HRESULT hr = PutBitmapOnOpenClipboard(job.bitmap, job.settingsText, job.png);
+    // Taken by the clipboard or freed: no longer the job's either way.
+    job.bitmap = NULL;
+    job.settingsText = NULL;
+    job.png = NULL;
+    if (FAILED(hr))
     {
         SignalCopyFailed();
     }
@@ -357,17 +432,43 @@ void CMyD3DApplication::AdvanceLargeCopy()
 
 void CMyD3DApplication::CancelLargeCopy(const char* strWhy)
 {
-    if (!largeCopy.active)
+    // A finished picture needs no device: it waits for the clipboard
+    // whatever the device does.
+    if (!largeCopy.active || largeCopy.bitmap != NULL)
     {
         return;
     }
     EndLargeCopy();
-    snprintf(copyStatusText, sizeof(copyStatusText), "%s", strWhy);
+    ShowCopyNote(strWhy);
 }
 
 void CMyD3DApplication::CancelLargeCopyForDevice()
 {
     CancelLargeCopy(largeCopy.toFiles ? EXPORT_CANCELLED_BY_DEVICE_TEXT : CANCELLED_BY_DEVICE_TEXT);
+}
+
+void CMyD3DApplication::EndLargeCopyWithNote(const char* strWhy)
+{
+    const int size = largeCopy.plan.size;
+    EndLargeCopy();
+    char strNote[sizeof(copyStatusText)];
+    snprintf(strNote, sizeof(strNote), "Copy %d x %d%s", size, size, strWhy);
+    ShowCopyNote(strNote);
+}
+
+void CMyD3DApplication::ShowCopyNote(const char* strNote)
+{
+    snprintf(copyStatusText, sizeof(copyStatusText), "%s", strNote);
+    copyNoteShownAt = clipboardCalls.tickCount();
+}
+
+void CMyD3DApplication::ExpireCopyNote()
+{
+    // By the wall clock, which runs on while the scene is stopped.
+    if (copyStatusText[0] != '\0' && clipboardCalls.tickCount() - copyNoteShownAt >= COPY_NOTE_MS)
+    {
+        copyStatusText[0] = '\0';
+    }
 }
 
 void CMyD3DApplication::EndLargeCopy()
@@ -384,6 +485,22 @@ void CMyD3DApplication::EndLargeCopy()
     std::vector<float>().swap(job.tileHeights);
     std::vector<float>().swap(job.tileHeightBlend);
     job.floatHeights = false;
+    if (job.bitmap != NULL)
+    {
+        clipboardCalls.globalFree(job.bitmap);
+        job.bitmap = NULL;
+    }
+    if (job.settingsText != NULL)
+    {
+        GlobalFree(job.settingsText);
+        job.settingsText = NULL;
+    }
+    if (job.png != NULL)
+    {
+        GlobalFree(job.png);
+        job.png = NULL;
+    }
+    job.overtakenByCopy = false;
     job.active = false;
     job.toFiles = false;
     EnableMenuItem(GetMenu(mainWindow), IDM_CANCEL_EXPORT, MF_BYCOMMAND | MF_GRAYED);

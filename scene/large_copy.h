@@ -2,7 +2,8 @@
 // noise space as the screen's 128 x 128 image, sampled N / 128 times as
 // densely. The device draws it tile by tile, one tile (and, when seamless,
 // one of its four passes) per frame, so the window keeps answering; the
-// picture grows in memory and reaches the clipboard when the last tile is in.
+// picture grows in memory and reaches the clipboard, with the settings line
+// of the copy's start, when the last tile is in.
 #pragma once
 
 #include <d3d9.h>
@@ -56,20 +57,30 @@ struct LargeCopyJob
     bool active = false;
     LargeCopyPlan plan = {};
     int stepsDone = 0;
-    SceneSettings settings = {}; // as at its start: keys pressed meanwhile change the screen only
-    CTextureImage image;         // the copy's picture, filled tile by tile
-    std::vector<WORD> heights;   // an export's height samples, rows top first; empty for a copy
-    bool floatHeights = false;   // the heights from a floating-point pass, not the 8-bit sum
-    std::vector<float> tileHeights;      // the float pass of a tile, in the target's order
-    std::vector<float> tileHeightBlend;  // a seamless tile's float passes, blended as they come
-    bool toFiles = false;        // an export: the end writes files, not the clipboard
-    bool texelDetail = false;    // an export's octaves down to its own texels
-    ExportRequest request = {};  // what an export writes, and where
+    SceneSettings settings = {};        // as at its start: keys pressed meanwhile change the screen only
+    CTextureImage image;                // the copy's picture, filled tile by tile
+    std::vector<WORD> heights;          // an export's height samples, rows top first; empty for a copy
+    bool floatHeights = false;          // the heights from a floating-point pass, not the 8-bit sum
+    std::vector<float> tileHeights;     // the float pass of a tile, in the target's order
+    std::vector<float> tileHeightBlend; // a seamless tile's float passes, blended as they come
+    bool toFiles = false;               // an export: the end writes files, not the clipboard
+    bool texelDetail = false;           // an export's octaves down to its own texels
+    ExportRequest request = {};         // what an export writes, and where
     IDirect3DSurface9* tileTarget = NULL;
     IDirect3DVertexBuffer9* tilePoints = NULL;
     std::vector<LookColumn> lookColumns; // one per column of the copy
     std::vector<float> seamlessSums;     // the tile's passes, blended as they come
     std::vector<DWORD> tileTexels;       // the blended tile
+    // Once every tile is in: the bitmap and its settings text, kept while
+    // another program holds the clipboard and tried again on later frames.
+    HGLOBAL bitmap = NULL;
+    HGLOBAL settingsText = NULL;
+    HGLOBAL png = NULL;
+    DWORD handOverStart = 0; // clipboardCalls.tickCount() at the first try
+    DWORD lastHandOverTry = 0;
+    int handOverTries = 0;
+    // The program's own Copy succeeded meanwhile: the clipboard stays its.
+    bool overtakenByCopy = false;
 };
 
 // The noise pass's points for one tile: the position of the screen grid's

@@ -26,6 +26,7 @@ CMyD3DApplication::CMyD3DApplication()
       wireframeFill(false)
 {
     copyStatusText[0] = '\0';
+    copyNoteShownAt = 0;
     windowTitle = "Tessaly: Texture Generator ";
     wantDepthBuffer = 1;
     startWidth = 800;
@@ -132,6 +133,8 @@ HRESULT CMyD3DApplication::FreeDeviceResources()
 
 HRESULT CMyD3DApplication::FinishApp()
 {
+    // A copy still waiting for the clipboard goes with the program.
+    EndLargeCopy();
     if (overlayFont)
     {
         delete overlayFont;

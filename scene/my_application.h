@@ -108,8 +108,8 @@ public:
     // frame as a larger copy does; File > Cancel export ends it.
     void ChooseExport(HWND hWnd);
     void CancelExport();
-    // What the end of an export's job does: the files written and the
-    // status line's word on them.
+    // What the end of an export's job does: the files written, the job
+    // ended and the status line's word on them.
     void FinishExport();
     // A copy or an export asked for while one runs: a word, no second job.
     void RefuseSecondJob();
@@ -124,9 +124,18 @@ public:
     void AdvanceLargeCopy();
     bool RunLargeCopyStep();
     void FormatLargeCopyStatus();
+    // Every tile in: the bitmap made and tried on the clipboard, again on
+    // later frames while another program holds it.
+    void FinishLargeCopy();
+    void HandOverLargeCopy();
     void CancelLargeCopy(const char* strWhy);
     void CancelLargeCopyForDevice();
     void EndLargeCopy();
+    // A copy that ends without reaching the clipboard says why on the
+    // status line, for a few seconds.
+    void EndLargeCopyWithNote(const char* strWhy);
+    void ShowCopyNote(const char* strNote);
+    void ExpireCopyNote();
 
     // Seamless mode on or off: T and the Texture menu (scene_controls.cpp).
     void ToggleSeamless(HWND hWnd);
@@ -179,9 +188,11 @@ public:
     std::vector<DWORD> seamlessImage;
 
     // A larger copy under way, and what the status line says of it and of
-    // seamless mode (empty when there is nothing to say).
+    // seamless mode (empty when there is nothing to say): its progress while
+    // it runs, the note of its end for a few seconds after.
     LargeCopyJob largeCopy;
     char copyStatusText[96];
+    DWORD copyNoteShownAt; // clipboardCalls.tickCount() when the note came
 
     // The fill that W and S chose; a device creation or reset starts solid.
     bool wireframeFill;

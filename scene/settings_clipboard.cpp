@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include "scene/texture_clipboard.h"
+
 SettingsPasteCalls settingsPasteCalls = {MessageBeep};
 
 namespace
@@ -44,7 +46,7 @@ SettingsTextResult ReadSettingsText(HWND hOwner, char* strText, size_t textSize,
     {
         strText[0] = '\0';
     }
-    if (!OpenClipboard(hOwner))
+    if (!OpenClipboardWithRetries(hOwner))
     {
         return SETTINGS_TEXT_BUSY;
     }

@@ -13,11 +13,12 @@ HGLOBAL MakeSettingsText(const char* strLine);
 enum SettingsTextResult
 {
     SETTINGS_TEXT_READ,
-    SETTINGS_TEXT_BUSY, // another program holds the clipboard open
+    SETTINGS_TEXT_BUSY, // another program holds the clipboard open past the tries
     SETTINGS_TEXT_NONE, // no text on the clipboard
 };
 
-// Opens the clipboard for hOwner and copies its text into strText, at most
+// Opens the clipboard for hOwner, with the short retries of Copy
+// (OpenClipboardWithRetries), and copies its text into strText, at most
 // textSize - 1 characters, each beyond ASCII as '?'; *pLength is the number
 // copied. A text that does not fit is cut, so that a reader can tell it was
 // longer than textSize - 2. Nothing past the clipboard's memory is read,

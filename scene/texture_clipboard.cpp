@@ -3,13 +3,18 @@
 // copy never waits for the device.
 #include "scene/texture_clipboard.h"
 
+#include <new>
 #include <string.h>
+#include <vector>
 
+#include "scene/export_files.h"
+#include "scene/export_maps.h"
 #include "scene/my_application.h"
+#include "scene/png_file.h"
 #include "scene/settings_clipboard.h"
 
-ClipboardCalls clipboardCalls = {GlobalAlloc,   GlobalFree, SetClipboardData,
-                                 OpenClipboard, Sleep,      MessageBeep};
+ClipboardCalls clipboardCalls = {GlobalAlloc, GlobalFree,  SetClipboardData, OpenClipboard,
+                                 Sleep,       MessageBeep, GetTickCount};
 
 namespace
 {
@@ -25,9 +30,11 @@ HRESULT LastErrorOr(HRESULT hrDefault)
 }
 
 // Opening is tried this often, with this wait between tries: about 50 ms
-// in all, short enough that the window stays responsive.
+// in all.
 const int CLIPBOARD_OPEN_TRIES = 6;
 const DWORD CLIPBOARD_RETRY_WAIT_MS = 10;
+
+} // namespace
 
 bool OpenClipboardWithRetries(HWND hOwner)
 {
@@ -44,8 +51,6 @@ bool OpenClipboardWithRetries(HWND hOwner)
     }
     return false;
 }
-
-} // namespace
 
 size_t ClipboardBitmapRowBytes(int width)
 {
@@ -112,36 +117,36 @@ HGLOBAL MakeClipboardBitmap(const CTextureImage& image)
     return hBitmap;
 }
 
-HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap, HGLOBAL hSettingsText)
+HRESULT PutBitmapOnOpenClipboard(HGLOBAL hBitmap, HGLOBAL hSettingsText, HGLOBAL hPng)
 {
+    bool bPngTaken = false;
     // Once the clipboard has taken a handle it is the clipboard's to free;
     // until then it is still ours.
     bool bBitmapTaken = false;
     bool bTextTaken = false;
     HRESULT hr = S_OK;
-    if (!OpenClipboardWithRetries(hOwner))
+    if (!EmptyClipboard())
     {
         hr = LastErrorOr(E_FAIL);
     }
     else
     {
-        if (!EmptyClipboard())
+        bBitmapTaken = clipboardCalls.setClipboardData(CF_DIB, hBitmap) != NULL;
+        // In the same open, so that no other program sees the bitmap
+        // without its settings.
+        bTextTaken =
+            bBitmapTaken && hSettingsText != NULL && SetClipboardData(CF_UNICODETEXT, hSettingsText) != NULL;
+        if (!bBitmapTaken || (hSettingsText != NULL && !bTextTaken))
         {
             hr = LastErrorOr(E_FAIL);
         }
-        else
-        {
-            bBitmapTaken = clipboardCalls.setClipboardData(CF_DIB, hBitmap) != NULL;
-            // In the same open, so that no other program sees the bitmap
-            // without its settings.
-            bTextTaken = bBitmapTaken && hSettingsText != NULL &&
-                         SetClipboardData(CF_UNICODETEXT, hSettingsText) != NULL;
-            if (!bBitmapTaken || (hSettingsText != NULL && !bTextTaken))
-            {
-                hr = LastErrorOr(E_FAIL);
-            }
-        }
-        CloseClipboard();
+        bPngTaken = SUCCEEDED(hr) && hPng != NULL && PngClipboardFormat() != 0 &&
+                    SetClipboardData(PngClipboardFormat(), hPng) != NULL;
+    }
+    CloseClipboard();
+    if (hPng != NULL && !bPngTaken)
+    {
+        GlobalFree(hPng);
     }
     if (!bBitmapTaken)
     {
@@ -154,21 +159,87 @@ HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap, HGLOBAL hSettingsTex
     return hr;
 }
 
+HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap, HGLOBAL hSettingsText, HGLOBAL hPng)
+{
+    if (OpenClipboardWithRetries(hOwner))
+    {
+        return PutBitmapOnOpenClipboard(hBitmap, hSettingsText, hPng);
+    }
+    const HRESULT hr = LastErrorOr(E_FAIL);
+    clipboardCalls.globalFree(hBitmap);
+    if (hSettingsText != NULL)
+    {
+        GlobalFree(hSettingsText);
+    }
+    if (hPng != NULL)
+    {
+        GlobalFree(hPng);
+    }
+    return hr;
+}
+
 void SignalCopyFailed()
 {
     clipboardCalls.messageBeep(MB_OK);
 }
 
-HRESULT CopyTextureToClipboard(HWND hOwner, const CTextureImage& image, const char* strSettingsLine)
+namespace
 {
+
+// The picture as a PNG file's bytes in movable memory; NULL when it cannot
+// be made.
+HGLOBAL MakeClipboardPng(const CTextureImage& image, const char* strSettingsLine)
+{
+    std::vector<BYTE> rgb;
+    std::vector<BYTE> png;
+    try
+    {
+        rgb.resize(static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height()) * 3);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return NULL;
+    }
+    ImageToRgb(image, rgb.data());
+    const PngPicture picture = {static_cast<UINT>(image.Width()), static_cast<UINT>(image.Height()), PNG_RGB8,
+                                rgb.data(), static_cast<size_t>(image.Width()) * 3};
+    if (FAILED(EncodePng(picture, strSettingsLine ? EXPORT_TEXT_KEYWORD : NULL, strSettingsLine, &png)))
+    {
+        return NULL;
+    }
+    HGLOBAL hPng = GlobalAlloc(GMEM_MOVEABLE, png.size());
+    void* pBytes = hPng ? GlobalLock(hPng) : NULL;
+    if (!pBytes)
+    {
+        if (hPng)
+        {
+            GlobalFree(hPng);
+        }
+        return NULL;
+    }
+    memcpy(pBytes, png.data(), png.size());
+    GlobalUnlock(hPng);
+    return hPng;
+}
+
+} // namespace
+
+UINT PngClipboardFormat()
+{
+    static const UINT uFormat = RegisterClipboardFormatA("PNG");
+    return uFormat;
+}
+
+HRESULT MakeClipboardCopy(const CTextureImage& image, const char* strSettingsLine, HGLOBAL* phBitmap,
+                          HGLOBAL* phSettingsText, HGLOBAL* phPng)
+{
+    if (phPng != NULL)
+    {
+        *phPng = MakeClipboardPng(image, strSettingsLine);
+    }
     HGLOBAL hBitmap = MakeClipboardBitmap(image);
     HGLOBAL hText = strSettingsLine != NULL ? MakeSettingsText(strSettingsLine) : NULL;
-    HRESULT hr = E_OUTOFMEMORY;
-    if (hBitmap != NULL && (hText != NULL || strSettingsLine == NULL))
-    {
-        hr = HandBitmapToClipboard(hOwner, hBitmap, hText);
-    }
-    else
+    if (hBitmap == NULL || (hText == NULL && strSettingsLine != NULL))
     {
         if (hBitmap != NULL)
         {
@@ -178,6 +249,28 @@ HRESULT CopyTextureToClipboard(HWND hOwner, const CTextureImage& image, const ch
         {
             GlobalFree(hText);
         }
+        hBitmap = NULL;
+        hText = NULL;
+    }
+    *phBitmap = hBitmap;
+    *phSettingsText = hText;
+    if (hBitmap == NULL && phPng != NULL && *phPng != NULL)
+    {
+        GlobalFree(*phPng);
+        *phPng = NULL;
+    }
+    return hBitmap != NULL ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CopyTextureToClipboard(HWND hOwner, const CTextureImage& image, const char* strSettingsLine)
+{
+    HGLOBAL hBitmap = NULL;
+    HGLOBAL hText = NULL;
+    HGLOBAL hPng = NULL;
+    HRESULT hr = MakeClipboardCopy(image, strSettingsLine, &hBitmap, &hText, &hPng);
+    if (SUCCEEDED(hr))
+    {
+        hr = HandBitmapToClipboard(hOwner, hBitmap, hText, hPng);
     }
     if (FAILED(hr))
     {
@@ -205,5 +298,12 @@ void CMyD3DApplication::CopyTexture()
     // back. A copy that fails has beeped; the scene goes on as before.
     char strSettingsLine[SETTINGS_LINE_SIZE];
     FormatSettingsLine(sceneReadout.regeneratedSettings, strSettingsLine, sizeof(strSettingsLine));
-    CopyTextureToClipboard(mainWindow, image, strSettingsLine);
+    if (SUCCEEDED(CopyTextureToClipboard(mainWindow, image, strSettingsLine)) && largeCopy.active &&
+        !largeCopy.toFiles)
+    {
+        // The latest copy asked for is the one the user means to paste: a
+        // larger copy still under way leaves the clipboard to this one. An
+        // export goes to files and leaves the clipboard alone.
+        largeCopy.overtakenByCopy = true;
+    }
 }

@@ -27,15 +27,38 @@ void WriteClipboardBitmap(const CTextureImage& image, BYTE* pBitmap);
 // when the memory cannot be had.
 HGLOBAL MakeClipboardBitmap(const CTextureImage& image);
 
-// Hands a finished bitmap to the clipboard for hOwner. The clipboard is often
-// held for a moment by another program right after a change (clipboard
-// history, remote desktop, clipboard managers), so opening is tried a few
-// times over about 50 ms; it is emptied only once it is open and the bitmap
-// is ready, and closed again on every path. On failure the memory is freed,
-// and what the clipboard held stays unless it refused the bitmap after
-// being emptied. A settings text (MakeSettingsText) given beside it goes on
-// in the same open, and is freed like the bitmap when it does not.
-HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap, HGLOBAL hSettingsText = NULL);
+// The bitmap of the image and, unless strSettingsLine is NULL, its settings
+// text (MakeSettingsText), both made before the clipboard is opened. On
+// failure neither is left allocated and both handles are NULL. With phPng
+// the same picture as a PNG file's bytes too (the settings inside), for the
+// programs that take the "PNG" format: NULL when it cannot be made, which
+// fails nothing, since the bitmap is the copy every program takes.
+HRESULT MakeClipboardCopy(const CTextureImage& image, const char* strSettingsLine, HGLOBAL* phBitmap,
+                          HGLOBAL* phSettingsText, HGLOBAL* phPng = NULL);
+
+// The clipboard format of PNG files, registered by its common name.
+UINT PngClipboardFormat();
+
+// The clipboard is often held for a moment by another program right after a
+// change (clipboard history, remote desktop, clipboard managers), so opening
+// it for hOwner is tried a few times over about 50 ms, short enough that the
+// window stays responsive. Copy and Paste settings both open it this way.
+bool OpenClipboardWithRetries(HWND hOwner);
+
+// Onto a clipboard the caller has opened: emptied, the bitmap and the
+// settings text beside it (if any) set in the same open, so that no other
+// program sees the bitmap without its settings, and closed again on every
+// path. What the clipboard does not take is freed, and what it held stays
+// unless it refused the bitmap after being emptied.
+// A PNG beside them is set in the same open; the clipboard refusing it
+// fails nothing.
+HRESULT PutBitmapOnOpenClipboard(HGLOBAL hBitmap, HGLOBAL hSettingsText, HGLOBAL hPng = NULL);
+
+// Hands a finished bitmap to the clipboard for hOwner: opened with
+// OpenClipboardWithRetries, then PutBitmapOnOpenClipboard. When it cannot be
+// opened both are freed and the clipboard keeps what it held.
+HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap, HGLOBAL hSettingsText = NULL,
+                              HGLOBAL hPng = NULL);
 
 // The bitmap and the settings text first, then the clipboard; a failed copy
 // beeps.
@@ -54,5 +77,9 @@ struct ClipboardCalls
     BOOL(WINAPI* openClipboard)(HWND hOwner);
     void(WINAPI* sleep)(DWORD milliseconds);
     BOOL(WINAPI* messageBeep)(UINT type);
+    // Milliseconds of the wall clock, which runs on while the scene is
+    // stopped: when a larger copy tries the clipboard again, and how long
+    // its notes stay on the status line.
+    DWORD(WINAPI* tickCount)();
 };
 extern ClipboardCalls clipboardCalls;

@@ -98,7 +98,7 @@ TEST(Export, TheThreeMapsOfASeamlessStoneAgreeAndCarryTheirSettings)
         EXPECT_EQ(256u, kind.image->height);
         EXPECT_EQ(kind.colourType, kind.image->colourType);
         EXPECT_EQ(kind.bitDepth, kind.image->bitDepth);
-        EXPECT_EQ(strLine, TextOf(*kind.image, "tessaly"));
+        EXPECT_EQ(strLine, TextOf(*kind.image, "Tessaly settings"));
     }
 
     // Stone's grey is (s + 1) * 128 of the same sum s that the height map

@@ -1,13 +1,16 @@
 // The larger copies and seamless mode in the real program, read back from
 // the clipboard by this test, another process: a copy at 512 agrees with the
-// screen's 128 x 128 copy at every point the two share, and with seamless on
-// every look's copy runs on across its edges as smoothly as inside.
+// screen's 128 x 128 copy at every point the two share and has the same
+// settings line beside it, with seamless on every look's copy runs on across
+// its edges as smoothly as inside, and a Copy during a copy at 2048 is what
+// the clipboard keeps.
 #include <windows.h>
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string>
 #include <vector>
 
 #include "tests/e2e/scene_fixture.h"
@@ -36,12 +39,21 @@ bool ShowsStatusAddition(const CScreenImage& image)
     return CountPixels(image, kStatusAddition, IsOverlayYellow) > 20;
 }
 
+// The notes of a copy's end reach further right than its progress
+// ("Copying 2048 x 2048: 100 %" ends before x = 600).
+const RECT kBeyondProgress = {640, 40, 800, 60};
+
+bool ShowsCopyNote(const CScreenImage& image)
+{
+    return CountPixels(image, kBeyondProgress, IsOverlayYellow) > 20;
+}
+
 // A copied bitmap as a picture: pixel (x, y) counted from the top left, as an
 // image editor shows it.
 class CCopiedPicture
 {
 public:
-    explicit CCopiedPicture(const ClipboardContents& contents) : bitmap(contents.bitmap)
+    explicit CCopiedPicture(const ClipboardContents& contents) : bitmap(contents.bitmap), text(contents.text)
     {
         const BITMAPINFOHEADER header = BitmapHeaderOf(bitmap);
         if (contents.bHasBitmap && header.biBitCount == 24 && header.biWidth == header.biHeight &&
@@ -62,9 +74,12 @@ public:
         // A bottom-up bitmap stores the top row last.
         return bitmap[sizeof(BITMAPINFOHEADER) + (size - 1 - y) * rowBytes + 3 * x + channel];
     }
+    // The text beside it: the settings line.
+    const std::string& Text() const { return text; }
 
 private:
     std::vector<BYTE> bitmap;
+    std::string text;
     int size = 0;
     size_t rowBytes = 0;
 };
@@ -133,6 +148,9 @@ TEST_F(LargeCopy, ACopyAt512AgreesWithTheScreensCopyAtEverySharedPoint)
         const CCopiedPicture large = CopyAt(kCommandCopy512, kLargeCopyTimeoutMs);
         ASSERT_EQ(512, large.Size());
         ASSERT_TRUE(program.IsRunning());
+        // Beside each bitmap the settings line of its picture, the same for both.
+        EXPECT_EQ(0u, small.Text().find("tessaly look=")) << small.Text();
+        EXPECT_EQ(small.Text(), large.Text());
 
         int nDifferent = 0, nLargest = 0, nBetweenDiffer = 0;
         for (int y = 0; y < 128; ++y)
@@ -263,12 +281,15 @@ TEST(LargeCopyBehindTheProxy, AResetCancelsTheCopyAndClosingDuringOneEndsCleanly
         const ClipboardContents contents = ReadClipboard(NULL);
         EXPECT_FALSE(contents.bHasBitmap);
         EXPECT_EQ(kMarker, contents.text);
+        // The note goes by itself after a few seconds.
+        shown = program.WaitForPicture([](const CScreenImage& image) { return !ShowsStatusAddition(image); });
+        EXPECT_FALSE(ShowsStatusAddition(shown)) << "the note is gone";
     }
     {
         SCOPED_TRACE("closing during a copy");
-        const CScreenImage cancelled = shown;
+        const CScreenImage idle = shown;
         program.PostCommand(kCommandCopy2048);
-        shown = program.WaitForChange(cancelled, kStatusAddition);
+        shown = program.WaitForChange(idle, kStatusAddition);
         ASSERT_TRUE(ShowsStatusAddition(shown));
         program.PostToWindow(WM_CLOSE);
         DWORD dwExitCode = 0xDEAD;
@@ -277,6 +298,45 @@ TEST(LargeCopyBehindTheProxy, AResetCancelsTheCopyAndClosingDuringOneEndsCleanly
         EXPECT_TRUE(ReportIsClean(run.ReadReport()));
         EXPECT_EQ(dwSequence, GetClipboardSequenceNumber());
     }
+}
+
+TEST_F(LargeCopy, ACopyDuringALargerOneIsWhatStaysOnTheClipboard)
+{
+    const DWORD dwMarker = PutClipboardText(kMarker, false);
+    ASSERT_NE(0u, dwMarker) << "the test cannot set the clipboard";
+    program.PostCommand(kCommandCopy2048);
+    const CScreenImage copying = program.WaitForPicture(ShowsStatusAddition);
+    ASSERT_TRUE(ShowsStatusAddition(copying)) << "the progress on the status line";
+
+    ASSERT_TRUE(program.PressChord(VK_CONTROL, 'C'));
+    const ClipboardContents copied = WaitForClipboardBitmap(dwMarker, kPictureTimeoutMs);
+    const DWORD dwCopied = GetClipboardSequenceNumber();
+    ASSERT_EQ(128, CCopiedPicture(copied).Size()) << "the screen's copy, taken at once";
+    ASSERT_EQ(0u, copied.text.find("tessaly look=stone ")) << copied.text;
+    shown = program.Capture();
+    if (!ShowsStatusAddition(shown))
+    {
+        // A larger copy that ended before the key came handed its picture
+        // over first and the screen's copy replaced it, as it should; there
+        // was nothing to overtake. The unit tests cover the overtaking at any
+        // speed.
+        GTEST_SKIP() << "the 2048 copy was done before Ctrl+C arrived";
+    }
+
+    // The larger copy ends with a note that it was dropped, which goes by
+    // itself a few seconds later.
+    shown = program.WaitForPicture(
+        [](const CScreenImage& image) { return ShowsCopyNote(image) || !ShowsStatusAddition(image); },
+        kLargeCopyTimeoutMs);
+    EXPECT_TRUE(ShowsCopyNote(shown)) << "a note in place of the progress";
+    shown = program.WaitForPicture([](const CScreenImage& image) { return !ShowsStatusAddition(image); });
+    EXPECT_FALSE(ShowsStatusAddition(shown)) << "the note is gone";
+
+    EXPECT_EQ(dwCopied, GetClipboardSequenceNumber()) << "the larger copy left the clipboard alone";
+    const ClipboardContents kept = ReadClipboard(NULL);
+    EXPECT_TRUE(kept.bitmap == copied.bitmap) << "the screen's copy stays";
+    EXPECT_EQ(copied.text, kept.text);
+    ASSERT_TRUE(program.IsRunning());
 }
 
 } // namespace

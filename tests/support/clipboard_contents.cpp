@@ -21,6 +21,16 @@ ClipboardContents ReadClipboard(HWND hReader)
             GlobalUnlock(hBitmap);
         }
     }
+    HANDLE hPng = GetClipboardData(RegisterClipboardFormatA("PNG"));
+    if (hPng)
+    {
+        const BYTE* pBytes = static_cast<const BYTE*>(GlobalLock(hPng));
+        if (pBytes)
+        {
+            contents.png.assign(pBytes, pBytes + GlobalSize(hPng));
+            GlobalUnlock(hPng);
+        }
+    }
     HANDLE hText = GetClipboardData(CF_TEXT);
     if (hText)
     {

@@ -12,6 +12,7 @@ struct ClipboardContents
     bool bOpened = false; // false while someone else holds the clipboard open
     bool bHasBitmap = false;
     std::vector<BYTE> bitmap; // the packed bitmap, header first
+    std::vector<BYTE> png;    // the "PNG" format's file bytes, when there are any
     std::string text;
 };
 

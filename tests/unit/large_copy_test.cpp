@@ -1,15 +1,21 @@
 // The larger copies and seamless mode on the fake device: the order and
 // progress of the steps, the noise points of a tile against the screen's,
-// one step per frame until the bitmap is on the clipboard, a second command
-// ignored, a reset that cancels, the sizes greyed on a device that cannot
-// draw the tiles, and T with its check mark.
+// one step per frame until the bitmap and the settings line of the copy's
+// start are on the clipboard, a second command ignored, a reset that
+// cancels, a Copy meanwhile that keeps the clipboard, a clipboard held by
+// another program tried again on later frames, the notes of a copy's end
+// going after a few seconds, the sizes greyed on a device that cannot draw
+// the tiles, and T with its check mark.
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <string.h>
 #include <string>
 #include <vector>
 
+#include "framework/application_clock.h"
+#include "framework/platform_seams.h"
 #include "resources/resource.h"
 #include "scene/large_copy.h"
 #include "scene/seamless.h"
@@ -22,6 +28,62 @@ namespace
 {
 
 const char* const kMarker = "what the user had";
+// A frame's worth of the copy's clock.
+const DWORD kFrameMs = 40;
+
+// The copy's clock, which the test moves.
+DWORD g_dwNow = 0;
+DWORD WINAPI FakeTickCount()
+{
+    return g_dwNow;
+}
+
+// The clipboard's calls as another program's hold makes them fail, counted.
+struct HandOverCounts
+{
+    int refusals;                 // opens still to refuse
+    std::vector<DWORD> openTimes; // the clock at every try
+    int sleeps;                   // waits of the window's thread
+    int beeps;
+    int allocations;
+    int frees;
+};
+HandOverCounts g_counts = {};
+
+BOOL WINAPI RefusingOpen(HWND hOwner)
+{
+    g_counts.openTimes.push_back(g_dwNow);
+    if (g_counts.refusals > 0)
+    {
+        --g_counts.refusals;
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return OpenClipboard(hOwner);
+}
+
+void WINAPI CountingSleep(DWORD)
+{
+    ++g_counts.sleeps;
+}
+
+BOOL WINAPI CountingBeep(UINT)
+{
+    ++g_counts.beeps;
+    return TRUE;
+}
+
+HGLOBAL WINAPI CountingAlloc(UINT uFlags, SIZE_T dwBytes)
+{
+    ++g_counts.allocations;
+    return GlobalAlloc(uFlags, dwBytes);
+}
+
+HGLOBAL WINAPI CountingFree(HGLOBAL hMem)
+{
+    ++g_counts.frees;
+    return GlobalFree(hMem);
+}
 
 TEST(LargeCopyPlanTest, StepsGoTileByTileFromTheTopAndTheirPercentReachesAHundredOnlyAtTheEnd)
 {
@@ -118,14 +180,23 @@ protected:
         app.mainWindow = hWnd;
         app.windowed = TRUE;
         app.deviceCaps = pDevice->caps;
-        clipboardCalls.sleep = [](DWORD) {};
+        g_counts = HandOverCounts();
+        g_dwNow = 1000000;
+        platformCalls = clipboardCalls;
+        clipboardCalls.sleep = CountingSleep;
+        clipboardCalls.openClipboard = RefusingOpen;
+        clipboardCalls.messageBeep = CountingBeep;
+        clipboardCalls.globalAlloc = CountingAlloc;
+        clipboardCalls.globalFree = CountingFree;
+        clipboardCalls.tickCount = FakeTickCount;
         PutMarker();
     }
 
     void TearDown() override
     {
         SceneOnFakeDeviceTest::TearDown();
-        clipboardCalls.sleep = Sleep;
+        clipboardCalls = platformCalls;
+        RestartApplicationClock();
         if (hWnd)
         {
             DestroyMenu(GetMenu(hWnd));
@@ -147,6 +218,38 @@ protected:
 
     void Command(UINT command) { app.HandleMessage(hWnd, WM_COMMAND, MAKEWPARAM(command, 0), 0); }
 
+    // A frame, kFrameMs after the last one.
+    void Frame()
+    {
+        g_dwNow += kFrameMs;
+        ASSERT_EQ(S_OK, app.DrawScene());
+    }
+
+    // Frames until the copy has drawn its last tile or has ended.
+    void FramesUntilTheTilesAreIn()
+    {
+        for (int frame = 0; frame < 1000 && app.largeCopy.active && app.largeCopy.bitmap == NULL; frame++)
+        {
+            Frame();
+        }
+    }
+
+    void FramesUntilTheCopyEnds()
+    {
+        for (int frame = 0; frame < 1000 && app.largeCopy.active; frame++)
+        {
+            Frame();
+        }
+        ASSERT_FALSE(app.largeCopy.active);
+    }
+
+    static std::string SettingsLineOf(const SceneSettings& settings)
+    {
+        char strLine[SETTINGS_LINE_SIZE];
+        FormatSettingsLine(settings, strLine, sizeof(strLine));
+        return strLine;
+    }
+
     // The noise passes begun into the copy's own target.
     int TilePasses() const
     {
@@ -162,6 +265,7 @@ protected:
     UINT MenuState(UINT command) { return GetMenuState(GetMenu(hWnd), command, MF_BYCOMMAND); }
 
     HWND hWnd = NULL;
+    ClipboardCalls platformCalls = {};
 };
 
 TEST_F(LargeCopyTest, OneTileAFrameUntilTheBitmapIsOnTheClipboardAndASecondCommandWaitsForNothing)
@@ -170,6 +274,8 @@ TEST_F(LargeCopyTest, OneTileAFrameUntilTheBitmapIsOnTheClipboardAndASecondComma
     PaintTargetAtEndScene([](UINT column, UINT row) -> DWORD { return 0xFF000000u | (column << 8) | row; });
     ASSERT_EQ(S_OK, app.AdvanceScene());
     EXPECT_EQ(0u, MenuState(IDM_COPY_TEXTURE_512) & MF_GRAYED);
+    app.settings.noiseOffset[0] = 0.25f;
+    const std::string strStartLine = SettingsLineOf(app.settings);
 
     Command(IDM_COPY_TEXTURE_512);
     ASSERT_TRUE(app.largeCopy.active);
@@ -182,6 +288,9 @@ TEST_F(LargeCopyTest, OneTileAFrameUntilTheBitmapIsOnTheClipboardAndASecondComma
         {
             Command(IDM_COPY_TEXTURE_2048);
             EXPECT_EQ(512, app.largeCopy.plan.size) << "the copy under way goes on alone";
+            // A key meanwhile changes the screen's settings, not the copy's.
+            app.HandleMessage(hWnd, WM_KEYDOWN, 'D', 1);
+            ASSERT_NE(strStartLine, SettingsLineOf(app.settings));
         }
         ASSERT_EQ(S_OK, app.DrawScene());
         EXPECT_EQ(1, TilePasses());
@@ -199,6 +308,9 @@ TEST_F(LargeCopyTest, OneTileAFrameUntilTheBitmapIsOnTheClipboardAndASecondComma
     EXPECT_EQ(512, header.biWidth);
     EXPECT_EQ(512, header.biHeight);
     ASSERT_GE(contents.bitmap.size(), ClipboardBitmapSize(512, 512));
+    EXPECT_EQ(strStartLine, contents.text) << "beside it the settings line of the copy's start";
+    EXPECT_EQ(0, g_counts.sleeps);
+    EXPECT_EQ(0, g_counts.beeps);
     EXPECT_EQ(nullptr, app.largeCopy.tileTarget) << "the copy's device objects go with it";
     EXPECT_EQ(nullptr, app.largeCopy.tilePoints);
 
@@ -232,6 +344,166 @@ TEST_F(LargeCopyTest, AResetDuringTheCopyCancelsItAndTheClipboardKeepsWhatItHad)
     // The next copy works, and clears the note.
     Command(IDM_COPY_TEXTURE_512);
     EXPECT_STREQ("Copying 512 x 512: 0 %", app.copyStatusText);
+}
+
+TEST_F(LargeCopyTest, ACopyThatSucceedsMeanwhileKeepsTheClipboardAndTheLargerCopySaysSo)
+{
+    struct OvertakingCase
+    {
+        const char* name;
+        bool bWhileHeld;  // the picture is done and waits for a clipboard that another program holds
+        int copyRefusals; // of the Copy's own tries
+        bool bOvertaken;
+    };
+    const OvertakingCase cases[] = {
+        {"Copy while the tiles are drawn", false, 0, true},
+        {"Copy while the picture waits for the clipboard", true, 0, true},
+        {"a Copy that found the clipboard held throughout", false, INT_MAX, false},
+    };
+    BringUp();
+    ASSERT_EQ(S_OK, app.AdvanceScene());
+    for (const OvertakingCase& overtaking : cases)
+    {
+        SCOPED_TRACE(overtaking.name);
+        PutMarker();
+        g_counts = HandOverCounts();
+        Command(IDM_COPY_TEXTURE_512);
+        Frame();
+        Frame();
+        if (overtaking.bWhileHeld)
+        {
+            g_counts.refusals = INT_MAX;
+            FramesUntilTheTilesAreIn();
+            Frame();
+            ASSERT_TRUE(app.largeCopy.active);
+            ASSERT_NE(nullptr, app.largeCopy.bitmap) << "waiting for the clipboard";
+            g_counts.refusals = 0;
+        }
+        else
+        {
+            g_counts.refusals = overtaking.copyRefusals;
+        }
+        Command(IDM_COPY_TEXTURE);
+        g_counts.refusals = 0;
+        const DWORD dwAfterCopy = GetClipboardSequenceNumber();
+        FramesUntilTheCopyEnds();
+
+        const ClipboardContents contents = ReadClipboard(NULL);
+        ASSERT_TRUE(contents.bHasBitmap);
+        EXPECT_EQ(overtaking.bOvertaken ? 128 : 512, BitmapHeaderOf(contents.bitmap).biWidth);
+        EXPECT_EQ(SettingsLineOf(app.settings), contents.text);
+        EXPECT_EQ(overtaking.bOvertaken ? "Copy 512 x 512 dropped for a later Copy" : "",
+                  std::string(app.copyStatusText));
+        if (overtaking.bOvertaken)
+        {
+            EXPECT_EQ(dwAfterCopy, GetClipboardSequenceNumber()) << "the larger copy left it alone";
+        }
+        EXPECT_EQ(overtaking.bOvertaken ? 0 : 1, g_counts.beeps) << "only the failed Copy beeps";
+        EXPECT_EQ(g_counts.allocations - 1, g_counts.frees) << "the one bitmap on the clipboard is kept";
+        EXPECT_TRUE(app.largeCopy.image.Empty());
+    }
+}
+
+TEST_F(LargeCopyTest, AClipboardHeldByAnotherProgramIsTriedOnLaterFramesForFiveSecondsWithoutWaiting)
+{
+    struct HoldCase
+    {
+        const char* name;
+        int refusals;
+        bool bResetMeanwhile;
+        bool bHandedOver;
+    };
+    const HoldCase cases[] = {
+        {"free at once", 0, false, true},
+        {"held for three tries", 3, false, true},
+        {"held for three tries, with a reset meanwhile", 3, true, true},
+        {"held throughout", INT_MAX, false, false},
+    };
+    BringUp();
+    ASSERT_EQ(S_OK, app.AdvanceScene());
+    for (const HoldCase& hold : cases)
+    {
+        SCOPED_TRACE(hold.name);
+        PutMarker();
+        g_counts = HandOverCounts();
+        g_counts.refusals = hold.refusals;
+        Command(IDM_COPY_TEXTURE_512);
+        FramesUntilTheTilesAreIn();
+        ASSERT_EQ(1u, g_counts.openTimes.size()) << "tried as the last tile is in";
+        if (hold.refusals > 0)
+        {
+            EXPECT_STREQ("Copying 512 x 512: 100 %", app.copyStatusText) << "while it waits";
+        }
+        if (hold.bResetMeanwhile)
+        {
+            ASSERT_TRUE(app.largeCopy.active);
+            ASSERT_EQ(S_OK, app.FreeVolatileResources());
+            ASSERT_EQ(S_OK, app.BuildVolatileResources());
+            EXPECT_TRUE(app.largeCopy.active) << "a finished picture needs no device";
+        }
+        FramesUntilTheCopyEnds();
+
+        EXPECT_EQ(0, g_counts.sleeps) << "the frames never wait for the clipboard";
+        const std::vector<DWORD>& tries = g_counts.openTimes;
+        for (size_t i = 1; i < tries.size(); i++)
+        {
+            EXPECT_GE(tries[i] - tries[i - 1], 100u) << "try " << i;
+            EXPECT_LT(tries[i] - tries[i - 1], 100u + kFrameMs) << "try " << i;
+        }
+        const ClipboardContents contents = ReadClipboard(NULL);
+        if (hold.bHandedOver)
+        {
+            EXPECT_EQ(static_cast<size_t>(hold.refusals) + 1, tries.size());
+            ASSERT_TRUE(contents.bHasBitmap);
+            EXPECT_EQ(512, BitmapHeaderOf(contents.bitmap).biWidth);
+            EXPECT_EQ(SettingsLineOf(app.settings), contents.text);
+            EXPECT_STREQ("", app.copyStatusText);
+            EXPECT_EQ(0, g_counts.beeps);
+            EXPECT_EQ(0, g_counts.frees) << "the bitmap is the clipboard's";
+            continue;
+        }
+        EXPECT_GE(tries.back() - tries.front(), 5000u);
+        EXPECT_LT(tries.back() - tries.front(), 5000u + 100u + kFrameMs) << "then it gives up";
+        EXPECT_FALSE(contents.bHasBitmap);
+        EXPECT_EQ(kMarker, contents.text);
+        EXPECT_STREQ("Copy 512 x 512: clipboard busy; try Export", app.copyStatusText);
+        EXPECT_EQ(1, g_counts.beeps);
+        EXPECT_EQ(g_counts.allocations, g_counts.frees) << "the picture is dropped";
+        EXPECT_TRUE(app.largeCopy.image.Empty());
+        const size_t nTries = tries.size();
+        Frame();
+        EXPECT_EQ(nTries, g_counts.openTimes.size()) << "no try after giving up";
+    }
+}
+
+TEST_F(LargeCopyTest, ANoteOfACopysEndGoesAfterFiveSecondsEvenWhileStoppedAndTheProgressStays)
+{
+    BringUp();
+    ASSERT_EQ(S_OK, app.AdvanceScene());
+    // Stopped (Enter): the scene's clock stands still.
+    app.animating = FALSE;
+    ApplicationClock(ClockFreeze);
+
+    Command(IDM_COPY_TEXTURE_1024);
+    Frame();
+    g_dwNow += 60000;
+    Frame();
+    EXPECT_STREQ("Copying 1024 x 1024: 3 %", app.copyStatusText) << "the progress stays while it runs";
+
+    // Two seconds before the millisecond count wraps around, as it does
+    // after 49 days.
+    g_dwNow = 0xFFFFFFFFu - 2000u;
+    ASSERT_EQ(S_OK, app.FreeVolatileResources());
+    ASSERT_EQ(S_OK, app.BuildVolatileResources());
+    const DWORD dwCancelled = g_dwNow;
+    EXPECT_STREQ("Copy cancelled: the device was reset", app.copyStatusText);
+    while (g_dwNow - dwCancelled + kFrameMs < 5000)
+    {
+        Frame();
+        ASSERT_STREQ("Copy cancelled: the device was reset", app.copyStatusText) << g_dwNow - dwCancelled;
+    }
+    Frame();
+    EXPECT_STREQ("", app.copyStatusText) << "gone after 5 s";
 }
 
 TEST_F(LargeCopyTest, ADeviceThatCannotDrawTheTilesGreysTheSizesAndIgnoresTheirCommands)

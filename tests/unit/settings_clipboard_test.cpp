@@ -1,7 +1,8 @@
 // Settings through the clipboard on the fake device and the real clipboard:
 // Copy's text line beside the bitmap, Paste settings (Ctrl+V and the menu)
-// applying a line with one regeneration, every refused paste changing
-// nothing but a beep and the message line, and Reset settings.
+// applying a line with one regeneration, a clipboard held for a moment
+// waited out as Copy does, every refused paste changing nothing but a beep
+// and the message line, and Reset settings.
 #include <windows.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "resources/resource.h"
 #include "scene/scene_grid.h"
 #include "scene/settings_clipboard.h"
+#include "scene/texture_clipboard.h"
 #include "tests/support/clipboard_contents.h"
 #include "tests/unit/fake_scene_fixture.h"
 
@@ -25,6 +27,29 @@ BOOL WINAPI CountingBeep(UINT uType)
 {
     g_beeps.push_back(uType);
     return TRUE;
+}
+
+// Opens of the clipboard that another program's hold makes fail, and the
+// waits between them, which pass at once.
+int g_nRefusals = 0;
+int g_nOpens = 0;
+DWORD g_dwWaitedMs = 0;
+
+BOOL WINAPI RefusingOpen(HWND hOwner)
+{
+    ++g_nOpens;
+    if (g_nRefusals > 0)
+    {
+        --g_nRefusals;
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return OpenClipboard(hOwner);
+}
+
+void WINAPI CountingSleep(DWORD milliseconds)
+{
+    g_dwWaitedMs += milliseconds;
 }
 
 // Leaves only this text on the clipboard, as an editor puts it there.
@@ -72,7 +97,12 @@ protected:
     {
         SceneWindowOnFakeDeviceTest::SetUp();
         g_beeps.clear();
+        g_nRefusals = 0;
+        g_nOpens = 0;
+        g_dwWaitedMs = 0;
         settingsPasteCalls.messageBeep = CountingBeep;
+        clipboardCalls.openClipboard = RefusingOpen;
+        clipboardCalls.sleep = CountingSleep;
         app.animating = TRUE;
 
         BringUp();
@@ -84,6 +114,8 @@ protected:
     void TearDown() override
     {
         settingsPasteCalls.messageBeep = MessageBeep;
+        clipboardCalls.openClipboard = OpenClipboard;
+        clipboardCalls.sleep = Sleep;
         SceneWindowOnFakeDeviceTest::TearDown();
     }
 
@@ -202,6 +234,41 @@ TEST_F(SettingsPasteTest, CtrlVAndTheMenuItemApplyEveryFieldNamedWithOneRegenera
     EXPECT_EQ(0, app.useVertexProgram) << "V alone is the vertex-program key";
     EXPECT_STREQ("", app.sceneReadout.Message());
     EXPECT_TRUE(g_beeps.empty());
+}
+
+TEST_F(SettingsPasteTest, AClipboardHeldForAMomentIsWaitedOutAsCopyDoes)
+{
+    struct HoldCase
+    {
+        const char* name;
+        int refusals;
+        int opens;
+        DWORD waitedMs;
+        const char* message;
+    };
+    const HoldCase cases[] = {
+        {"free", 0, 1, 0, "Settings pasted"},
+        {"held for five tries", 5, 6, 50, "Settings pasted"},
+        {"held for all six tries", 6, 6, 50, "Paste settings: the clipboard is held by another program"},
+    };
+    for (const HoldCase& hold : cases)
+    {
+        SCOPED_TRACE(hold.name);
+        app.settings = StartSceneSettings();
+        PutText(hOther, L"tessaly scale=2");
+        g_nRefusals = hold.refusals;
+        g_nOpens = 0;
+        g_dwWaitedMs = 0;
+        g_beeps.clear();
+        Command(IDM_PASTE_SETTINGS);
+        EXPECT_EQ(hold.opens, g_nOpens);
+        EXPECT_EQ(hold.waitedMs, g_dwWaitedMs) << "about 50 ms in all, as Copy waits";
+        EXPECT_STREQ(hold.message, app.sceneReadout.Message());
+        const bool bPasted = hold.refusals < 6;
+        EXPECT_EQ(bPasted ? 2.0f : 1.0f, app.settings.noiseScale);
+        EXPECT_EQ(bPasted ? 0u : 1u, g_beeps.size());
+        EXPECT_EQ(nullptr, GetOpenClipboardWindow()) << "closed again";
+    }
 }
 
 TEST_F(SettingsPasteTest, ARefusedPasteChangesNothingBeepsAndSaysWhy)

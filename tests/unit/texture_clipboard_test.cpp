@@ -19,6 +19,7 @@
 #include "scene/scene_grid.h"
 #include "scene/texture_clipboard.h"
 #include "tests/support/clipboard_contents.h"
+#include "tests/support/png_reader.h"
 #include "tests/unit/fake_scene_fixture.h"
 
 namespace
@@ -418,6 +419,38 @@ TEST_F(TextureCopyTest, EachLookCopiesTheColourOfEveryGridPoint)
     Regenerate(IDM_TEXTURE_STONE, 1.0f);
     ChooseCopy();
     EXPECT_EQ(0x010100u, BitmapPixel(CopiedBitmap(), kGrid, 7, 100));
+}
+
+TEST_F(TextureCopyTest, BesideTheBitmapThePngFormatHoldsTheSamePictureWithItsSettingsInside)
+{
+    BringUp();
+    PaintTargetAtEndScene(NoiseTexel);
+    Regenerate(IDM_TEXTURE_WOOD, 0.15f);
+    ChooseCopy();
+    const ClipboardContents contents = ReadClipboard(hWnd);
+    ASSERT_FALSE(contents.png.empty());
+    PngImage png;
+    std::string strError;
+    ASSERT_TRUE(ReadPng(contents.png, &png, &strError)) << strError;
+    ASSERT_EQ(static_cast<UINT>(kGrid), png.width);
+    ASSERT_EQ(static_cast<UINT>(kGrid), png.height);
+    ASSERT_EQ(2, png.colourType);
+    int nWrong = 0;
+    for (int y = 0; y < kGrid; y++)
+    {
+        for (int x = 0; x < kGrid; x++)
+        {
+            // The bitmap's storage row r is the picture's row from the bottom.
+            const DWORD dwBitmap = BitmapPixel(contents.bitmap, kGrid, x, kGrid - 1 - y);
+            const DWORD dwPng =
+                (png.Sample(x, y, 0) << 16) | (png.Sample(x, y, 1) << 8) | png.Sample(x, y, 2);
+            nWrong += dwBitmap != dwPng ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(0, nWrong);
+    ASSERT_EQ(1u, png.texts.size());
+    EXPECT_EQ("Tessaly settings", png.texts[0].first);
+    EXPECT_EQ(contents.text, png.texts[0].second);
 }
 
 TEST_F(TextureCopyTest, ThePicturesTopRowIsTheGridRowAtTheTopOfTheScreen)

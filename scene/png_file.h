@@ -1,0 +1,85 @@
+// Pictures as PNG files, encoded by the platform's own imaging component
+// (WIC), with one line of text beside the pixels in a tEXt chunk that image
+// viewers and editors show. A file is written beside its target first and
+// only then takes the target's name, so a failed write never leaves a broken
+// picture where a good one was. Knows nothing of what the picture shows.
+#pragma once
+
+#include <windows.h>
+
+#include <stddef.h>
+#include <vector>
+
+enum PngPixels
+{
+    PNG_RGB8,   // three bytes a pixel: red, green, blue
+    PNG_GREY16, // one 16-bit value a pixel, in the processor's own byte order
+};
+
+// width x height pixels, the top row first, each row rowBytes after the one
+// before (at least width times the pixel's size; more leaves a gap that is
+// not read). The rows stay the caller's.
+struct PngPicture
+{
+    UINT width;
+    UINT height;
+    PngPixels pixels;
+    const BYTE* pRows;
+    size_t rowBytes;
+};
+
+// A keyword of 1 to 79 Latin-1 characters, printable, without a leading,
+// trailing or doubled space; the text any Latin-1 characters but NUL.
+const size_t PNG_KEYWORD_MAX = 79;
+
+// Enough for any sentence of WritePngFile, path included.
+const size_t PNG_ERROR_SIZE = MAX_PATH + 256;
+
+// Bytes a pixel of the kind takes in PngPicture's rows.
+size_t PngPixelBytes(PngPixels pixels);
+
+// The PNG file's bytes in *pPng: the pixels as WIC encodes them and, when
+// strKeyword is not NULL, one tEXt chunk with strKeyword and strText right
+// after the header, where a reader finds it before any pixel data.
+// E_INVALIDARG for a picture or a text a PNG cannot hold.
+HRESULT EncodePng(const PngPicture& picture, const char* strKeyword, const char* strText,
+                  std::vector<BYTE>* pPng);
+
+// Writes bytes to strPath through a new file beside it that replaces the
+// target only once it is complete and on the disk. On failure strError holds
+// one sentence naming the file and the reason, the new file is gone and a
+// file that was at strPath is untouched. Paths of MAX_PATH characters or more
+// are refused, not cut.
+HRESULT WriteFileSafely(const char* strPath, const BYTE* pBytes, size_t size, char* strError,
+                        size_t errorSize);
+
+// EncodePng and WriteFileSafely together; strError as for WriteFileSafely.
+HRESULT WritePngFile(const char* strPath, const PngPicture& picture, const char* strKeyword,
+                     const char* strText, char* strError, size_t errorSize);
+
+// The text of the first tEXt chunk named strKeyword in a PNG file's bytes,
+// NUL-terminated in strText: S_OK when found, S_FALSE (and "") when the file
+// has none. The chunks up to it are checked (signature, lengths, CRC) and
+// nothing beyond size is read: a file that is not a PNG, is cut short or
+// damaged gives HRESULT_FROM_WIN32(ERROR_INVALID_DATA), a text that does not
+// fit in textSize HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER); strText is
+// "" on every failure.
+HRESULT ReadPngText(const BYTE* pPng, size_t size, const char* strKeyword, char* strText, size_t textSize);
+
+// ReadPngText on a file, read a piece at a time; a file that cannot be
+// opened gives the system's code.
+HRESULT ReadPngFileText(const char* strPath, const char* strKeyword, char* strText, size_t textSize);
+
+// The file calls that a test makes fail (a full disk, a refused rename); the
+// program keeps the platform's own.
+struct PngFileCalls
+{
+    HANDLE(WINAPI* createFileA)
+    (LPCSTR strName, DWORD dwAccess, DWORD dwShare, LPSECURITY_ATTRIBUTES pSecurity, DWORD dwDisposition,
+     DWORD dwFlags, HANDLE hTemplate);
+    BOOL(WINAPI* writeFile)
+    (HANDLE hFile, LPCVOID pBuffer, DWORD dwBytes, LPDWORD pWritten, LPOVERLAPPED pOverlapped);
+    BOOL(WINAPI* flushFileBuffers)(HANDLE hFile);
+    BOOL(WINAPI* moveFileExA)(LPCSTR strFrom, LPCSTR strTo, DWORD dwFlags);
+};
+extern PngFileCalls pngFileCalls;
