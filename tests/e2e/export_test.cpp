@@ -101,20 +101,25 @@ TEST(Export, TheThreeMapsOfASeamlessStoneAgreeAndCarryTheirSettings)
         EXPECT_EQ(strLine, TextOf(*kind.image, "Tessaly settings"));
     }
 
-    // Stone's grey is (s + 1) * 128 of the same sum s that the height map
-    // holds as (s + 1) / 2 * 65535: one follows from the other everywhere,
-    // so the rows, the columns and the sign of the heights are the picture's.
-    int worst = 0;
+    // Stone's grey is (s + 1) * 128 of the sum s that the height map holds
+    // as (s + 1) / 2 * 65535: one follows from the other everywhere, so the
+    // rows, the columns and the sign of the heights are the picture's. The
+    // grey comes from the 8-bit sum, which is off the exact one by at most
+    // 0.013 (1.7 levels) and by 0.003 on average; the heights from the exact.
+    double total = 0.0;
+    double worst = 0.0;
     for (UINT y = 0; y < 256; ++y)
     {
         for (UINT x = 0; x < 256; ++x)
         {
             const double grey = height.Sample(x, y, 0) / 65535.0 * 256.0;
-            const int difference = static_cast<int>(fabs(grey - colour.Sample(x, y, 0)));
+            const double difference = fabs(grey - colour.Sample(x, y, 0) - 0.5);
+            total += difference;
             worst = difference > worst ? difference : worst;
         }
     }
-    EXPECT_LE(worst, 1);
+    EXPECT_LE(worst, 2.5);
+    EXPECT_LE(total / (256.0 * 256.0), 0.6);
 
     // Seamless: the normals at the picture's edges are taken across it, as
     // a tile's neighbour would see them.

@@ -268,7 +268,7 @@ protected:
     ClipboardCalls platformCalls = {};
 };
 
-TEST_F(LargeCopyTest, OneTileAFrameUntilTheBitmapIsOnTheClipboardAndASecondCommandWaitsForNothing)
+TEST_F(LargeCopyTest, OneTileAFrameUntilTheBitmapIsOnTheClipboardAndASecondCommandIsRefused)
 {
     BringUp();
     PaintTargetAtEndScene([](UINT column, UINT row) -> DWORD { return 0xFF000000u | (column << 8) | row; });
@@ -288,6 +288,7 @@ TEST_F(LargeCopyTest, OneTileAFrameUntilTheBitmapIsOnTheClipboardAndASecondComma
         {
             Command(IDM_COPY_TEXTURE_2048);
             EXPECT_EQ(512, app.largeCopy.plan.size) << "the copy under way goes on alone";
+            EXPECT_STREQ("Busy: one copy or export at a time", app.sceneReadout.Message()) << "and says so";
             // A key meanwhile changes the screen's settings, not the copy's.
             app.HandleMessage(hWnd, WM_KEYDOWN, 'D', 1);
             ASSERT_NE(strStartLine, SettingsLineOf(app.settings));
@@ -310,7 +311,7 @@ TEST_F(LargeCopyTest, OneTileAFrameUntilTheBitmapIsOnTheClipboardAndASecondComma
     ASSERT_GE(contents.bitmap.size(), ClipboardBitmapSize(512, 512));
     EXPECT_EQ(strStartLine, contents.text) << "beside it the settings line of the copy's start";
     EXPECT_EQ(0, g_counts.sleeps);
-    EXPECT_EQ(0, g_counts.beeps);
+    EXPECT_EQ(1, g_counts.beeps) << "the second command's, refused";
     EXPECT_EQ(nullptr, app.largeCopy.tileTarget) << "the copy's device objects go with it";
     EXPECT_EQ(nullptr, app.largeCopy.tilePoints);
 

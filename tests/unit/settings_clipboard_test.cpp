@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "resources/resource.h"
+#include "scene/export_files.h"
+#include "scene/png_file.h"
 #include "scene/scene_grid.h"
 #include "scene/settings_clipboard.h"
 #include "scene/texture_clipboard.h"
@@ -234,6 +236,83 @@ TEST_F(SettingsPasteTest, CtrlVAndTheMenuItemApplyEveryFieldNamedWithOneRegenera
     EXPECT_EQ(0, app.useVertexProgram) << "V alone is the vertex-program key";
     EXPECT_STREQ("", app.sceneReadout.Message());
     EXPECT_TRUE(g_beeps.empty());
+}
+
+TEST_F(SettingsPasteTest, TheLineOfAnExportedFilePastesItsPicturesSettings)
+{
+    PutText(hOther, L"tessaly look=marble scale=3 seamless=on size=2048 maps=colour,height normal=down "
+                    L"strength=2 detail=texel");
+    Command(IDM_PASTE_SETTINGS);
+    EXPECT_STREQ("Settings pasted", app.sceneReadout.Message());
+    EXPECT_TRUE(g_beeps.empty());
+    EXPECT_EQ(IDM_TEXTURE_MARBLE, app.settings.textureLook);
+    EXPECT_EQ(3.0f, app.settings.noiseScale);
+    EXPECT_TRUE(app.settings.seamless);
+}
+
+// A PNG of the export's kind in the test's temporary folder: with the text
+// when strText is given.
+std::string WritePicture(const char* strName, const char* strText)
+{
+    char strTemp[MAX_PATH] = "";
+    GetTempPathA(sizeof(strTemp), strTemp);
+    const std::string strPath = std::string(strTemp) + strName;
+    const BYTE pixels[3 * 4] = {};
+    const PngPicture picture = {2, 2, PNG_RGB8, pixels, 6};
+    char strError[PNG_ERROR_SIZE] = "";
+    EXPECT_EQ(S_OK, WritePngFile(strPath.c_str(), picture, strText ? EXPORT_TEXT_KEYWORD : NULL, strText,
+                                 strError, sizeof(strError)))
+        << strError;
+    return strPath;
+}
+
+TEST_F(SettingsPasteTest, OpenSettingsAppliesThePicturesLineByThePasteRules)
+{
+    const std::string strGood = WritePicture(
+        "tessaly-open-good.png", "tessaly look=wood scale=0.25 x=1 size=512 maps=colour detail=screen");
+    app.ApplySettingsFromPicture(hWnd, strGood.c_str());
+    EXPECT_STREQ("Settings opened from tessaly-open-good.png", app.sceneReadout.Message());
+    EXPECT_EQ(IDM_TEXTURE_WOOD, app.settings.textureLook);
+    EXPECT_EQ(0.25f, app.settings.noiseScale);
+    EXPECT_EQ(1.0f, app.settings.noiseOffset[0]);
+    EXPECT_TRUE(Checked(IDM_TEXTURE_WOOD));
+    EXPECT_TRUE(g_beeps.empty());
+
+    // Each refusal changes nothing, beeps and says why.
+    const SceneSettings before = app.settings;
+    const std::string strPlain = WritePicture("tessaly-open-plain.png", NULL);
+    const std::string strBad = WritePicture("tessaly-open-bad.png", "tessaly look=granite size=512");
+    char strTemp[MAX_PATH] = "";
+    GetTempPathA(sizeof(strTemp), strTemp);
+    const std::string strText = std::string(strTemp) + "tessaly-open-text.png";
+    HANDLE hFile = CreateFileA(strText.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    DWORD dwWritten = 0;
+    WriteFile(hFile, "not a picture", 13, &dwWritten, NULL);
+    CloseHandle(hFile);
+    const struct
+    {
+        std::string path;
+        const char* message;
+    } refusals[] = {
+        {strPlain, "Open settings: tessaly-open-plain.png carries no settings"},
+        {strBad, "Open settings: tessaly-open-bad.png: unknown look 'granite'"},
+        {strText, "Open settings: tessaly-open-text.png is not a PNG picture, or it is damaged"},
+        {std::string(strTemp) + "tessaly-no-such-file.png",
+         "Open settings: tessaly-no-such-file.png could not be read"},
+    };
+    for (const auto& refusal : refusals)
+    {
+        SCOPED_TRACE(refusal.path);
+        g_beeps.clear();
+        app.ApplySettingsFromPicture(hWnd, refusal.path.c_str());
+        EXPECT_STREQ(refusal.message, app.sceneReadout.Message());
+        EXPECT_EQ(1u, g_beeps.size());
+        EXPECT_EQ(0, memcmp(&before, &app.settings, sizeof(before)));
+    }
+    for (const std::string& strPath : {strGood, strPlain, strBad, strText})
+    {
+        DeleteFileA(strPath.c_str());
+    }
 }
 
 TEST_F(SettingsPasteTest, AClipboardHeldForAMomentIsWaitedOutAsCopyDoes)
