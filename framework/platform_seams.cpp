@@ -3,9 +3,9 @@
 #include <mmsystem.h>
 
 PlatformSeams g_platform = {
-    Direct3DCreate9,         MessageBoxA, QueryPerformanceFrequency,
-    QueryPerformanceCounter, timeGetTime, MsgWaitForMultipleObjectsEx,
-    GetSaveFileNameA,
+    Direct3DCreate9,         MessageBoxA,      QueryPerformanceFrequency,
+    QueryPerformanceCounter, timeGetTime,      MsgWaitForMultipleObjectsEx,
+    GetSaveFileNameA,        GetOpenFileNameA,
 };
 
 void RestorePlatformSeams()
@@ -17,4 +17,5 @@ void RestorePlatformSeams()
     g_platform.timeGetTime = timeGetTime;
     g_platform.msgWaitForMultipleObjectsEx = MsgWaitForMultipleObjectsEx;
     g_platform.getSaveFileName = GetSaveFileNameA;
+    g_platform.getOpenFileName = GetOpenFileNameA;
 }

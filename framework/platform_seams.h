@@ -19,6 +19,7 @@ struct PlatformSeams
     DWORD(WINAPI* msgWaitForMultipleObjectsEx)
     (DWORD count, const HANDLE* pHandles, DWORD milliseconds, DWORD wakeMask, DWORD flags);
     BOOL(WINAPI* getSaveFileName)(OPENFILENAMEA* pOpenFileName);
+    BOOL(WINAPI* getOpenFileName)(OPENFILENAMEA* pOpenFileName);
 };
 
 extern PlatformSeams g_platform;

@@ -20,7 +20,9 @@ namespace
 
 const char SAVE_AS_FILTER[] = "PNG images (*.png)\0*.png\0";
 const char SAVE_AS_EXTENSION[] = "png";
-const DWORD SAVE_AS_FLAGS = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
+// No overwrite prompt of Save As's own: it would ask about the name typed,
+// which with the colour map off is not written, and not about the others.
+const DWORD SAVE_AS_FLAGS = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
 // Far more than the longest strength anyone types ("0.000001", "1e2").
 const int STRENGTH_TEXT_LIMIT = 24;
 const size_t BOX_TEXT_SIZE = EXPORT_ERROR_SIZE + 64;
@@ -166,7 +168,7 @@ void HideHeightNote(HWND hDlg)
 }
 
 // A box over the dialog, with the caption of the window it belongs to.
-void ShowWarning(HWND hDlg, const char* strText)
+int ShowBox(HWND hDlg, const char* strText, UINT uType)
 {
     char strCaption[128] = "";
     HWND hOwner = GetWindow(hDlg, GW_OWNER);
@@ -174,7 +176,58 @@ void ShowWarning(HWND hDlg, const char* strText)
     {
         GetWindowTextA(hDlg, strCaption, sizeof(strCaption));
     }
-    g_platform.messageBox(hDlg, strText, strCaption, MB_OK | MB_ICONWARNING);
+    return g_platform.messageBox(hDlg, strText, strCaption, uType);
+}
+
+void ShowWarning(HWND hDlg, const char* strText)
+{
+    ShowBox(hDlg, strText, MB_OK | MB_ICONWARNING);
+}
+
+const char* FileNameOf(const char* strPath)
+{
+    const char* strName = strPath;
+    for (const char* p = strPath; *p; ++p)
+    {
+        if (*p == '\\' || *p == '/' || *p == ':')
+        {
+            strName = p + 1;
+        }
+    }
+    return strName;
+}
+
+// Every file the export would replace, named in one question; true when
+// there is none or the user says yes.
+bool MayReplaceFiles(HWND hDlg, const ExportRequest& request)
+{
+    const struct
+    {
+        DWORD map;
+        const char* strPath;
+    } files[] = {{EXPORT_MAP_COLOUR, request.colourPath},
+                 {EXPORT_MAP_HEIGHT, request.heightPath},
+                 {EXPORT_MAP_NORMAL, request.normalPath}};
+    char strNames[3 * MAX_PATH] = "";
+    int nExisting = 0;
+    for (const auto& file : files)
+    {
+        if ((request.maps & file.map) && GetFileAttributesA(file.strPath) != INVALID_FILE_ATTRIBUTES)
+        {
+            const size_t used = strlen(strNames);
+            snprintf(strNames + used, sizeof(strNames) - used, "%s%s", used ? ", " : "",
+                     FileNameOf(file.strPath));
+            ++nExisting;
+        }
+    }
+    if (nExisting == 0)
+    {
+        return true;
+    }
+    char strText[BOX_TEXT_SIZE + 3 * MAX_PATH];
+    snprintf(strText, sizeof(strText), "%s already %s.\nDo you want to replace %s?", strNames,
+             nExisting == 1 ? "exists" : "exist", nExisting == 1 ? "it" : "them");
+    return ShowBox(hDlg, strText, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 int SelectedSize(HWND hDlg)
@@ -308,6 +361,10 @@ void Export(HWND hDlg, const ExportDialogState& state)
         char strText[BOX_TEXT_SIZE];
         snprintf(strText, sizeof(strText), "Cannot export to this name: %s.", strError);
         ShowWarning(hDlg, strText);
+        return;
+    }
+    if (!MayReplaceFiles(hDlg, request))
+    {
         return;
     }
     lastChoices = request;

@@ -90,7 +90,12 @@ void CMyD3DApplication::ChooseExport(HWND hWnd)
     // is up change nothing, since it is modal.
     ExportRequest request = DefaultExportRequest();
     request.settings = settings;
-    if (!ShowExportDialog(hWnd, NoiseHeightFormatOfDevice() != D3DFMT_UNKNOWN, &request))
+    // The scene waits while the dialog is up, and the window keeps its
+    // picture behind it and behind Save As.
+    SuspendRendering(TRUE);
+    const bool bChosen = ShowExportDialog(hWnd, NoiseHeightFormatOfDevice() != D3DFMT_UNKNOWN, &request);
+    SuspendRendering(FALSE);
+    if (!bChosen)
     {
         return;
     }

@@ -201,10 +201,3 @@ public:
 };
 
 extern CMyD3DApplication theApplication;
-
-// The open dialog of Open settings, which a test answers itself.
-struct OpenSettingsCalls
-{
-    BOOL(WINAPI* getOpenFileName)(LPOPENFILENAMEA pOpenFile);
-};
-extern OpenSettingsCalls openSettingsCalls;

@@ -9,13 +9,12 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "framework/platform_seams.h"
 #include "scene/export_files.h"
 #include "scene/export_request.h"
 #include "scene/my_application.h"
 #include "scene/png_file.h"
 #include "scene/settings_clipboard.h"
-
-OpenSettingsCalls openSettingsCalls = {GetOpenFileNameA};
 
 namespace
 {
@@ -50,7 +49,11 @@ void CMyD3DApplication::OpenSettings(HWND hWnd)
     openFile.lpstrTitle = "Open settings";
     openFile.Flags =
         OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER | OFN_HIDEREADONLY;
-    if (!openSettingsCalls.getOpenFileName(&openFile))
+    // The scene waits while the box is up, and the window keeps its picture.
+    SuspendRendering(TRUE);
+    const BOOL bChosen = g_platform.getOpenFileName(&openFile);
+    SuspendRendering(FALSE);
+    if (!bChosen)
     {
         return;
     }

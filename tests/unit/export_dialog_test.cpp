@@ -476,8 +476,7 @@ TEST_F(ExportDialogTest, ExportFillsTheRequestWithTheChoicesAndTheMapsNamesFromS
         EXPECT_EQ(call.filter, std::string(strFilter, sizeof(strFilter)));
         EXPECT_EQ(call.filterIndex, 1u);
         EXPECT_EQ(call.defaultExtension, "png");
-        EXPECT_EQ(call.flags,
-                  DWORD(OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER));
+        EXPECT_EQ(call.flags, DWORD(OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER));
         EXPECT_GE(call.maxFile, DWORD(MAX_PATH));
     }
 }
@@ -713,6 +712,69 @@ TEST_F(ExportDialogTest, ACancelledSaveAsOrANameThatIsNoPngFileKeepsTheDialogOpe
         EXPECT_EQ(seams.messageBoxes[0].caption, kOwnerTitle);
         EXPECT_EQ(seams.messageBoxes[0].type, UINT(MB_OK | MB_ICONWARNING));
     }
+}
+
+TEST_F(ExportDialogTest, FilesTheExportWouldReplaceAreNamedInOneQuestion)
+{
+    char strTemp[MAX_PATH] = "";
+    GetTempPathA(sizeof(strTemp), strTemp);
+    const std::string strFolder = std::string(strTemp) + "tessaly-export-replace";
+    CreateDirectoryA(strFolder.c_str(), NULL);
+    const std::string strFile = strFolder + "\\rock.png";
+    // The colour map's file exists but is not asked for: only the height
+    // map's counts.
+    for (const std::string& strPath : {strFile, strFolder + "\\rock_height.png"})
+    {
+        HANDLE hFile = CreateFileA(strPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+        ASSERT_NE(INVALID_HANDLE_VALUE, hFile);
+        CloseHandle(hFile);
+    }
+    const struct
+    {
+        const char* name;
+        Choice choice;
+        int answer;
+        const char* question; // empty when none is asked
+        bool bExported;
+    } cases[] = {
+        {"the heights over an old height map, replaced", kHeightsOnly, IDYES,
+         "rock_height.png already exists.\nDo you want to replace it?", true},
+        {"the heights over an old height map, kept", kHeightsOnly, IDNO,
+         "rock_height.png already exists.\nDo you want to replace it?", false},
+        {"every map over two old ones", kEveryMap, IDYES,
+         "rock.png, rock_height.png already exist.\nDo you want to replace them?", true},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        ForgetExportChoices();
+        saveAsCalls.clear();
+        seams.messageBoxes.clear();
+        seams.messageBoxResult = testCase.answer;
+        answers = {{true, strFile}};
+        bool bOpenAfterIt = false;
+        ExportRequest request = Picture();
+        const bool bResult = Show(
+            [&](HWND hDlg) {
+                MakeChoice(hDlg, testCase.choice);
+                Click(hDlg, IDOK);
+                bOpenAfterIt = IsWindowVisible(hDlg) != FALSE;
+                if (bOpenAfterIt)
+                {
+                    Click(hDlg, IDCANCEL);
+                }
+            },
+            &request);
+        EXPECT_EQ(testCase.bExported, bResult);
+        EXPECT_EQ(!testCase.bExported, bOpenAfterIt) << "a No goes back to the dialog";
+        ASSERT_EQ(seams.messageBoxes.size(), 1u);
+        EXPECT_EQ(seams.messageBoxes[0].text, testCase.question);
+        EXPECT_EQ(seams.messageBoxes[0].type, UINT(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+    }
+    seams.messageBoxResult = IDOK;
+    DeleteFileA(strFile.c_str());
+    DeleteFileA((strFolder + "\\rock_height.png").c_str());
+    RemoveDirectoryA(strFolder.c_str());
 }
 
 // --- The keyboard ------------------------------------------------------------
