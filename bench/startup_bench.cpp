@@ -33,7 +33,7 @@ double TimeOneStart(const char* strProgram)
     }
     while ((Seconds() - start) * 1000.0 < TIMEOUT_MS && program.IsRunning())
     {
-        HWND hWnd = program.FindOwnWindow(e2e::kMainWindowClass, NULL);
+        HWND hWnd = program.FindOwnWindow(e2e::MAIN_WINDOW_CLASS, NULL);
         e2e::CScreenImage image;
         if (hWnd && image.CaptureClient(hWnd) && image.Width() >= FIRST_LINE.right &&
             e2e::CountPixels(image, FIRST_LINE, e2e::IsOverlayYellow) > FIRST_LINE_PIXELS)
@@ -42,7 +42,7 @@ double TimeOneStart(const char* strProgram)
             // FindOwnWindow does not hand the window to the program object.
             PostMessageA(hWnd, WM_CLOSE, 0, 0);
             DWORD dwExitCode = 1;
-            return program.WaitForExit(e2e::kExitTimeoutMs, &dwExitCode) && dwExitCode == 0 ? seconds : -2.0;
+            return program.WaitForExit(e2e::EXIT_TIMEOUT_MS, &dwExitCode) && dwExitCode == 0 ? seconds : -2.0;
         }
         Sleep(POLL_MS);
     }

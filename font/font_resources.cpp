@@ -5,9 +5,9 @@
 namespace
 {
 
-const DWORD kAlphaReference = 0x08;
-const DWORD kWriteAllChannels = D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN |
-                                D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA;
+const DWORD ALPHA_REFERENCE = 0x08;
+const DWORD WRITE_ALL_CHANNELS = D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN |
+                                 D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA;
 
 // Asks whether the current render target can blend; any answer that cannot
 // be had counts as yes.
@@ -61,7 +61,7 @@ void CTextureFont::RecordTextState(IDirect3DStateBlock9** ppBlock, BOOL bBlendin
         device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     }
     device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-    device->SetRenderState(D3DRS_ALPHAREF, kAlphaReference);
+    device->SetRenderState(D3DRS_ALPHAREF, ALPHA_REFERENCE);
     device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
     device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
@@ -71,7 +71,7 @@ void CTextureFont::RecordTextState(IDirect3DStateBlock9** ppBlock, BOOL bBlendin
     device->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_DISABLE);
     device->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, FALSE);
     device->SetRenderState(D3DRS_FOGENABLE, FALSE);
-    device->SetRenderState(D3DRS_COLORWRITEENABLE, kWriteAllChannels);
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, WRITE_ALL_CHANNELS);
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);

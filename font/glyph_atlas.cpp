@@ -6,10 +6,10 @@
 namespace
 {
 
-const DWORD kSmallestAtlasSide = 128;
+const DWORD SMALLEST_ATLAS_SIDE = 128;
 // Doubling past this would wrap the side to zero.
-const DWORD kLargestAtlasSide = 0x80000000u;
-const float kShrinkStep = 0.9f;
+const DWORD LARGEST_ATLAS_SIDE = 0x80000000u;
+const float SHRINK_STEP = 0.9f;
 
 // Everything the build holds in GDI, released in one place.
 struct AtlasPainter
@@ -104,10 +104,10 @@ HRESULT CTextureFont::BuildDeviceResources(IDirect3DDevice9* pDevice)
     painter.SelectFont(painter.hFont);
 
     // Grow a square atlas from the smallest side until the glyphs fit.
-    atlasWidth = atlasHeight = kSmallestAtlasSide;
+    atlasWidth = atlasHeight = SMALLEST_ATLAS_SIDE;
     while ((hr = LayOutGlyphs(painter.hDC, TRUE)) == D3DERR_MOREDATA)
     {
-        if (atlasWidth >= kLargestAtlasSide)
+        if (atlasWidth >= LARGEST_ATLAS_SIDE)
         {
             return E_FAIL;
         }
@@ -135,7 +135,7 @@ HRESULT CTextureFont::BuildDeviceResources(IDirect3DDevice9* pDevice)
         {
             if (!firstPass)
             {
-                textScale *= kShrinkStep;
+                textScale *= SHRINK_STEP;
             }
             firstPass = false;
             painter.DropFont();

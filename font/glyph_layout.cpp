@@ -9,8 +9,8 @@ FontGdiSeams g_fontGdi = {CreateDIBSection};
 namespace
 {
 
-const int kPointsPerInch = 72;
-const float kMarginPerXHeight = 0.3f;
+const int POINTS_PER_INCH = 72;
+const float MARGIN_PER_X_HEIGHT = 0.3f;
 
 } // namespace
 
@@ -18,7 +18,7 @@ int ScaledPixelHeight(HDC hDC, DWORD dwPointSize, float textScale)
 {
     const int pixelsPerInch = GetDeviceCaps(hDC, LOGPIXELSY);
     const int scaledPixelsPerInch = static_cast<int>(static_cast<float>(pixelsPerInch) * textScale);
-    return MulDiv(static_cast<int>(dwPointSize), scaledPixelsPerInch, kPointsPerInch);
+    return MulDiv(static_cast<int>(dwPointSize), scaledPixelsPerInch, POINTS_PER_INCH);
 }
 
 HRESULT CTextureFont::MakeGdiFont(HDC hDC, HFONT* phFont)
@@ -40,7 +40,7 @@ HRESULT CTextureFont::LayOutGlyphs(HDC hDC, BOOL measureOnly)
     {
         return E_FAIL;
     }
-    glyphMargin = static_cast<DWORD>(ceilf(static_cast<float>(sizeX.cy) * kMarginPerXHeight));
+    glyphMargin = static_cast<DWORD>(ceilf(static_cast<float>(sizeX.cy) * MARGIN_PER_X_HEIGHT));
 
     DWORD x = glyphMargin;
     DWORD y = 0;

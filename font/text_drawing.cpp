@@ -6,14 +6,14 @@ namespace
 {
 
 // Screen depth of text drawn in pixels.
-const float kScreenTextDepth = 0.9f;
+const float SCREEN_TEXT_DEPTH = 0.9f;
 // Pixel centres sit half a pixel in, so cells land texel for texel.
-const float kPixelCentre = 0.5f;
+const float PIXEL_CENTRE = 0.5f;
 
 void SetScreenVertex(ScreenTextVertex* pVertex, float x, float y, float z, DWORD dwColor, float tu, float tv)
 {
-    pVertex->x = x - kPixelCentre;
-    pVertex->y = y - kPixelCentre;
+    pVertex->x = x - PIXEL_CENTRE;
+    pVertex->y = y - PIXEL_CENTRE;
     pVertex->z = z;
     pVertex->rhw = 1.0f;
     pVertex->colour = dwColor;
@@ -95,7 +95,7 @@ HRESULT CTextureFont::DrawScreenText(float x, float y, DWORD dwColor, const char
 
     // The cell starts a margin left of the glyph.
     const TextPen pen = {x - static_cast<float>(glyphMargin), y, lineHeight, doubleMargin};
-    const HRESULT hr = DrawScreenQuads(*this, strText, pen, cellOf, kScreenTextDepth, dwColor);
+    const HRESULT hr = DrawScreenQuads(*this, strText, pen, cellOf, SCREEN_TEXT_DEPTH, dwColor);
 
     savedState->Apply();
     return hr;

@@ -6,8 +6,8 @@ namespace
 {
 
 // Ten atlas texels make one world unit.
-const float kTexelsPerWorldUnit = 10.0f;
-const float kWorldTextNormalZ = -1.0f;
+const float TEXELS_PER_WORLD_UNIT = 10.0f;
+const float WORLD_TEXT_NORMAL_Z = -1.0f;
 
 void SetWorldVertex(WorldTextVertex* pVertex, float x, float y, float tu, float tv)
 {
@@ -16,7 +16,7 @@ void SetWorldVertex(WorldTextVertex* pVertex, float x, float y, float tu, float 
     pVertex->z = 0.0f;
     pVertex->nx = 0.0f;
     pVertex->ny = 0.0f;
-    pVertex->nz = kWorldTextNormalZ;
+    pVertex->nz = WORLD_TEXT_NORMAL_Z;
     pVertex->tu = tu;
     pVertex->tv = tv;
 }
@@ -52,11 +52,11 @@ HRESULT CTextureFont::DrawWorldText(const char* strText, DWORD dwFlags)
         MeasureText(strText, &sizeText);
         if (dwFlags & TEXT_CENTER_X)
         {
-            x = -(static_cast<float>(sizeText.cx) / kTexelsPerWorldUnit) / 2.0f;
+            x = -(static_cast<float>(sizeText.cx) / TEXELS_PER_WORLD_UNIT) / 2.0f;
         }
         if (dwFlags & TEXT_CENTER_Y)
         {
-            y = -(static_cast<float>(sizeText.cy) / kTexelsPerWorldUnit) / 2.0f;
+            y = -(static_cast<float>(sizeText.cy) / TEXELS_PER_WORLD_UNIT) / 2.0f;
         }
     }
     if (dwFlags & TEXT_TWO_SIDED)
@@ -64,11 +64,11 @@ HRESULT CTextureFont::DrawWorldText(const char* strText, DWORD dwFlags)
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     }
 
-    const float lineHeight = LineHeightTexels() / kTexelsPerWorldUnit;
-    const float doubleMargin = static_cast<float>(2 * glyphMargin) / kTexelsPerWorldUnit;
-    const float texelsPerUnit = kTexelsPerWorldUnit * textScale;
+    const float lineHeight = LineHeightTexels() / TEXELS_PER_WORLD_UNIT;
+    const float doubleMargin = static_cast<float>(2 * glyphMargin) / TEXELS_PER_WORLD_UNIT;
+    const float texelsPerUnit = TEXELS_PER_WORLD_UNIT * textScale;
     // World y grows upward, so a line feed moves the pen down by a line.
-    const TextPen pen = {x - static_cast<float>(glyphMargin) / kTexelsPerWorldUnit, y, -lineHeight,
+    const TextPen pen = {x - static_cast<float>(glyphMargin) / TEXELS_PER_WORLD_UNIT, y, -lineHeight,
                          doubleMargin};
     const HRESULT hr = DrawTextQuads<WorldTextVertex>(
         device, vertexBuffer, strText, pen,

@@ -8,16 +8,16 @@
 namespace
 {
 
-const D3DDEVTYPE deviceTypes[] = {D3DDEVTYPE_HAL, D3DDEVTYPE_REF};
+const D3DDEVTYPE DEVICE_TYPES[] = {D3DDEVTYPE_HAL, D3DDEVTYPE_REF};
 const char* const strDeviceDescs[] = {"HAL", "REF"};
-const UINT deviceTypeCount = sizeof(deviceTypes) / sizeof(deviceTypes[0]);
+const UINT DEVICE_TYPE_COUNT = sizeof(DEVICE_TYPES) / sizeof(DEVICE_TYPES[0]);
 
 // Full-screen modes smaller than this are never listed.
-const UINT minModeWidth = 640;
-const UINT minModeHeight = 400;
+const UINT MIN_MODE_WIDTH = 640;
+const UINT MIN_MODE_HEIGHT = 400;
 // The mode a device starts with when it has one.
-const UINT startModeWidth = 640;
-const UINT startModeHeight = 480;
+const UINT START_MODE_WIDTH = 640;
+const UINT START_MODE_HEIGHT = 480;
 
 struct DepthStencilCandidate
 {
@@ -27,7 +27,7 @@ struct DepthStencilCandidate
 };
 
 // Tried in this order; the first the settings allow and the device takes wins.
-const DepthStencilCandidate depthStencilCandidates[] = {
+const DepthStencilCandidate DEPTH_STENCIL_CANDIDATES[] = {
     {D3DFMT_D16, 16, 0},   {D3DFMT_D15S1, 15, 1},   {D3DFMT_D24X8, 24, 0},
     {D3DFMT_D24S8, 24, 8}, {D3DFMT_D24X4S4, 24, 4}, {D3DFMT_D32, 32, 0},
 };
@@ -39,7 +39,7 @@ struct BehaviorCandidate
 };
 
 // Tried in this order; the first the application approves wins.
-const BehaviorCandidate behaviorCandidates[] = {
+const BehaviorCandidate BEHAVIOR_CANDIDATES[] = {
     {D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE,
      D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE},
     {D3DCREATE_HARDWARE_VERTEXPROCESSING, D3DDEVCAPS_HWTRANSFORMANDLIGHT},
@@ -78,7 +78,7 @@ void CollectModes(IDirect3D9* pDirect3D, UINT ordinal, D3DFORMAT desktopFormat, 
         {
             continue;
         }
-        if (DisplayMode.Width < minModeWidth || DisplayMode.Height < minModeHeight)
+        if (DisplayMode.Width < MIN_MODE_WIDTH || DisplayMode.Height < MIN_MODE_HEIGHT)
         {
             continue;
         }
@@ -122,7 +122,7 @@ DWORD ChooseStartMode(const DeviceEntry& deviceEntry)
     for (DWORD m = 0; m < deviceEntry.modeCount; m++)
     {
         const ModeEntry& mode = deviceEntry.modeList[m];
-        if (mode.width == startModeWidth && mode.height == startModeHeight)
+        if (mode.width == START_MODE_WIDTH && mode.height == START_MODE_HEIGHT)
         {
             currentMode = m;
             if (IsSixteenBitFormat(mode.format))
@@ -160,7 +160,7 @@ int __cdecl CompareDisplayModes(const void* pFirst, const void* pSecond)
 BOOL CD3DApplication::PickDepthStencilFormat(UINT adapterOrdinal, D3DDEVTYPE deviceType,
                                              D3DFORMAT adapterFormat, D3DFORMAT* pDepthStencilFormat)
 {
-    for (const DepthStencilCandidate& candidate : depthStencilCandidates)
+    for (const DepthStencilCandidate& candidate : DEPTH_STENCIL_CANDIDATES)
     {
         if (minDepthBits > candidate.depthBits || minStencilBits > candidate.stencilBits)
         {
@@ -207,11 +207,11 @@ HRESULT CD3DApplication::BuildAdapterTable()
         UINT formatCount = 0;
         CollectModes(direct3D, ordinal, adapter.desktopMode.Format, modes, &modeCount, formats, &formatCount);
 
-        for (UINT t = 0; t < deviceTypeCount && adapter.deviceCount < MAX_DEVICES_PER_ADAPTER; t++)
+        for (UINT t = 0; t < DEVICE_TYPE_COUNT && adapter.deviceCount < MAX_DEVICES_PER_ADAPTER; t++)
         {
             DeviceEntry& deviceEntry = adapter.deviceList[adapter.deviceCount];
             memset(&deviceEntry, 0, sizeof(deviceEntry));
-            deviceEntry.deviceType = deviceTypes[t];
+            deviceEntry.deviceType = DEVICE_TYPES[t];
             direct3D->GetDeviceCaps(ordinal, deviceEntry.deviceType, &deviceEntry.caps);
             deviceEntry.typeName = strDeviceDescs[t];
             deviceEntry.modeCount = 0;
@@ -242,7 +242,7 @@ HRESULT CD3DApplication::BuildAdapterTable()
                         findings.bTakesDesktopFormat = TRUE;
                     }
                 }
-                for (const BehaviorCandidate& candidate : behaviorCandidates)
+                for (const BehaviorCandidate& candidate : BEHAVIOR_CANDIDATES)
                 {
                     if ((deviceEntry.caps.DevCaps & candidate.requiredDevCaps) != candidate.requiredDevCaps)
                     {

@@ -28,9 +28,9 @@ struct ClockState
     BOOL frozen;
 };
 
-const ClockState kClockAtProcessStart = {FALSE, FALSE, 0, {0, 0, 0}, {0.0, 0.0, 0.0}, TRUE};
+const ClockState CLOCK_AT_PROCESS_START = {FALSE, FALSE, 0, {0, 0, 0}, {0.0, 0.0, 0.0}, TRUE};
 
-ClockState g_clock = kClockAtProcessStart;
+ClockState g_clock = CLOCK_AT_PROCESS_START;
 
 LONGLONG ReadCounter()
 {
@@ -134,5 +134,5 @@ float ApplicationClock(ClockCommand command)
 
 void RestartApplicationClock()
 {
-    g_clock = kClockAtProcessStart;
+    g_clock = CLOCK_AT_PROCESS_START;
 }

@@ -174,8 +174,8 @@ private:
     // The outermost device work has ended: a resize it held back is done now.
     void EndDeviceWork();
 
-    // HandleMessage looks the message up in messageHandlers and WM_COMMAND
-    // looks its command up in commandHandlers; anything without a row, or
+    // HandleMessage looks the message up in MESSAGE_HANDLERS and WM_COMMAND
+    // looks its command up in COMMAND_HANDLERS; anything without a row, or
     // whose handler leaves it, goes on to the default processing. The rows
     // and the handlers are in main_window.cpp.
     typedef MessageResult (CD3DApplication::*MessageHandlerFunction)(HWND hWnd, UINT uMsg, WPARAM wParam,
@@ -191,8 +191,8 @@ private:
         WORD commandId;
         CommandHandlerFunction pHandler;
     };
-    static const MessageHandler messageHandlers[];
-    static const CommandHandler commandHandlers[];
+    static const MessageHandler MESSAGE_HANDLERS[];
+    static const CommandHandler COMMAND_HANDLERS[];
 
     MessageResult OnSize(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
     MessageResult OnEnterIdle(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);

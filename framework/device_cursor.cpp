@@ -8,11 +8,11 @@ namespace
 {
 
 // The letters D3D, 12 by 5 pixels, top row first; bit 15 is the leftmost pixel.
-const WORD markerRows[] = {0xCCC0, 0xA2A0, 0xA4A0, 0xA2A0, 0xCCC0};
-const UINT markerWidth = 12;
-const UINT markerHeight = sizeof(markerRows) / sizeof(markerRows[0]);
-const DWORD markerColour = 0xFF808080;
-const DWORD opaqueAlpha = 0xFF000000;
+const WORD MARKER_ROWS[] = {0xCCC0, 0xA2A0, 0xA4A0, 0xA2A0, 0xCCC0};
+const UINT MARKER_WIDTH = 12;
+const UINT MARKER_HEIGHT = sizeof(MARKER_ROWS) / sizeof(MARKER_ROWS[0]);
+const DWORD MARKER_COLOUR = 0xFF808080;
+const DWORD OPAQUE_ALPHA = 0xFF000000;
 
 } // namespace
 
@@ -133,10 +133,10 @@ HRESULT SetDeviceCursorFromIcon(IDirect3DDevice9* pDevice, HCURSOR hCursor, BOOL
                 colour = pColourBits[sourceRow * width + x];
                 mask = pMaskBits[sourceRow * width + x];
             }
-            DWORD pixel = (mask == 0) ? (colour | opaqueAlpha) : 0;
-            if (addMarker && x < markerWidth && y < markerHeight && (markerRows[y] & (0x8000 >> x)))
+            DWORD pixel = (mask == 0) ? (colour | OPAQUE_ALPHA) : 0;
+            if (addMarker && x < MARKER_WIDTH && y < MARKER_HEIGHT && (MARKER_ROWS[y] & (0x8000 >> x)))
             {
-                pixel |= markerColour;
+                pixel |= MARKER_COLOUR;
             }
             pRow[x] = pixel;
         }

@@ -12,7 +12,7 @@ namespace
 {
 
 // Multisample types are offered from 0 to 16, without the non-maskable one.
-const int kMaxMultiSampleType = 16;
+const int MAX_MULTI_SAMPLE_TYPE = 16;
 
 // One dialog can be open at a time: the application whose table it edits, the
 // settings found when it opened and the settings as the user has made them.
@@ -132,7 +132,7 @@ void FillControls(HWND hDlg, CD3DApplication& app)
     D3DFORMAT surfaceFormat = workingSelection.windowed
                                   ? adapter.desktopMode.Format
                                   : deviceEntry.modeList[workingSelection.modeIndex].format;
-    for (int iType = 0; iType <= kMaxMultiSampleType; iType++)
+    for (int iType = 0; iType <= MAX_MULTI_SAMPLE_TYPE; iType++)
     {
         if (iType == D3DMULTISAMPLE_NONMASKABLE)
         {

@@ -13,7 +13,7 @@ namespace
 
 // Full screen: no caption and no frame, so the window cannot be moved off
 // the device's screen.
-const DWORD kFullscreenStyle = WS_POPUP | WS_VISIBLE | WS_SYSMENU;
+const DWORD FULLSCREEN_STYLE = WS_POPUP | WS_VISIBLE | WS_SYSMENU;
 
 const char* DeviceTypeText(D3DDEVTYPE deviceType)
 {
@@ -143,7 +143,7 @@ void ComposeDeviceText(CD3DApplication& app)
 
 HRESULT CD3DApplication::ApplyWindowStyle()
 {
-    SetWindowLongA(mainWindow, GWL_STYLE, static_cast<LONG>(windowed ? windowStyle : kFullscreenStyle));
+    SetWindowLongA(mainWindow, GWL_STYLE, static_cast<LONG>(windowed ? windowStyle : FULLSCREEN_STYLE));
     return S_OK;
 }
 

@@ -15,7 +15,7 @@ struct ErrorText
 };
 
 // Every code with a text of its own; everything else shares the generic text.
-const ErrorText errorTexts[] = {
+const ErrorText ERROR_TEXTS[] = {
     {FW_E_DIRECT3D_UNAVAILABLE, "Could not initialize Direct3D. You may\n"
                                 "want to check that the latest version of\n"
                                 "DirectX is correctly installed on your\n"
@@ -58,26 +58,26 @@ const ErrorText errorTexts[] = {
     {D3DERR_OUTOFVIDEOMEMORY, "Not enough video memory."},
 };
 
-const char genericErrorText[] = "Generic application error. Enable\n"
-                                "debug output for detailed information.";
+const char GENERIC_ERROR_TEXT[] = "Generic application error. Enable\n"
+                                  "debug output for detailed information.";
 
-const char quitSuffix[] = "\n\nThis sample will now exit.";
-const char referenceSuffix[] = "\n\nSwitching to the reference rasterizer,\n"
-                               "a software device that implements the entire\n"
-                               "Direct3D feature set, but runs very slowly.";
+const char QUIT_SUFFIX[] = "\n\nThis sample will now exit.";
+const char REFERENCE_SUFFIX[] = "\n\nSwitching to the reference rasterizer,\n"
+                                "a software device that implements the entire\n"
+                                "Direct3D feature set, but runs very slowly.";
 
-const size_t errorMessageLength = 512;
+const size_t ERROR_MESSAGE_LENGTH = 512;
 
 const char* ErrorTextOf(HRESULT hrCode)
 {
-    for (const ErrorText& entry : errorTexts)
+    for (const ErrorText& entry : ERROR_TEXTS)
     {
         if (entry.code == hrCode)
         {
             return entry.text;
         }
     }
-    return genericErrorText;
+    return GENERIC_ERROR_TEXT;
 }
 
 } // namespace
@@ -95,17 +95,17 @@ HRESULT CD3DApplication::ShowErrorMessage(HRESULT hrCode, DWORD dwAction)
     UINT uStyle = MB_OK | MB_ICONWARNING;
     if (dwAction == ErrorQuit)
     {
-        strSuffix = quitSuffix;
+        strSuffix = QUIT_SUFFIX;
         uStyle = MB_OK | MB_ICONERROR;
     }
     else if (dwAction == ErrorUseReference)
     {
-        strSuffix = referenceSuffix;
+        strSuffix = REFERENCE_SUFFIX;
     }
 
     // The longest text with the longer suffix takes 360 characters; the
     // bounded format cuts anything longer rather than overrun the buffer.
-    char strMsg[errorMessageLength];
+    char strMsg[ERROR_MESSAGE_LENGTH];
     snprintf(strMsg, sizeof(strMsg), "%s%s", ErrorTextOf(hrCode), strSuffix);
 
     FinishPresentedFrames();

@@ -15,16 +15,16 @@ float g_statLastTime = 0.0f;
 
 // The statistics line is refreshed at the first frame that ends more than
 // this long after the previous refresh.
-const float kStatisticsInterval = 1.0f;
+const float STATISTICS_INTERVAL = 1.0f;
 
 // While the device is lost the loop sleeps this long between polls, unless a
 // message comes first: short enough that the reset follows promptly once the
 // device can be had again, long enough not to keep a processor busy.
-const DWORD kLostDevicePollMs = 50;
+const DWORD LOST_DEVICE_POLL_MS = 50;
 
 // How long FinishPresentedFrames waits at most: many frames of the slowest
 // device; a device that takes longer is not waited for.
-const DWORD kFinishFramesTimeoutMs = 2000;
+const DWORD FINISH_FRAMES_TIMEOUT_MS = 2000;
 
 const char* DepthStencilSuffix(D3DFORMAT format)
 {
@@ -137,7 +137,7 @@ HRESULT CD3DApplication::RunFrame()
         {
             // Not usable now; the window keeps its last image. The loop polls
             // again only after a message or a short wait.
-            g_platform.msgWaitForMultipleObjectsEx(0, NULL, kLostDevicePollMs, QS_ALLINPUT,
+            g_platform.msgWaitForMultipleObjectsEx(0, NULL, LOST_DEVICE_POLL_MS, QS_ALLINPUT,
                                                    MWMO_INPUTAVAILABLE);
             return S_OK;
         }
@@ -186,7 +186,7 @@ HRESULT CD3DApplication::RunFrame()
     const float fNow = ApplicationClock(ClockAbsolute);
     g_statFrames++;
     const float fElapsed = fNow - g_statLastTime;
-    if (fElapsed > kStatisticsInterval)
+    if (fElapsed > STATISTICS_INTERVAL)
     {
         framesPerSecond = static_cast<float>(g_statFrames) / fElapsed;
         g_statLastTime = fNow;
@@ -231,7 +231,7 @@ void CD3DApplication::FinishPresentedFrames()
         // A lost device answers D3DERR_DEVICELOST: nothing of it is pending.
         const DWORD dwStart = GetTickCount();
         while (pQuery->GetData(NULL, 0, D3DGETDATA_FLUSH) == S_FALSE &&
-               GetTickCount() - dwStart < kFinishFramesTimeoutMs)
+               GetTickCount() - dwStart < FINISH_FRAMES_TIMEOUT_MS)
         {
             Sleep(1);
         }

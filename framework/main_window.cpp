@@ -13,18 +13,18 @@
 namespace
 {
 
-const char* const kWindowClassName = "D3D Window";
+const char* const WINDOW_CLASS_NAME = "D3D Window";
 
 // Captioned, sizable, with a minimise box and no maximise box.
-const DWORD kFrameworkWindowStyle =
+const DWORD FRAMEWORK_WINDOW_STYLE =
     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 
 // The smallest the window, frame included, may be dragged to.
-const LONG kMinTrackSize = 100;
+const LONG MIN_TRACK_SIZE = 100;
 
 // The power broadcasts the framework answers itself.
-const WPARAM kPowerQuerySuspend = 0;  // PBT_APMQUERYSUSPEND
-const WPARAM kPowerResumeSuspend = 7; // PBT_APMRESUMESUSPEND
+const WPARAM POWER_QUERY_SUSPEND = 0;  // PBT_APMQUERYSUSPEND
+const WPARAM POWER_RESUME_SUSPEND = 7; // PBT_APMRESUMESUSPEND
 
 // Screen coordinates in a message's LPARAM are signed 16-bit values, so that
 // monitors left of or above the primary one give negative positions.
@@ -40,7 +40,7 @@ int SignedHighWord(LPARAM lParam)
 
 // In a key message's LPARAM: the key was already down before this message,
 // so it is an auto-repeat.
-const LPARAM kKeyWasDown = 1 << 30;
+const LPARAM KEY_WAS_DOWN = 1 << 30;
 
 // System commands that would let the user move the full-screen window off the
 // device's screen or turn the display off under it.
@@ -88,10 +88,10 @@ HRESULT CD3DApplication::CreateMainWindow(HINSTANCE hInstance)
     wndClass.hCursor = LoadCursorA(NULL, IDC_ARROW);
     wndClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     wndClass.lpszMenuName = NULL;
-    wndClass.lpszClassName = kWindowClassName;
+    wndClass.lpszClassName = WINDOW_CLASS_NAME;
     RegisterClassA(&wndClass);
 
-    windowStyle = startHidden ? (kFrameworkWindowStyle & ~WS_VISIBLE) : kFrameworkWindowStyle;
+    windowStyle = startHidden ? (FRAMEWORK_WINDOW_STYLE & ~WS_VISIBLE) : FRAMEWORK_WINDOW_STYLE;
 
     // Enlarge the rectangle by frame, caption and menu bar so that the client
     // area is exactly the requested size.
@@ -102,7 +102,7 @@ HRESULT CD3DApplication::CreateMainWindow(HINSTANCE hInstance)
 
     // Every message of the creation already reaches HandleMessage through
     // StaticWindowProc, before CreateWindowExA returns the handle.
-    mainWindow = CreateWindowExA(0, kWindowClassName, windowTitle, windowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+    mainWindow = CreateWindowExA(0, WINDOW_CLASS_NAME, windowTitle, windowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                                  rcWindow.right - rcWindow.left, rcWindow.bottom - rcWindow.top, NULL, hMenu,
                                  hInstance, NULL);
     if (mainWindow == NULL)
@@ -116,7 +116,7 @@ HRESULT CD3DApplication::CreateMainWindow(HINSTANCE hInstance)
     return S_OK;
 }
 
-const CD3DApplication::MessageHandler CD3DApplication::messageHandlers[] = {
+const CD3DApplication::MessageHandler CD3DApplication::MESSAGE_HANDLERS[] = {
     {WM_SIZE, &CD3DApplication::OnSize},
     {WM_ENTERIDLE, &CD3DApplication::OnEnterIdle},
     {WM_PAINT, &CD3DApplication::OnPaint},
@@ -139,7 +139,7 @@ const CD3DApplication::MessageHandler CD3DApplication::messageHandlers[] = {
     {WM_EXITSIZEMOVE, &CD3DApplication::OnExitSizeMove},
 };
 
-const CD3DApplication::CommandHandler CD3DApplication::commandHandlers[] = {
+const CD3DApplication::CommandHandler CD3DApplication::COMMAND_HANDLERS[] = {
     {IDM_CHANGE_DEVICE, &CD3DApplication::OnChangeDeviceCommand},
     {IDM_TOGGLE_FULLSCREEN, &CD3DApplication::OnToggleFullScreenCommand},
     {IDM_GO_STOP, &CD3DApplication::OnGoStopCommand},
@@ -149,7 +149,7 @@ const CD3DApplication::CommandHandler CD3DApplication::commandHandlers[] = {
 
 LRESULT CD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    for (const MessageHandler& entry : messageHandlers)
+    for (const MessageHandler& entry : MESSAGE_HANDLERS)
     {
         if (entry.uMsg == uMsg)
         {
@@ -239,8 +239,8 @@ MessageResult CD3DApplication::OnGetMinMaxInfo(HWND, UINT, WPARAM, LPARAM lParam
     MINMAXINFO* pMinMaxInfo = reinterpret_cast<MINMAXINFO*>(lParam);
     if (pMinMaxInfo)
     {
-        pMinMaxInfo->ptMinTrackSize.x = kMinTrackSize;
-        pMinMaxInfo->ptMinTrackSize.y = kMinTrackSize;
+        pMinMaxInfo->ptMinTrackSize.x = MIN_TRACK_SIZE;
+        pMinMaxInfo->ptMinTrackSize.y = MIN_TRACK_SIZE;
     }
     return DefaultProcessing();
 }
@@ -286,7 +286,7 @@ MessageResult CD3DApplication::OnKeyDown(HWND, UINT, WPARAM wParam, LPARAM)
 MessageResult CD3DApplication::OnSysKeyDown(HWND, UINT, WPARAM wParam, LPARAM lParam)
 {
     // A new press of Alt, not its repeat: nothing has used it yet.
-    if (wParam == VK_MENU && (lParam & kKeyWasDown) == 0)
+    if (wParam == VK_MENU && (lParam & KEY_WAS_DOWN) == 0)
     {
         altUsedByAccelerator = FALSE;
     }
@@ -311,7 +311,7 @@ MessageResult CD3DApplication::OnKeyUp(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
 
 MessageResult CD3DApplication::OnCommand(HWND hWnd, UINT, WPARAM wParam, LPARAM)
 {
-    for (const CommandHandler& entry : commandHandlers)
+    for (const CommandHandler& entry : COMMAND_HANDLERS)
     {
         if (entry.commandId == LOWORD(wParam))
         {
@@ -362,7 +362,7 @@ MessageResult CD3DApplication::OnExitMenuLoop(HWND, UINT, WPARAM, LPARAM)
 
 MessageResult CD3DApplication::OnPowerBroadcast(HWND, UINT, WPARAM wParam, LPARAM)
 {
-    if (wParam == kPowerQuerySuspend || wParam == kPowerResumeSuspend)
+    if (wParam == POWER_QUERY_SUSPEND || wParam == POWER_RESUME_SUSPEND)
     {
         return HandledWith(TRUE);
     }

@@ -4,13 +4,13 @@ namespace
 {
 
 // The class of dialogs and message boxes.
-const char kDialogClass[] = "#32770";
+const char DIALOG_CLASS[] = "#32770";
 
 BOOL IsDialog(HWND hWnd)
 {
-    char strClass[sizeof(kDialogClass) + 1] = "";
+    char strClass[sizeof(DIALOG_CLASS) + 1] = "";
     GetClassNameA(hWnd, strClass, sizeof(strClass));
-    return lstrcmpA(strClass, kDialogClass) == 0;
+    return lstrcmpA(strClass, DIALOG_CLASS) == 0;
 }
 
 BOOL CALLBACK ShowIfOwnedBy(HWND hWnd, LPARAM lParam)

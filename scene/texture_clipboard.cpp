@@ -226,8 +226,8 @@ HGLOBAL MakeClipboardPng(const CTextureImage& image, const char* strSettingsLine
 
 UINT PngClipboardFormat()
 {
-    static const UINT uFormat = RegisterClipboardFormatA("PNG");
-    return uFormat;
+    static const UINT U_FORMAT = RegisterClipboardFormatA("PNG");
+    return U_FORMAT;
 }
 
 HRESULT MakeClipboardCopy(const CTextureImage& image, const char* strSettingsLine, HGLOBAL* phBitmap,

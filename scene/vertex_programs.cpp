@@ -13,13 +13,13 @@
 #include "scene/my_application.h"
 #include "scene/noise_tables.h"
 
-const D3DVERTEXELEMENT9 noiseDeclarationElements[] = {
+const D3DVERTEXELEMENT9 NOISE_DECLARATION_ELEMENTS[] = {
     {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
     {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
     D3DDECL_END(),
 };
 
-const D3DVERTEXELEMENT9 sceneDeclarationElements[] = {
+const D3DVERTEXELEMENT9 SCENE_DECLARATION_ELEMENTS[] = {
     {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
     {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
     {0, 24, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
@@ -103,8 +103,8 @@ HRESULT CMyD3DApplication::CreateVertexPrograms()
 {
     const UINT vertexCount = static_cast<UINT>(gridSize) * static_cast<UINT>(gridSize);
 
-    device->CreateVertexDeclaration(noiseDeclarationElements, &noiseDeclaration);
-    device->CreateVertexDeclaration(sceneDeclarationElements, &sceneDeclaration);
+    device->CreateVertexDeclaration(NOISE_DECLARATION_ELEMENTS, &noiseDeclaration);
+    device->CreateVertexDeclaration(SCENE_DECLARATION_ELEMENTS, &sceneDeclaration);
 
     const float numbers[4] = {0.0f, 1.0f, 2.0f, 3.0f};
     device->SetVertexShaderConstantF(NUMBERS_REGISTER, numbers, 1);

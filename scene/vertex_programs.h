@@ -27,8 +27,8 @@ const DWORD NOISE_GRID_FVF = D3DFVF_XYZ | D3DFVF_NORMAL;
 const DWORD SCENE_GRID_USAGE = D3DUSAGE_WRITEONLY;
 const DWORD SCENE_GRID_FVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
 
-extern const D3DVERTEXELEMENT9 noiseDeclarationElements[];
-extern const D3DVERTEXELEMENT9 sceneDeclarationElements[];
+extern const D3DVERTEXELEMENT9 NOISE_DECLARATION_ELEMENTS[];
+extern const D3DVERTEXELEMENT9 SCENE_DECLARATION_ELEMENTS[];
 
 // vs.1.1 assembly texts and their lengths in bytes (no terminating NUL).
 extern const char NoiseVertexShader[];

@@ -48,16 +48,16 @@ __attribute__((noinline)) void operator delete(void* p, size_t) noexcept
 namespace
 {
 
-const UINT kTargetWidth = 512;
-const UINT kTargetHeight = 128;
-const DWORD kYellow = 0xFFFFFF00;
-const DWORD kBlack = 0xFF000000;
-const DWORD kBlue = 0xFF0000FF;
+const UINT TARGET_WIDTH = 512;
+const UINT TARGET_HEIGHT = 128;
+const DWORD YELLOW = 0xFFFFFF00;
+const DWORD BLACK = 0xFF000000;
+const DWORD BLUE = 0xFF0000FF;
 // Two lines, more than fifty glyphs: a full batch, a line feed, spaces.
-const char kText[] = "The quick brown fox jumps over the lazy dog 0123456789\n"
-                     "TESSALY: noise, octaves & scale (1.5) {j|g}";
-const float kTextX = 10.0f;
-const float kTextY = 20.0f;
+const char SAMPLE_TEXT[] = "The quick brown fox jumps over the lazy dog 0123456789\n"
+                           "TESSALY: noise, octaves & scale (1.5) {j|g}";
+const float TEXT_X = 10.0f;
+const float TEXT_Y = 20.0f;
 
 struct ScreenVertex
 {
@@ -94,7 +94,7 @@ std::vector<WORD> ReadAtlas(const CTextureFont& font)
 std::vector<DWORD> ModelScreenText(const CTextureFont& font, const std::vector<WORD>& atlasTexels, float x,
                                    float y, DWORD dwColor, const char* strText, DWORD dwBackground)
 {
-    std::vector<DWORD> image(kTargetWidth * kTargetHeight, dwBackground & 0x00FFFFFF);
+    std::vector<DWORD> image(TARGET_WIDTH * TARGET_HEIGHT, dwBackground & 0x00FFFFFF);
     const int margin = static_cast<int>(font.glyphMargin);
     const int W = static_cast<int>(font.atlasWidth);
     const int H = static_cast<int>(font.atlasHeight);
@@ -126,8 +126,8 @@ std::vector<DWORD> ModelScreenText(const CTextureFont& font, const std::vector<W
             {
                 const int px = penX + i;
                 const int py = penY + j;
-                if (px < 0 || py < 0 || px >= static_cast<int>(kTargetWidth) ||
-                    py >= static_cast<int>(kTargetHeight))
+                if (px < 0 || py < 0 || px >= static_cast<int>(TARGET_WIDTH) ||
+                    py >= static_cast<int>(TARGET_HEIGHT))
                 {
                     continue;
                 }
@@ -136,7 +136,7 @@ std::vector<DWORD> ModelScreenText(const CTextureFont& font, const std::vector<W
                 {
                     continue;
                 }
-                DWORD& dst = image[py * kTargetWidth + px];
+                DWORD& dst = image[py * TARGET_WIDTH + px];
                 DWORD blended = 0;
                 for (int shift = 0; shift < 24; shift += 8)
                 {
@@ -158,7 +158,7 @@ class FontOnDeviceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(real.Create(kTargetWidth, kTargetHeight));
+        ASSERT_TRUE(real.Create(TARGET_WIDTH, TARGET_HEIGHT));
         pDevice = real.device;
     }
     void TearDown() override
@@ -214,7 +214,7 @@ protected:
             if (mismatches++ == 0)
             {
                 snprintf(strFirst, sizeof(strFirst), "first at (%u, %u): expected %06lx, got %06lx",
-                         static_cast<unsigned>(i % kTargetWidth), static_cast<unsigned>(i / kTargetWidth),
+                         static_cast<unsigned>(i % TARGET_WIDTH), static_cast<unsigned>(i / TARGET_WIDTH),
                          static_cast<unsigned long>(expected[i]), static_cast<unsigned long>(actual[i]));
             }
         }
@@ -227,7 +227,7 @@ protected:
 }
 
 // Saves a picture for a person to look at when TESSALY_FONT_SHOT names a file
-// (raw BGRA rows, kTargetWidth x kTargetHeight).
+// (raw BGRA rows, TARGET_WIDTH x TARGET_HEIGHT).
 void SaveShot(const std::vector<DWORD>& image)
 {
     const char* strPath = getenv("TESSALY_FONT_SHOT");
@@ -353,12 +353,12 @@ TEST_F(FontOnDeviceTest, DrawnTextIsTheAtlasCellsInTheTextColourAndNothingElse)
     const std::vector<WORD> atlasTexels = ReadAtlas(*pFont);
     HRESULT hr = E_UNEXPECTED;
     const std::vector<DWORD> image =
-        Render(kBlack, [&] { hr = pFont->DrawScreenText(kTextX, kTextY, kYellow, kText, 0); });
+        Render(BLACK, [&] { hr = pFont->DrawScreenText(TEXT_X, TEXT_Y, YELLOW, SAMPLE_TEXT, 0); });
     EXPECT_EQ(S_OK, hr);
     SaveShot(image);
     const std::vector<DWORD> expected =
-        ModelScreenText(*pFont, atlasTexels, kTextX, kTextY, kYellow, kText, kBlack);
-    EXPECT_GT(LitPixels(expected, kBlack), 1500);
+        ModelScreenText(*pFont, atlasTexels, TEXT_X, TEXT_Y, YELLOW, SAMPLE_TEXT, BLACK);
+    EXPECT_GT(LitPixels(expected, BLACK), 1500);
     EXPECT_TRUE(ImagesMatch(expected, image));
     // Every lit pixel is a shade of the text colour.
     for (DWORD texel : image)
@@ -399,7 +399,8 @@ TEST_F(FontOnDeviceTest, PutsTheCallersStatesBack)
     pDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_ANISOTROPIC);
 
     pDevice->BeginScene();
-    EXPECT_EQ(S_OK, pFont->DrawScreenText(kTextX, kTextY, kYellow, kText, TEXT_FILTERED | TEXT_CENTER_X));
+    EXPECT_EQ(S_OK,
+              pFont->DrawScreenText(TEXT_X, TEXT_Y, YELLOW, SAMPLE_TEXT, TEXT_FILTERED | TEXT_CENTER_X));
     pDevice->EndScene();
 
     for (const RenderStateCase& c : renderStates)
@@ -446,12 +447,12 @@ TEST_F(FontOnDeviceTest, DepthTestOnlyWhenTheStyleAsksForIt)
         {"depth test", FONT_STYLE_BOLD | FONT_STYLE_DEPTH_TEST, false},
     };
     // A blue wall nearer than the text's depth of 0.9, over the whole target.
-    const float right = static_cast<float>(kTargetWidth), bottom = static_cast<float>(kTargetHeight);
+    const float right = static_cast<float>(TARGET_WIDTH), bottom = static_cast<float>(TARGET_HEIGHT);
     const ScreenVertex wall[4] = {
-        {0.0f, 0.0f, 0.1f, 1.0f, kBlue},
-        {right, 0.0f, 0.1f, 1.0f, kBlue},
-        {0.0f, bottom, 0.1f, 1.0f, kBlue},
-        {right, bottom, 0.1f, 1.0f, kBlue},
+        {0.0f, 0.0f, 0.1f, 1.0f, BLUE},
+        {right, 0.0f, 0.1f, 1.0f, BLUE},
+        {0.0f, bottom, 0.1f, 1.0f, BLUE},
+        {right, bottom, 0.1f, 1.0f, BLUE},
     };
     for (const Case& c : cases)
     {
@@ -460,7 +461,7 @@ TEST_F(FontOnDeviceTest, DepthTestOnlyWhenTheStyleAsksForIt)
         pFont = NULL;
         MakeFont(c.styleFlags);
         const std::vector<WORD> atlasTexels = ReadAtlas(*pFont);
-        const std::vector<DWORD> image = Render(kBlack, [&] {
+        const std::vector<DWORD> image = Render(BLACK, [&] {
             pDevice->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
             pDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
             pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -470,16 +471,16 @@ TEST_F(FontOnDeviceTest, DepthTestOnlyWhenTheStyleAsksForIt)
             pDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
             pDevice->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
             pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, wall, sizeof(ScreenVertex));
-            pFont->DrawScreenText(kTextX, kTextY, kYellow, kText, 0);
+            pFont->DrawScreenText(TEXT_X, TEXT_Y, YELLOW, SAMPLE_TEXT, 0);
         });
         if (c.textVisible)
         {
             EXPECT_TRUE(ImagesMatch(
-                ModelScreenText(*pFont, atlasTexels, kTextX, kTextY, kYellow, kText, kBlue), image));
+                ModelScreenText(*pFont, atlasTexels, TEXT_X, TEXT_Y, YELLOW, SAMPLE_TEXT, BLUE), image));
         }
         else
         {
-            EXPECT_EQ(0, LitPixels(image, kBlue));
+            EXPECT_EQ(0, LitPixels(image, BLUE));
         }
     }
 }
@@ -488,13 +489,13 @@ TEST_F(FontOnDeviceTest, SurvivesAResetAndDrawsTheSameAfterIt)
 {
     MakeFont();
     const std::vector<DWORD> before =
-        Render(kBlack, [&] { pFont->DrawScreenText(kTextX, kTextY, kYellow, kText, 0); });
+        Render(BLACK, [&] { pFont->DrawScreenText(TEXT_X, TEXT_Y, YELLOW, SAMPLE_TEXT, 0); });
     IDirect3DTexture9* pAtlas = pFont->atlas;
 
     EXPECT_EQ(S_OK, pFont->FreeVolatileResources());
     D3DPRESENT_PARAMETERS presentParams = {};
-    presentParams.BackBufferWidth = kTargetWidth;
-    presentParams.BackBufferHeight = kTargetHeight;
+    presentParams.BackBufferWidth = TARGET_WIDTH;
+    presentParams.BackBufferHeight = TARGET_HEIGHT;
     presentParams.BackBufferFormat = D3DFMT_X8R8G8B8;
     presentParams.BackBufferCount = 1;
     presentParams.SwapEffect = D3DSWAPEFFECT_DISCARD;
@@ -509,7 +510,7 @@ TEST_F(FontOnDeviceTest, SurvivesAResetAndDrawsTheSameAfterIt)
     EXPECT_EQ(pAtlas, pFont->atlas);
 
     const std::vector<DWORD> after =
-        Render(kBlack, [&] { pFont->DrawScreenText(kTextX, kTextY, kYellow, kText, 0); });
+        Render(BLACK, [&] { pFont->DrawScreenText(TEXT_X, TEXT_Y, YELLOW, SAMPLE_TEXT, 0); });
     EXPECT_TRUE(ImagesMatch(before, after));
 }
 
@@ -517,12 +518,13 @@ TEST_F(FontOnDeviceTest, DrawingAllocatesNothing)
 {
     MakeFont();
     pDevice->BeginScene();
-    pFont->DrawScreenText(kTextX, kTextY, kYellow, kText, 0); // warm up the driver
+    pFont->DrawScreenText(TEXT_X, TEXT_Y, YELLOW, SAMPLE_TEXT, 0); // warm up the driver
     g_allocationCount = 0;
     g_countAllocations = true;
     for (int i = 0; i < 10; ++i)
     {
-        pFont->DrawScreenText(kTextX, kTextY, kYellow, kText, TEXT_CENTER_X | TEXT_CENTER_Y | TEXT_FILTERED);
+        pFont->DrawScreenText(TEXT_X, TEXT_Y, YELLOW, SAMPLE_TEXT,
+                              TEXT_CENTER_X | TEXT_CENTER_Y | TEXT_FILTERED);
     }
     g_countAllocations = false;
     pDevice->EndScene();

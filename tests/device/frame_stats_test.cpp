@@ -98,9 +98,9 @@ INT RunLoopUntilTheNextLine(CPlainApplication* pApp, DWORD dwTimeoutMs)
 
 // The next statistics line comes within a second of frames; a loaded machine
 // may take much longer.
-const DWORD kNextLineTimeoutMs = 15000;
+const DWORD NEXT_LINE_TIMEOUT_MS = 15000;
 
-const char kStatisticsPattern[] = "\\d+\\.\\d\\d fps \\(800x600x32\\) \\(D16\\)";
+const char STATISTICS_PATTERN[] = "\\d+\\.\\d\\d fps \\(800x600x32\\) \\(D16\\)";
 
 } // namespace
 
@@ -121,7 +121,7 @@ TEST(FrameStatisticsOnTheDevice, TheLoopRunsFramesAndWritesTheStatisticsLine)
     EXPECT_EQ(RunLoopFor(&app, 1500), 0);
 
     EXPECT_GT(app.framesDrawn, 1);
-    EXPECT_THAT(std::string(app.frameText), MatchesRegex(kStatisticsPattern)) << app.frameText;
+    EXPECT_THAT(std::string(app.frameText), MatchesRegex(STATISTICS_PATTERN)) << app.frameText;
     EXPECT_GT(app.framesPerSecond, 0.0f);
     EXPECT_EQ(app.finished, 1);
     EXPECT_EQ(app.device, nullptr);
@@ -151,7 +151,7 @@ TEST(FrameStatisticsOnTheDevice, AResizeResetShowsTheNewSizeInTheNextLine)
         }
         ASSERT_EQ(app.RunFrame(), S_OK);
     }
-    EXPECT_THAT(std::string(app.frameText), MatchesRegex(kStatisticsPattern)) << app.frameText;
+    EXPECT_THAT(std::string(app.frameText), MatchesRegex(STATISTICS_PATTERN)) << app.frameText;
 
     app.presentParams.BackBufferWidth = 640;
     app.presentParams.BackBufferHeight = 480;
@@ -159,7 +159,7 @@ TEST(FrameStatisticsOnTheDevice, AResizeResetShowsTheNewSizeInTheNextLine)
     EXPECT_EQ(app.backBufferDesc.Width, 640u);
     EXPECT_EQ(app.backBufferDesc.Height, 480u);
 
-    EXPECT_EQ(RunLoopUntilTheNextLine(&app, kNextLineTimeoutMs), 0);
+    EXPECT_EQ(RunLoopUntilTheNextLine(&app, NEXT_LINE_TIMEOUT_MS), 0);
 
     EXPECT_THAT(std::string(app.frameText), MatchesRegex("\\d+\\.\\d\\d fps \\(640x480x32\\) \\(D16\\)"))
         << app.frameText;

@@ -22,10 +22,10 @@
 namespace
 {
 
-const int kSize = 128;
-const size_t kTexels = static_cast<size_t>(kSize) * kSize;
+const int SIZE = 128;
+const size_t TEXELS = static_cast<size_t>(SIZE) * SIZE;
 // The height map's step, 2 / 65535 on the -1..1 scale, for the report.
-const double kHeightStep = 2.0 / 65535.0;
+const double HEIGHT_STEP = 2.0 / 65535.0;
 
 struct HeightCase
 {
@@ -42,7 +42,7 @@ noise_model::Settings With(void (*change)(noise_model::Settings*))
 
 // Seamless is off in all of them: seamless mode blends four such passes on
 // the processor.
-const HeightCase kCases[] = {
+const HeightCase CASES[] = {
     {"defaults", noise_model::DefaultSettings()},
     {"scale 2, offset", With([](noise_model::Settings* p) {
          p->scale = 2.0f;
@@ -56,10 +56,10 @@ const HeightCase kCases[] = {
 
 // Nine octaves of nearly equal weight: sums reach past 3, where the 8-bit
 // target has long saturated.
-const HeightCase kBeyondOneCase = {"all nine switches, lacunarity 1.05", With([](noise_model::Settings* p) {
-                                       p->octaveEnabled[8] = true;
-                                       p->lacunarity = 1.05f;
-                                   })};
+const HeightCase BEYOND_ONE_CASE = {"all nine switches, lacunarity 1.05", With([](noise_model::Settings* p) {
+                                        p->octaveEnabled[8] = true;
+                                        p->lacunarity = 1.05f;
+                                    })};
 
 // How far measured sums lie from the exact ones.
 struct ErrorFigures
@@ -102,7 +102,7 @@ size_t DifferingTexels(const std::vector<DWORD>& expected, const std::vector<DWO
 void PrintFigures(const char* strWhat, const ErrorFigures& figures)
 {
     printf("    %-8s mean %.2e  p99 %.2e  largest %.2e  (p99 %.1f height steps)\n", strWhat, figures.mean,
-           figures.p99, figures.largest, figures.p99 / kHeightStep);
+           figures.p99, figures.largest, figures.p99 / HEIGHT_STEP);
 }
 
 class NoiseHeightsTest : public ::testing::Test
@@ -153,7 +153,7 @@ protected:
     // The float target's sums of one pass, widened for the comparison.
     std::vector<double> HeightSums(const NoisePassInput& input)
     {
-        std::vector<float> sums(kTexels, -7.0f);
+        std::vector<float> sums(TEXELS, -7.0f);
         EXPECT_TRUE(app.RunNoiseHeightPass(input, sums.data()));
         return std::vector<double>(sums.begin(), sums.end());
     }
@@ -161,22 +161,22 @@ protected:
     // (b - g) / 255 of the 8-bit target after the same pass.
     std::vector<double> ByteSums(const NoisePassInput& input)
     {
-        std::vector<double> sums(kTexels, -7.0);
+        std::vector<double> sums(TEXELS, -7.0);
         D3DLOCKED_RECT locked = {};
         if (!app.RunNoisePass(app.noiseTarget, input, &locked))
         {
             ADD_FAILURE() << "the 8-bit pass could not be drawn";
             return sums;
         }
-        for (int r = 0; r < kSize; r++)
+        for (int r = 0; r < SIZE; r++)
         {
             const DWORD* pRow = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) +
                                                                static_cast<size_t>(r) * locked.Pitch);
-            for (int c = 0; c < kSize; c++)
+            for (int c = 0; c < SIZE; c++)
             {
                 const int b = static_cast<int>(pRow[c] & 0xFF);
                 const int g = static_cast<int>((pRow[c] >> 8) & 0xFF);
-                sums[static_cast<size_t>(r) * kSize + c] = (b - g) / 255.0;
+                sums[static_cast<size_t>(r) * SIZE + c] = (b - g) / 255.0;
             }
         }
         app.noiseTarget->UnlockRect();
@@ -185,9 +185,9 @@ protected:
 
     static std::vector<double> ScreenModel(const noise_model::Settings& settings)
     {
-        return noise_model::NoiseSums(settings, permutationTable, gradientTable, NOISE_TABLE_ENTRIES, kSize,
+        return noise_model::NoiseSums(settings, permutationTable, gradientTable, NOISE_TABLE_ENTRIES, SIZE,
                                       NOISE_INDEX_SCALE,
-                                      [](int col, int j) { return noise_model::NoisePoint(col, j, kSize); });
+                                      [](int col, int j) { return noise_model::NoisePoint(col, j, SIZE); });
     }
 
     // The cases through the height pass in the target's format, held to
@@ -229,12 +229,12 @@ TEST_F(NoiseHeightsTest, SumsMatchTheExactModelInTheChosenFormat)
     }
     printf("  chosen format: %s\n", format == D3DFMT_A32B32G32R32F ? "A32B32G32R32F" : "A16B16G16R16F");
     // The first pass makes the objects.
-    std::vector<float> sums(kTexels);
+    std::vector<float> sums(TEXELS);
     ASSERT_TRUE(app.RunNoiseHeightPass(app.ScreenNoisePass(), sums.data()));
-    std::vector<HeightCase> cases(std::begin(kCases), std::end(kCases));
+    std::vector<HeightCase> cases(std::begin(CASES), std::end(CASES));
     if (format == D3DFMT_A32B32G32R32F)
     {
-        cases.push_back(kBeyondOneCase);
+        cases.push_back(BEYOND_ONE_CASE);
     }
     CheckCases(format, cases);
 }
@@ -257,7 +257,7 @@ TEST_F(NoiseHeightsTest, HalfPrecisionFallbackMatchesTheExactModel)
         GTEST_SKIP() << "this device cannot blend into an A16B16G16R16F render target";
     }
     ASSERT_EQ(D3D_OK, app.CreateNoiseHeightObjects(D3DFMT_A16B16G16R16F));
-    CheckCases(D3DFMT_A16B16G16R16F, std::vector<HeightCase>(std::begin(kCases), std::end(kCases)));
+    CheckCases(D3DFMT_A16B16G16R16F, std::vector<HeightCase>(std::begin(CASES), std::end(CASES)));
 }
 
 // A tile of a 512 copy: the pass draws any points, and texel (col, row) of
@@ -272,7 +272,7 @@ TEST_F(NoiseHeightsTest, CopyTileSumsMatchTheExactModel)
     const int tileRow = 1;
     const int tileColumn = 2;
     IDirect3DVertexBuffer9* pPoints = NULL;
-    ASSERT_EQ(D3D_OK, app.device->CreateVertexBuffer(static_cast<UINT>(kTexels * sizeof(NoiseGridVertex)),
+    ASSERT_EQ(D3D_OK, app.device->CreateVertexBuffer(static_cast<UINT>(TEXELS * sizeof(NoiseGridVertex)),
                                                      NOISE_GRID_USAGE, NOISE_GRID_FVF, D3DPOOL_DEFAULT,
                                                      &pPoints, NULL));
     void* pVertices = NULL;
@@ -286,18 +286,18 @@ TEST_F(NoiseHeightsTest, CopyTileSumsMatchTheExactModel)
     Apply(settings);
     NoisePassInput input = app.ScreenNoisePass();
     input.points = pPoints;
-    input.pointCount = static_cast<UINT>(kTexels);
+    input.pointCount = static_cast<UINT>(TEXELS);
     const std::vector<double> measured = HeightSums(input);
     pPoints->Release();
 
-    const double half = static_cast<float>(kSize) / 2.0f;
-    const double third = kSize / 3.0;
-    const double step = static_cast<double>(kSize) / copySize;
+    const double half = static_cast<float>(SIZE) / 2.0f;
+    const double third = SIZE / 3.0;
+    const double step = static_cast<double>(SIZE) / copySize;
     const std::vector<double> exact = noise_model::NoiseSums(
-        settings, permutationTable, gradientTable, NOISE_TABLE_ENTRIES, kSize, NOISE_INDEX_SCALE,
+        settings, permutationTable, gradientTable, NOISE_TABLE_ENTRIES, SIZE, NOISE_INDEX_SCALE,
         [&](int col, int j) {
-            const double x = (tileColumn * kSize + col) * step;
-            const double y = (tileRow * kSize + j) * step;
+            const double x = (tileColumn * SIZE + col) * step;
+            const double y = (tileRow * SIZE + j) * step;
             return noise_model::Vec4{static_cast<float>((x - third) / half),
                                      static_cast<float>((y - third) / half), 0.0f, 1.0f};
         });
@@ -338,7 +338,7 @@ TEST_F(NoiseHeightsTest, ScreenPassIsUntouched)
     {
         GTEST_SKIP() << "this device cannot blend into a floating-point render target";
     }
-    for (const HeightCase& heightCase : kCases)
+    for (const HeightCase& heightCase : CASES)
     {
         SCOPED_TRACE(heightCase.name);
         Apply(heightCase.settings);
@@ -348,10 +348,10 @@ TEST_F(NoiseHeightsTest, ScreenPassIsUntouched)
         ASSERT_TRUE(ReadBackSurface(app.device, app.noiseTarget, &screen, &width, &height));
         const std::vector<DWORD> expected =
             noise_model::NoiseImage(heightCase.settings, permutationTable, gradientTable, NOISE_TABLE_ENTRIES,
-                                    kSize, {}, NOISE_INDEX_SCALE);
+                                    SIZE, {}, NOISE_INDEX_SCALE);
         EXPECT_EQ(0u, DifferingTexels(expected, screen));
 
-        std::vector<float> sums(kTexels);
+        std::vector<float> sums(TEXELS);
         ASSERT_TRUE(app.RunNoiseHeightPass(app.ScreenNoisePass(), sums.data()));
         std::vector<DWORD> kept;
         ASSERT_TRUE(ReadBackSurface(app.device, app.noiseTarget, &kept, &width, &height));

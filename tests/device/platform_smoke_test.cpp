@@ -14,10 +14,10 @@
 namespace
 {
 
-const UINT kTargetSize = 128;
+const UINT TARGET_SIZE = 128;
 
 // Position in, colour out: the smallest program that places a point.
-const char kPointProgram[] = "vs.1.1\n"
+const char POINT_PROGRAM[] = "vs.1.1\n"
                              "dcl_position v0\n"
                              "mov oPos, v0\n"
                              "mov oD0, c0\n";
@@ -43,7 +43,7 @@ TEST(PlatformSmoke, AssemblesAVertexProgram)
     ID3DXBuffer* pCode = NULL;
     ID3DXBuffer* pErrors = NULL;
     ASSERT_EQ(D3D_OK,
-              D3DXAssembleShader(kPointProgram, sizeof(kPointProgram) - 1, NULL, NULL, 0, &pCode, &pErrors));
+              D3DXAssembleShader(POINT_PROGRAM, sizeof(POINT_PROGRAM) - 1, NULL, NULL, 0, &pCode, &pErrors));
     ASSERT_NE(nullptr, pCode);
     EXPECT_GT(pCode->GetBufferSize(), 0u);
     pCode->Release();
@@ -64,7 +64,7 @@ TEST(PlatformSmoke, PointThroughRenderToSurfaceLandsOnItsTexel)
 
     std::vector<DWORD> code;
     char strErrors[256];
-    ASSERT_EQ(D3D_OK, AssembleVertexProgram(kPointProgram, sizeof(kPointProgram) - 1, &code, strErrors,
+    ASSERT_EQ(D3D_OK, AssembleVertexProgram(POINT_PROGRAM, sizeof(POINT_PROGRAM) - 1, &code, strErrors,
                                             sizeof(strErrors)))
         << strErrors;
     IDirect3DVertexShader9* pShader = NULL;
@@ -78,9 +78,9 @@ TEST(PlatformSmoke, PointThroughRenderToSurfaceLandsOnItsTexel)
     ASSERT_EQ(D3D_OK, pDevice->CreateVertexDeclaration(elements, &pDeclaration));
 
     IRenderToSurface* pRenderer = NULL;
-    ASSERT_EQ(D3D_OK, CreateRenderToSurface(pDevice, kTargetSize, kTargetSize, D3DFMT_A8R8G8B8, &pRenderer));
+    ASSERT_EQ(D3D_OK, CreateRenderToSurface(pDevice, TARGET_SIZE, TARGET_SIZE, D3DFMT_A8R8G8B8, &pRenderer));
     IDirect3DSurface9* pTarget = NULL;
-    ASSERT_EQ(D3D_OK, pDevice->CreateRenderTarget(kTargetSize, kTargetSize, D3DFMT_A8R8G8B8,
+    ASSERT_EQ(D3D_OK, pDevice->CreateRenderTarget(TARGET_SIZE, TARGET_SIZE, D3DFMT_A8R8G8B8,
                                                   D3DMULTISAMPLE_NONE, 0, TRUE, &pTarget, NULL));
 
     const int k = 37;
@@ -104,11 +104,11 @@ TEST(PlatformSmoke, PointThroughRenderToSurfaceLandsOnItsTexel)
     D3DLOCKED_RECT lockedRect = {};
     ASSERT_EQ(D3D_OK, pTarget->LockRect(&lockedRect, NULL, D3DLOCK_READONLY));
     int litTexels = 0;
-    for (UINT y = 0; y < kTargetSize; ++y)
+    for (UINT y = 0; y < TARGET_SIZE; ++y)
     {
         const DWORD* pRow =
             reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(lockedRect.pBits) + y * lockedRect.Pitch);
-        for (UINT x = 0; x < kTargetSize; ++x)
+        for (UINT x = 0; x < TARGET_SIZE; ++x)
         {
             if ((pRow[x] & 0x00FFFFFF) != 0)
             {

@@ -13,16 +13,16 @@
 namespace
 {
 
-const UINT kTargetSize = 64;
-const D3DCOLOR kDrawn = 0xFF00FF00;
-const D3DCOLOR kBackBufferColour = 0xFF0000FF;
+const UINT TARGET_SIZE = 64;
+const D3DCOLOR DRAWN = 0xFF00FF00;
+const D3DCOLOR BACK_BUFFER_COLOUR = 0xFF0000FF;
 
 struct ScreenVertex
 {
     float x, y, z, rhw;
     D3DCOLOR colour;
 };
-const DWORD kScreenVertexFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+const DWORD SCREEN_VERTEX_FVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 
 int CountTexels(const std::vector<DWORD>& texels, D3DCOLOR colour)
 {
@@ -50,7 +50,7 @@ TEST(RealRenderToSurface, DrawsIntoTheSurfaceWithoutDepthAndPutsTheDeviceBack)
     // surface's scene, nothing would be drawn there. Cleared before the
     // viewport is narrowed, as Clear covers only the viewport.
     ASSERT_EQ(D3D_OK,
-              pDevice->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackBufferColour, 0.0f, 0));
+              pDevice->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BACK_BUFFER_COLOUR, 0.0f, 0));
     const D3DVIEWPORT9 viewport = {16, 24, 128, 96, 0.25f, 0.75f};
     ASSERT_EQ(D3D_OK, pDevice->SetViewport(&viewport));
     pDevice->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
@@ -58,29 +58,29 @@ TEST(RealRenderToSurface, DrawsIntoTheSurfaceWithoutDepthAndPutsTheDeviceBack)
     pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
     pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     pDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    pDevice->SetFVF(kScreenVertexFvf);
+    pDevice->SetFVF(SCREEN_VERTEX_FVF);
 
     IDirect3DSurface9* pTarget = NULL;
-    ASSERT_EQ(D3D_OK, pDevice->CreateRenderTarget(kTargetSize, kTargetSize, D3DFMT_A8R8G8B8,
+    ASSERT_EQ(D3D_OK, pDevice->CreateRenderTarget(TARGET_SIZE, TARGET_SIZE, D3DFMT_A8R8G8B8,
                                                   D3DMULTISAMPLE_NONE, 0, TRUE, &pTarget, NULL));
     IRenderToSurface* pRenderer = NULL;
-    ASSERT_EQ(D3D_OK, CreateRenderToSurface(pDevice, kTargetSize, kTargetSize, D3DFMT_A8R8G8B8, &pRenderer));
+    ASSERT_EQ(D3D_OK, CreateRenderToSurface(pDevice, TARGET_SIZE, TARGET_SIZE, D3DFMT_A8R8G8B8, &pRenderer));
 
     ASSERT_EQ(D3D_OK, pRenderer->BeginScene(pTarget, NULL));
     D3DVIEWPORT9 inScene = {};
     pDevice->GetViewport(&inScene);
     EXPECT_EQ(0u, inScene.X);
     EXPECT_EQ(0u, inScene.Y);
-    EXPECT_EQ(kTargetSize, inScene.Width);
-    EXPECT_EQ(kTargetSize, inScene.Height);
+    EXPECT_EQ(TARGET_SIZE, inScene.Width);
+    EXPECT_EQ(TARGET_SIZE, inScene.Height);
     pDevice->Clear(0, NULL, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     // The whole surface, at a depth of one half.
-    const float edge = static_cast<float>(kTargetSize);
+    const float edge = static_cast<float>(TARGET_SIZE);
     const ScreenVertex quad[4] = {
-        {0.0f, 0.0f, 0.5f, 1.0f, kDrawn},
-        {edge, 0.0f, 0.5f, 1.0f, kDrawn},
-        {0.0f, edge, 0.5f, 1.0f, kDrawn},
-        {edge, edge, 0.5f, 1.0f, kDrawn},
+        {0.0f, 0.0f, 0.5f, 1.0f, DRAWN},
+        {edge, 0.0f, 0.5f, 1.0f, DRAWN},
+        {0.0f, edge, 0.5f, 1.0f, DRAWN},
+        {edge, edge, 0.5f, 1.0f, DRAWN},
     };
     EXPECT_EQ(D3D_OK, pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex)));
     ASSERT_EQ(D3D_OK, pRenderer->EndScene());
@@ -105,9 +105,9 @@ TEST(RealRenderToSurface, DrawsIntoTheSurfaceWithoutDepthAndPutsTheDeviceBack)
     std::vector<DWORD> texels;
     UINT width = 0, height = 0;
     ASSERT_TRUE(ReadBackSurface(pDevice, pTarget, &texels, &width, &height));
-    EXPECT_EQ(static_cast<int>(kTargetSize * kTargetSize), CountTexels(texels, kDrawn));
+    EXPECT_EQ(static_cast<int>(TARGET_SIZE * TARGET_SIZE), CountTexels(texels, DRAWN));
     ASSERT_TRUE(ReadBackSurface(pDevice, pBackBuffer, &texels, &width, &height));
-    EXPECT_EQ(static_cast<int>(width * height), CountTexels(texels, kBackBufferColour));
+    EXPECT_EQ(static_cast<int>(width * height), CountTexels(texels, BACK_BUFFER_COLOUR));
 
     EXPECT_EQ(0u, pRenderer->Release());
     pTarget->Release();

@@ -18,7 +18,7 @@ using namespace e2e;
 
 // A run normally ends within a second; a busy machine under Wine may take
 // many times that.
-const DWORD kRunTimeoutMs = 60000;
+const DWORD RUN_TIMEOUT_MS = 60000;
 
 struct CommandLineCase
 {
@@ -55,7 +55,7 @@ TEST(CommandLine, AnswersOnItsStandardHandlesWithTheExitCodeOfEachOutcome)
     {
         SCOPED_TRACE(test.arguments);
         ProgramRun run;
-        ASSERT_TRUE(RunToExit(test.arguments, &run, kRunTimeoutMs));
+        ASSERT_TRUE(RunToExit(test.arguments, &run, RUN_TIMEOUT_MS));
         EXPECT_EQ(test.exitCode, run.exitCode);
         EXPECT_EQ(test.standardOutput, run.standardOutput);
         EXPECT_EQ(test.standardError, run.standardError);

@@ -9,14 +9,14 @@
 namespace e2e
 {
 
-const int kDeviceDialogMultiSampleList = 1005;
-const DWORD kDeviceDialogTimeoutMs = 15000;
+const int DEVICE_DIALOG_MULTI_SAMPLE_LIST = 1005;
+const DWORD DEVICE_DIALOG_TIMEOUT_MS = 15000;
 
 // F2, then the dialog once it is shown, or NULL.
 inline HWND OpenDeviceDialog(const CProgramUnderTest& program)
 {
     program.PostKey(VK_F2);
-    return program.WaitForOwnWindow(kDialogClass, "Select Device", kDeviceDialogTimeoutMs);
+    return program.WaitForOwnWindow(DIALOG_CLASS, "Select Device", DEVICE_DIALOG_TIMEOUT_MS);
 }
 
 // The selection, then the notification that it was made.

@@ -16,18 +16,18 @@ namespace
 
 using namespace e2e;
 
-const int kAdapterList = 1002;
-const int kDeviceList = 1000;
-const int kModeList = 1003;
-const int kMultiSampleList = 1005;
-const int kWindowedRadio = 1016;
-const int kFullscreenRadio = 1018;
+const int ADAPTER_LIST = 1002;
+const int DEVICE_LIST = 1000;
+const int MODE_LIST = 1003;
+const int MULTI_SAMPLE_LIST = 1005;
+const int WINDOWED_RADIO = 1016;
+const int FULLSCREEN_RADIO = 1018;
 
-const DWORD kDialogTimeoutMs = 15000;
+const DWORD DIALOG_TIMEOUT_MS = 15000;
 // The framework's windowed style, and the full-screen one without caption
 // and frame; the platform adds WS_CLIPSIBLINGS to both.
-const DWORD kWindowedStyle = 0x90CE0000;
-const DWORD kFullscreenStyle = 0x90080000;
+const DWORD WINDOWED_STYLE = 0x90CE0000;
+const DWORD FULLSCREEN_STYLE = 0x90080000;
 
 DWORD StyleOf(HWND hWnd)
 {
@@ -133,7 +133,7 @@ protected:
     // Presses a button of the dialog and waits until the dialog is gone.
     bool Press(HWND hDialog, int nButton)
     {
-        return PressButtonAndWaitUntilGone(hDialog, nButton, kDialogTimeoutMs);
+        return PressButtonAndWaitUntilGone(hDialog, nButton, DIALOG_TIMEOUT_MS);
     }
 
     // Selects an entry of a list as a choice with the mouse does: the
@@ -142,10 +142,10 @@ protected:
 
     void ChooseRadio(HWND hDialog, int nRadio)
     {
-        HWND hWindowed = GetDlgItem(hDialog, kWindowedRadio);
-        HWND hFullscreen = GetDlgItem(hDialog, kFullscreenRadio);
-        SendWithTimeout(hWindowed, BM_SETCHECK, nRadio == kWindowedRadio ? BST_CHECKED : BST_UNCHECKED, 0);
-        SendWithTimeout(hFullscreen, BM_SETCHECK, nRadio == kFullscreenRadio ? BST_CHECKED : BST_UNCHECKED,
+        HWND hWindowed = GetDlgItem(hDialog, WINDOWED_RADIO);
+        HWND hFullscreen = GetDlgItem(hDialog, FULLSCREEN_RADIO);
+        SendWithTimeout(hWindowed, BM_SETCHECK, nRadio == WINDOWED_RADIO ? BST_CHECKED : BST_UNCHECKED, 0);
+        SendWithTimeout(hFullscreen, BM_SETCHECK, nRadio == FULLSCREEN_RADIO ? BST_CHECKED : BST_UNCHECKED,
                         0);
         SendWithTimeout(hDialog, WM_COMMAND, MAKEWPARAM(nRadio, BN_CLICKED),
                         reinterpret_cast<LPARAM>(GetDlgItem(hDialog, nRadio)));
@@ -166,7 +166,7 @@ protected:
     bool StillAsStopped()
     {
         CScreenImage now = SettledPicture();
-        return SameInRect(stopped, now, PictureCentre(kStartWidth, kStartHeight));
+        return SameInRect(stopped, now, PictureCentre(START_WIDTH, START_HEIGHT));
     }
 
     // Waits for the step that a rebuild makes; false when it never comes.
@@ -174,9 +174,9 @@ protected:
     // shows what the dialog left, which differs from the stopped picture too.
     bool SteppedSinceStopped()
     {
-        RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
+        RECT rcCentre = PictureCentre(START_WIDTH, START_HEIGHT);
         CScreenImage now = SettledPicture();
-        return now.Width() == kStartWidth && !SameInRect(stopped, now, rcCentre);
+        return now.Width() == START_WIDTH && !SameInRect(stopped, now, rcCentre);
     }
 
     CScreenImage stopped;
@@ -194,12 +194,12 @@ TEST_F(DeviceDialog, ShowsItsControlsAndListsAndSuspendsRendering)
         const char* strText; // NULL: not compared
     };
     const Control controls[] = {
-        {kAdapterList, "ComboBox", NULL},
-        {kDeviceList, "ComboBox", NULL},
-        {kModeList, "ComboBox", NULL},
-        {kMultiSampleList, "ComboBox", NULL},
-        {kWindowedRadio, "Button", "Use desktop &window"},
-        {kFullscreenRadio, "Button", "&Fullscreen mode:"},
+        {ADAPTER_LIST, "ComboBox", NULL},
+        {DEVICE_LIST, "ComboBox", NULL},
+        {MODE_LIST, "ComboBox", NULL},
+        {MULTI_SAMPLE_LIST, "ComboBox", NULL},
+        {WINDOWED_RADIO, "Button", "Use desktop &window"},
+        {FULLSCREEN_RADIO, "Button", "&Fullscreen mode:"},
         {IDOK, "Button", "OK"},
         {IDCANCEL, "Button", "Cancel"},
     };
@@ -222,15 +222,15 @@ TEST_F(DeviceDialog, ShowsItsControlsAndListsAndSuspendsRendering)
     }
 
     // The adapters in the platform's order, the one in use selected.
-    std::vector<std::string> adapters = ComboEntries(GetDlgItem(hDialog, kAdapterList));
+    std::vector<std::string> adapters = ComboEntries(GetDlgItem(hDialog, ADAPTER_LIST));
     std::vector<std::string> expectedAdapters = AdapterDescriptions();
     ASSERT_FALSE(adapters.empty());
     ASSERT_FALSE(expectedAdapters.empty());
     EXPECT_EQ(expectedAdapters[0], adapters[0]);
-    EXPECT_EQ(0, ComboSelection(GetDlgItem(hDialog, kAdapterList)));
+    EXPECT_EQ(0, ComboSelection(GetDlgItem(hDialog, ADAPTER_LIST)));
 
     // Device types by their names, the hardware one in use.
-    HWND hDeviceList = GetDlgItem(hDialog, kDeviceList);
+    HWND hDeviceList = GetDlgItem(hDialog, DEVICE_LIST);
     std::vector<std::string> devices = ComboEntries(hDeviceList);
     ASSERT_FALSE(devices.empty());
     for (const std::string& strDevice : devices)
@@ -243,7 +243,7 @@ TEST_F(DeviceDialog, ShowsItsControlsAndListsAndSuspendsRendering)
 
     // Full-screen modes as "width x height x depth", the desktop's among
     // them; the list is disabled while the desktop window is chosen.
-    HWND hModeList = GetDlgItem(hDialog, kModeList);
+    HWND hModeList = GetDlgItem(hDialog, MODE_LIST);
     std::vector<std::string> modes = ComboEntries(hModeList);
     ASSERT_FALSE(modes.empty());
     for (const std::string& strMode : modes)
@@ -259,13 +259,13 @@ TEST_F(DeviceDialog, ShowsItsControlsAndListsAndSuspendsRendering)
              GetSystemMetrics(SM_CYSCREEN));
     EXPECT_NE(modes.end(), std::find(modes.begin(), modes.end(), strDesktop)) << strDesktop;
     EXPECT_FALSE(IsWindowEnabled(hModeList));
-    EXPECT_TRUE(IsChecked(GetDlgItem(hDialog, kWindowedRadio)));
-    EXPECT_FALSE(IsChecked(GetDlgItem(hDialog, kFullscreenRadio)));
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hDialog, kWindowedRadio)));
+    EXPECT_TRUE(IsChecked(GetDlgItem(hDialog, WINDOWED_RADIO)));
+    EXPECT_FALSE(IsChecked(GetDlgItem(hDialog, FULLSCREEN_RADIO)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hDialog, WINDOWED_RADIO)));
 
     // Multisample types that the platform supports for the desktop window,
     // "none" selected; the list is enabled only with a choice to make.
-    HWND hMultiSampleList = GetDlgItem(hDialog, kMultiSampleList);
+    HWND hMultiSampleList = GetDlgItem(hDialog, MULTI_SAMPLE_LIST);
     std::vector<std::string> expectedTypes = SupportedMultiSampleEntries(
         devices[nDevice] == "HAL" ? D3DDEVTYPE_HAL : D3DDEVTYPE_REF, DesktopFormat(), TRUE);
     EXPECT_EQ(expectedTypes, ComboEntries(hMultiSampleList));
@@ -278,12 +278,12 @@ TEST_F(DeviceDialog, ShowsItsControlsAndListsAndSuspendsRendering)
     CScreenImage early = program.Capture();
     Sleep(1600);
     CScreenImage late = program.Capture();
-    EXPECT_TRUE(SameInRect(early, late, kStatisticsLine))
+    EXPECT_TRUE(SameInRect(early, late, STATISTICS_LINE))
         << "rendering is suspended while the dialog is open";
 
     ASSERT_TRUE(Press(hDialog, IDCANCEL));
-    CScreenImage resumed = program.WaitForChange(late, kStatisticsLine);
-    EXPECT_FALSE(SameInRect(late, resumed, kStatisticsLine)) << "frames run again after the dialog";
+    CScreenImage resumed = program.WaitForChange(late, STATISTICS_LINE);
+    EXPECT_FALSE(SameInRect(late, resumed, STATISTICS_LINE)) << "frames run again after the dialog";
 }
 
 TEST_F(DeviceDialog, CancelAndAnUnchangedOkRebuildNothingAnotherMultisampleTypeRebuilds)
@@ -303,29 +303,29 @@ TEST_F(DeviceDialog, CancelAndAnUnchangedOkRebuildNothingAnotherMultisampleTypeR
     // Another multisample type, when the platform offers one.
     hDialog = OpenDialog();
     ASSERT_NE(nullptr, hDialog);
-    std::vector<std::string> types = ComboEntries(GetDlgItem(hDialog, kMultiSampleList));
+    std::vector<std::string> types = ComboEntries(GetDlgItem(hDialog, MULTI_SAMPLE_LIST));
     if (types.size() < 2)
     {
         Press(hDialog, IDCANCEL);
         GTEST_SKIP() << "the platform offers a single multisample type";
     }
-    Choose(hDialog, kMultiSampleList, static_cast<int>(types.size()) - 1);
-    EXPECT_EQ(static_cast<int>(types.size()) - 1, ComboSelection(GetDlgItem(hDialog, kMultiSampleList)));
+    Choose(hDialog, MULTI_SAMPLE_LIST, static_cast<int>(types.size()) - 1);
+    EXPECT_EQ(static_cast<int>(types.size()) - 1, ComboSelection(GetDlgItem(hDialog, MULTI_SAMPLE_LIST)));
     ASSERT_TRUE(Press(hDialog, IDOK));
     EXPECT_TRUE(SteppedSinceStopped()) << "the device was rebuilt and the scene stepped once";
     ASSERT_TRUE(program.IsRunning());
-    EXPECT_EQ(kWindowedStyle, StyleOf(program.Window())) << "still in the desktop window";
+    EXPECT_EQ(WINDOWED_STYLE, StyleOf(program.Window())) << "still in the desktop window";
 
     // The program goes on, and the dialog shows the new choice.
     program.PostKey(VK_RETURN);
-    CScreenImage running = program.WaitForChange(shown, kStatisticsLine);
-    EXPECT_FALSE(SameInRect(shown, running, kStatisticsLine)) << "frames run on the new device";
-    EXPECT_GE(FractionOfPixels(running, PictureCentre(kStartWidth, kStartHeight), IsNotBlack), 0.98);
+    CScreenImage running = program.WaitForChange(shown, STATISTICS_LINE);
+    EXPECT_FALSE(SameInRect(shown, running, STATISTICS_LINE)) << "frames run on the new device";
+    EXPECT_GE(FractionOfPixels(running, PictureCentre(START_WIDTH, START_HEIGHT), IsNotBlack), 0.98);
     hDialog = OpenDialog();
     ASSERT_NE(nullptr, hDialog);
     EXPECT_EQ(types.back(),
               ComboEntries(GetDlgItem(
-                  hDialog, kMultiSampleList))[ComboSelection(GetDlgItem(hDialog, kMultiSampleList))]);
+                  hDialog, MULTI_SAMPLE_LIST))[ComboSelection(GetDlgItem(hDialog, MULTI_SAMPLE_LIST))]);
     ASSERT_TRUE(Press(hDialog, IDCANCEL));
 }
 
@@ -338,8 +338,8 @@ TEST_F(DeviceDialog, AFullScreenModeRebuildsFullScreenAndTheDialogReturnsToTheWi
 
     HWND hDialog = OpenDialog();
     ASSERT_NE(nullptr, hDialog);
-    ChooseRadio(hDialog, kFullscreenRadio);
-    HWND hModeList = GetDlgItem(hDialog, kModeList);
+    ChooseRadio(hDialog, FULLSCREEN_RADIO);
+    HWND hModeList = GetDlgItem(hDialog, MODE_LIST);
     EXPECT_TRUE(IsWindowEnabled(hModeList)) << "the mode list is enabled for full screen";
     std::vector<std::string> modes = ComboEntries(hModeList);
     int nMode = ComboSelection(hModeList);
@@ -350,14 +350,14 @@ TEST_F(DeviceDialog, AFullScreenModeRebuildsFullScreenAndTheDialogReturnsToTheWi
 
     // Full screen: no caption, no frame, the window covers the mode.
     DWORD dwStart = GetTickCount();
-    while (StyleOf(hWnd) != kFullscreenStyle && GetTickCount() - dwStart < kDialogTimeoutMs)
+    while (StyleOf(hWnd) != FULLSCREEN_STYLE && GetTickCount() - dwStart < DIALOG_TIMEOUT_MS)
     {
         Sleep(20);
     }
-    EXPECT_EQ(kFullscreenStyle, StyleOf(hWnd)) << std::hex << StyleOf(hWnd);
+    EXPECT_EQ(FULLSCREEN_STYLE, StyleOf(hWnd)) << std::hex << StyleOf(hWnd);
     // The style changes first, the window's rectangle after it.
     const RECT rcMode = {0, 0, nWidth, nHeight};
-    EXPECT_TRUE(WaitForWindowRect(hWnd, rcMode, kDialogTimeoutMs)) << "the window covers the mode";
+    EXPECT_TRUE(WaitForWindowRect(hWnd, rcMode, DIALOG_TIMEOUT_MS)) << "the window covers the mode";
     CScreenImage fullscreen = program.WaitForPicture([](const CScreenImage& image) {
         return FractionOfPixels(image, PictureCentre(image.Width(), image.Height()), IsNotBlack) >= 0.98;
     });
@@ -371,18 +371,18 @@ TEST_F(DeviceDialog, AFullScreenModeRebuildsFullScreenAndTheDialogReturnsToTheWi
     hDialog = OpenDialog();
     ASSERT_NE(nullptr, hDialog);
     // The modal dialog disables its owner while it is open.
-    EXPECT_EQ(kWindowedStyle, StyleOf(hWnd) & ~static_cast<DWORD>(WS_DISABLED)) << std::hex << StyleOf(hWnd);
-    EXPECT_TRUE(IsChecked(GetDlgItem(hDialog, kWindowedRadio)));
+    EXPECT_EQ(WINDOWED_STYLE, StyleOf(hWnd) & ~static_cast<DWORD>(WS_DISABLED)) << std::hex << StyleOf(hWnd);
+    EXPECT_TRUE(IsChecked(GetDlgItem(hDialog, WINDOWED_RADIO)));
     ASSERT_TRUE(Press(hDialog, IDCANCEL));
     ASSERT_TRUE(program.Sync());
-    EXPECT_EQ(kWindowedStyle, StyleOf(hWnd)) << std::hex << StyleOf(hWnd);
+    EXPECT_EQ(WINDOWED_STYLE, StyleOf(hWnd)) << std::hex << StyleOf(hWnd);
     RECT rcAfter;
     GetWindowRect(hWnd, &rcAfter);
     EXPECT_TRUE(EqualRect(&rcWindowed, &rcAfter)) << "back in the window's earlier rectangle";
     RECT rcClient;
     GetClientRect(hWnd, &rcClient);
-    EXPECT_EQ(kStartWidth, rcClient.right);
-    EXPECT_EQ(kStartHeight, rcClient.bottom);
+    EXPECT_EQ(START_WIDTH, rcClient.right);
+    EXPECT_EQ(START_HEIGHT, rcClient.bottom);
     shown = program.WaitForSame(start, BelowStatistics(start));
     EXPECT_TRUE(SameInRect(start, shown, BelowStatistics(start))) << "the same picture as before";
 }

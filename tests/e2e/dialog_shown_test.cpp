@@ -20,18 +20,18 @@ namespace
 using namespace e2e;
 
 // A dialog that stayed hidden was met within 4 and 14 tries on a busy machine.
-const int kRestoreTries = 30;
+const int RESTORE_TRIES = 30;
 // A round trip waits for the window's thread, busy with the restore's work
 // on a loaded machine; a hung one is what must fail.
-const DWORD kRoundTripTimeoutMs = 15000;
+const DWORD ROUND_TRIP_TIMEOUT_MS = 15000;
 // Device changes, each to another multisample type and back; one dialog that
 // stayed hidden was met after 47 changes under heavy load.
-const int kDeviceChangeRounds = 30;
+const int DEVICE_CHANGE_ROUNDS = 30;
 
 bool RoundTrip(HWND hWnd)
 {
     DWORD_PTR dwResult = 0;
-    return SendMessageTimeoutA(hWnd, WM_NULL, 0, 0, SMTO_NORMAL, kRoundTripTimeoutMs, &dwResult) != 0;
+    return SendMessageTimeoutA(hWnd, WM_NULL, 0, 0, SMTO_NORMAL, ROUND_TRIP_TIMEOUT_MS, &dwResult) != 0;
 }
 
 class DialogShown : public SceneTest
@@ -52,15 +52,16 @@ protected:
         if (nEntry >= 0)
         {
             const int nTypes =
-                static_cast<int>(ComboEntries(GetDlgItem(hDialog, kDeviceDialogMultiSampleList)).size());
+                static_cast<int>(ComboEntries(GetDlgItem(hDialog, DEVICE_DIALOG_MULTI_SAMPLE_LIST)).size());
             if (nTypes < 2)
             {
                 return testing::AssertionFailure() << "no multisample type besides \"none\"";
             }
-            ChooseDialogEntry(hDialog, kDeviceDialogMultiSampleList, nEntry < nTypes ? nEntry : nTypes - 1);
+            ChooseDialogEntry(hDialog, DEVICE_DIALOG_MULTI_SAMPLE_LIST,
+                              nEntry < nTypes ? nEntry : nTypes - 1);
             nButton = IDOK;
         }
-        if (!PressButtonAndWaitUntilGone(hDialog, nButton, kDeviceDialogTimeoutMs))
+        if (!PressButtonAndWaitUntilGone(hDialog, nButton, DEVICE_DIALOG_TIMEOUT_MS))
         {
             return testing::AssertionFailure() << "the dialog did not close;" << DescribeWindows();
         }
@@ -76,7 +77,7 @@ protected:
 TEST_F(DialogShown, ChangeDeviceRightAfterAMinimiseAndRestoreShowsItsDialogEveryTime)
 {
     HWND hWnd = program.Window();
-    for (int iTry = 0; iTry < kRestoreTries; ++iTry)
+    for (int iTry = 0; iTry < RESTORE_TRIES; ++iTry)
     {
         SCOPED_TRACE(testing::Message() << "try " << iTry + 1);
         // What another program that minimises and restores the window does,
@@ -91,11 +92,11 @@ TEST_F(DialogShown, ChangeDeviceRightAfterAMinimiseAndRestoreShowsItsDialogEvery
 
 TEST_F(DialogShown, ChangeDeviceRightAfterADeviceChangeShowsItsDialogEveryTime)
 {
-    const int kLastEntry = 1000;
-    for (int iRound = 0; iRound < kDeviceChangeRounds; ++iRound)
+    const int LAST_ENTRY = 1000;
+    for (int iRound = 0; iRound < DEVICE_CHANGE_ROUNDS; ++iRound)
     {
         SCOPED_TRACE(testing::Message() << "round " << iRound + 1);
-        ASSERT_TRUE(ChangeDevice(kLastEntry));
+        ASSERT_TRUE(ChangeDevice(LAST_ENTRY));
         ASSERT_TRUE(ChangeDevice(0));
     }
 }

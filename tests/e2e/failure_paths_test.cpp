@@ -17,39 +17,39 @@ namespace
 
 using namespace e2e;
 
-const char kCaption[] = "Tessaly: Texture Generator ";
+const char CAPTION[] = "Tessaly: Texture Generator ";
 // The code the proxy fails the HAL device with; it has no text of its own.
-const char kHalFailure[] = "0x8876086A"; // D3DERR_NOTAVAILABLE
-const char kGenericText[] = "Generic application error. Enable\ndebug output for detailed information.";
-const char kReferenceSuffix[] = "\n\nSwitching to the reference rasterizer,\n"
+const char HAL_FAILURE[] = "0x8876086A"; // D3DERR_NOTAVAILABLE
+const char GENERIC_TEXT[] = "Generic application error. Enable\ndebug output for detailed information.";
+const char REFERENCE_SUFFIX[] = "\n\nSwitching to the reference rasterizer,\n"
                                 "a software device that implements the entire\n"
                                 "Direct3D feature set, but runs very slowly.";
-const char kResetFailedText[] = "Could not reset the Direct3D device.\n\nThis sample will now exit.";
+const char RESET_FAILED_TEXT[] = "Could not reset the Direct3D device.\n\nThis sample will now exit.";
 // The message box's text control.
-const int kMessageBoxText = 0xFFFF;
-const int kDeviceList = 1000;
-const UINT kCommandExit = 40006;
-const DWORD kBoxTimeoutMs = 30000;
+const int MESSAGE_BOX_TEXT = 0xFFFF;
+const int DEVICE_LIST = 1000;
+const UINT COMMAND_EXIT = 40006;
+const DWORD BOX_TIMEOUT_MS = 30000;
 // Frames presented before the proxy reports the device lost, for the cases
 // where a loss early in the run, wherever the program stands then, is the
 // point; a loss that must follow a step is asked for on demand.
-const char kLoseAfter[] = "10";
+const char LOSE_AFTER[] = "10";
 
 std::string BoxText(HWND hBox)
 {
-    return WindowText(GetDlgItem(hBox, kMessageBoxText));
+    return WindowText(GetDlgItem(hBox, MESSAGE_BOX_TEXT));
 }
 
 // Presses the box's OK button and waits until the box is gone.
 bool PressOk(HWND hBox)
 {
-    return PressButtonAndWaitUntilGone(hBox, IDOK, kBoxTimeoutMs);
+    return PressButtonAndWaitUntilGone(hBox, IDOK, BOX_TIMEOUT_MS);
 }
 
 bool ShowsThePicture(const CScreenImage& image)
 {
-    return image.Width() == kStartWidth && CountPixels(image, kStatisticsLine, IsOverlayYellow) > 20 &&
-           FractionOfPixels(image, PictureCentre(kStartWidth, kStartHeight), IsNotBlack) >= 0.98;
+    return image.Width() == START_WIDTH && CountPixels(image, STATISTICS_LINE, IsOverlayYellow) > 20 &&
+           FractionOfPixels(image, PictureCentre(START_WIDTH, START_HEIGHT), IsNotBlack) >= 0.98;
 }
 
 class FailurePaths : public testing::Test
@@ -76,13 +76,13 @@ protected:
     testing::AssertionResult StartWithTheHalFailing(HWND* phBox)
     {
         ProxyFaults faults;
-        faults.failHalCreate = kHalFailure;
+        faults.failHalCreate = HAL_FAILURE;
         testing::AssertionResult started = StartBehindProxy(faults);
         if (!started)
         {
             return started;
         }
-        *phBox = program.WaitForOwnWindow(kDialogClass, kCaption, kBoxTimeoutMs);
+        *phBox = program.WaitForOwnWindow(DIALOG_CLASS, CAPTION, BOX_TIMEOUT_MS);
         if (!*phBox)
         {
             return testing::AssertionFailure() << "no warning box;" << program.DescribeMessageBoxes();
@@ -112,8 +112,8 @@ protected:
         {
             return testing::AssertionFailure() << "no picture;" << program.DescribeMessageBoxes();
         }
-        program.DragFrameTo(0, 0, kStartWidth + 100, kStartHeight - 100, SWP_NOMOVE);
-        *phBox = program.WaitForOwnWindow(kDialogClass, kCaption, kBoxTimeoutMs);
+        program.DragFrameTo(0, 0, START_WIDTH + 100, START_HEIGHT - 100, SWP_NOMOVE);
+        *phBox = program.WaitForOwnWindow(DIALOG_CLASS, CAPTION, BOX_TIMEOUT_MS);
         if (!*phBox)
         {
             return testing::AssertionFailure()
@@ -135,7 +135,7 @@ protected:
     }
 
     // Waits for the end of the program and reads the proxy's report.
-    void ExpectExitCodeZero(DWORD dwTimeoutMs = kExitTimeoutMs)
+    void ExpectExitCodeZero(DWORD dwTimeoutMs = EXIT_TIMEOUT_MS)
     {
         DWORD dwExitCode = 0xDEAD;
         ASSERT_TRUE(program.WaitForExit(dwTimeoutMs, &dwExitCode))
@@ -180,15 +180,15 @@ TEST_F(FailurePaths, APlainRunWithKeysAndLooksMakesNoCallThatWindowsRejects)
     }
     // Each look is compared with a frame drawn after everything before it was
     // handled, not with whatever the screen shows when the command is sent.
-    for (UINT uCommand : {kCommandClouds, kCommandMarble, kCommandWood, kCommandStone})
+    for (UINT uCommand : {COMMAND_CLOUDS, COMMAND_MARBLE, COMMAND_WOOD, COMMAND_STONE})
     {
         CScreenImage before = WaitForALaterFrame(program);
         program.PostCommand(uCommand);
         ASSERT_TRUE(program.Sync());
-        shown = program.WaitForChange(before, PictureCentre(kStartWidth, kStartHeight));
-        EXPECT_FALSE(SameInRect(before, shown, PictureCentre(kStartWidth, kStartHeight))) << uCommand;
+        shown = program.WaitForChange(before, PictureCentre(START_WIDTH, START_HEIGHT));
+        EXPECT_FALSE(SameInRect(before, shown, PictureCentre(START_WIDTH, START_HEIGHT))) << uCommand;
     }
-    program.PostCommand(kCommandCopy);
+    program.PostCommand(COMMAND_COPY);
     program.PostKey(VK_RETURN);
     program.PostKey(VK_SPACE);
     program.PostKey(VK_RETURN);
@@ -196,9 +196,9 @@ TEST_F(FailurePaths, APlainRunWithKeysAndLooksMakesNoCallThatWindowsRejects)
     // handled before it.
     CScreenImage before = WaitForALaterFrame(program);
     program.PostKey('D');
-    shown = program.WaitForChange(before, PictureCentre(kStartWidth, kStartHeight));
-    EXPECT_FALSE(SameInRect(before, shown, PictureCentre(kStartWidth, kStartHeight))) << "running again";
-    EXPECT_EQ(nullptr, program.FindOwnWindow(kDialogClass, NULL)) << program.DescribeMessageBoxes();
+    shown = program.WaitForChange(before, PictureCentre(START_WIDTH, START_HEIGHT));
+    EXPECT_FALSE(SameInRect(before, shown, PictureCentre(START_WIDTH, START_HEIGHT))) << "running again";
+    EXPECT_EQ(nullptr, program.FindOwnWindow(DIALOG_CLASS, NULL)) << program.DescribeMessageBoxes();
 
     CloseAndExpectExitCodeZero();
     EXPECT_TRUE(ReportIsClean(report));
@@ -212,12 +212,12 @@ TEST_F(FailurePaths, AFailingHalDeviceWarnsThenTheProgramRunsOnTheReferenceDevic
 {
     HWND hBox = NULL;
     ASSERT_TRUE(StartWithTheHalFailing(&hBox));
-    EXPECT_EQ(std::string(kGenericText) + kReferenceSuffix, BoxText(hBox));
+    EXPECT_EQ(std::string(GENERIC_TEXT) + REFERENCE_SUFFIX, BoxText(hBox));
     ASSERT_TRUE(PressOk(hBox));
 
     EXPECT_TRUE(WaitForThePicture()) << "the reference device draws the scene;"
                                      << program.DescribeMessageBoxes();
-    EXPECT_EQ(nullptr, program.FindOwnWindow(kDialogClass, NULL)) << program.DescribeMessageBoxes();
+    EXPECT_EQ(nullptr, program.FindOwnWindow(DIALOG_CLASS, NULL)) << program.DescribeMessageBoxes();
 
     CloseAndExpectExitCodeZero();
     EXPECT_TRUE(ReportIsClean(report));
@@ -249,14 +249,14 @@ protected:
     // From the running reference device, F2, HAL in the device list and OK.
     testing::AssertionResult ChangeDeviceToHal()
     {
-        program.PostCommand(kCommandChangeDevice);
-        HWND hDialog = program.WaitForOwnWindow(kDialogClass, "Select Device", kBoxTimeoutMs);
+        program.PostCommand(COMMAND_CHANGE_DEVICE);
+        HWND hDialog = program.WaitForOwnWindow(DIALOG_CLASS, "Select Device", BOX_TIMEOUT_MS);
         if (!hDialog)
         {
             return testing::AssertionFailure()
                    << "no \"Select Device\" dialog;" << program.DescribeMessageBoxes();
         }
-        HWND hList = GetDlgItem(hDialog, kDeviceList);
+        HWND hList = GetDlgItem(hDialog, DEVICE_LIST);
         std::vector<std::string> devices = ComboEntries(hList);
         int nHal = -1;
         for (size_t i = 0; i < devices.size(); ++i)
@@ -271,7 +271,7 @@ protected:
             return testing::AssertionFailure() << "the dialog offers no HAL device";
         }
         SendWithTimeout(hList, CB_SETCURSEL, nHal, 0);
-        SendWithTimeout(hDialog, WM_COMMAND, MAKEWPARAM(kDeviceList, CBN_SELENDOK),
+        SendWithTimeout(hDialog, WM_COMMAND, MAKEWPARAM(DEVICE_LIST, CBN_SELENDOK),
                         reinterpret_cast<LPARAM>(hList));
         PostMessageA(hDialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(hDialog, IDOK)));
@@ -289,14 +289,14 @@ TEST_P(ClosingDuringTheWarning, EndsCleanlyWithExitCodeZeroAndNoSecondBox)
         ASSERT_TRUE(PressOk(hBox));
         ASSERT_TRUE(WaitForThePicture()) << program.DescribeMessageBoxes();
         ASSERT_TRUE(ChangeDeviceToHal());
-        hBox = program.WaitForOwnWindow(kDialogClass, kCaption, kBoxTimeoutMs);
+        hBox = program.WaitForOwnWindow(DIALOG_CLASS, CAPTION, BOX_TIMEOUT_MS);
         ASSERT_NE(nullptr, hBox) << "no warning after the change to HAL;" << program.DescribeMessageBoxes();
         EXPECT_EQ(strWarning, BoxText(hBox));
     }
 
     if (GetParam().bExitCommand)
     {
-        program.PostCommand(kCommandExit);
+        program.PostCommand(COMMAND_EXIT);
     }
     else
     {
@@ -306,9 +306,9 @@ TEST_P(ClosingDuringTheWarning, EndsCleanlyWithExitCodeZeroAndNoSecondBox)
     // other box is a second one.
     DWORD dwStart = GetTickCount();
     std::string strOtherBoxes;
-    while (program.IsRunning() && GetTickCount() - dwStart < kExitTimeoutMs)
+    while (program.IsRunning() && GetTickCount() - dwStart < EXIT_TIMEOUT_MS)
     {
-        HWND hShown = program.FindOwnWindow(kDialogClass, NULL);
+        HWND hShown = program.FindOwnWindow(DIALOG_CLASS, NULL);
         if (hShown && hShown != hBox)
         {
             strOtherBoxes += program.DescribeMessageBoxes();
@@ -325,13 +325,13 @@ TEST_P(ClosingDuringTheWarning, EndsCleanlyWithExitCodeZeroAndNoSecondBox)
     EXPECT_TRUE(ReportIsClean(report));
 }
 
-const CloseDuringWarning kCloseDuringWarning[] = {
+const CloseDuringWarning CLOSE_DURING_WARNING[] = {
     {"StartUpWmClose", false, false},
     {"StartUpFileExit", false, true},
     {"DeviceChangeWmClose", true, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Ways, ClosingDuringTheWarning, testing::ValuesIn(kCloseDuringWarning),
+INSTANTIATE_TEST_SUITE_P(Ways, ClosingDuringTheWarning, testing::ValuesIn(CLOSE_DURING_WARNING),
                          [](const testing::TestParamInfo<CloseDuringWarning>& info) {
                              return std::string(info.param.name);
                          });
@@ -355,9 +355,9 @@ TEST_F(FailurePaths, ADeviceLostForFiveFramesComesBackAfterTheResetWithoutABox)
     ASSERT_EQ(1, afterReset.devices[0].resets) << afterReset.text;
     shown = program.WaitForPicture(ShowsThePicture);
     EXPECT_TRUE(ShowsThePicture(shown)) << "the picture came back";
-    CScreenImage later = program.WaitForChange(shown, kStatisticsLine);
-    EXPECT_FALSE(SameInRect(shown, later, kStatisticsLine)) << "frames run after the reset";
-    EXPECT_EQ(nullptr, program.FindOwnWindow(kDialogClass, NULL)) << program.DescribeMessageBoxes();
+    CScreenImage later = program.WaitForChange(shown, STATISTICS_LINE);
+    EXPECT_FALSE(SameInRect(shown, later, STATISTICS_LINE)) << "frames run after the reset";
+    EXPECT_EQ(nullptr, program.FindOwnWindow(DIALOG_CLASS, NULL)) << program.DescribeMessageBoxes();
 
     CloseAndExpectExitCodeZero();
     EXPECT_TRUE(ReportIsClean(report));
@@ -372,16 +372,16 @@ TEST_F(FailurePaths, ADeviceLostForFiveFramesComesBackAfterTheResetWithoutABox)
 TEST_F(FailurePaths, AResetThatFailsAfterALostDeviceClosesTheProgramWithoutABox)
 {
     ProxyFaults faults;
-    faults.loseAfter = kLoseAfter;
+    faults.loseAfter = LOSE_AFTER;
     faults.lostFrames = "5";
     faults.failReset = "1";
     ASSERT_TRUE(StartBehindProxy(faults));
 
     DWORD dwStart = GetTickCount();
     std::string strBoxes;
-    while (program.IsRunning() && GetTickCount() - dwStart < kExitTimeoutMs)
+    while (program.IsRunning() && GetTickCount() - dwStart < EXIT_TIMEOUT_MS)
     {
-        if (program.FindOwnWindow(kDialogClass, NULL))
+        if (program.FindOwnWindow(DIALOG_CLASS, NULL))
         {
             strBoxes = program.DescribeMessageBoxes();
             break;
@@ -401,7 +401,7 @@ TEST_F(FailurePaths, AResetThatFailsAfterAResizeShowsItsBoxThenTheProgramEnds)
 {
     HWND hBox = NULL;
     ASSERT_TRUE(ResizeIntoAFailedReset("1", &hBox));
-    EXPECT_EQ(kResetFailedText, BoxText(hBox));
+    EXPECT_EQ(RESET_FAILED_TEXT, BoxText(hBox));
     ExpectTheEndAfterOneFailedReset(hBox);
 }
 
@@ -421,16 +421,16 @@ TEST_F(FailurePaths, WhileTheBoxOfAFailedResetIsUpNoResizeMenuOrCommandUsesTheDe
     SendWithTimeout(hWnd, WM_EXITSIZEMOVE, 0, 0);
     SendWithTimeout(hWnd, WM_ENTERMENULOOP, FALSE, 0);
     SendWithTimeout(hWnd, WM_EXITMENULOOP, FALSE, 0);
-    SendWithTimeout(hWnd, WM_COMMAND, MAKEWPARAM(kCommandChangeDevice, 0), 0);
+    SendWithTimeout(hWnd, WM_COMMAND, MAKEWPARAM(COMMAND_CHANGE_DEVICE, 0), 0);
 
     // The one box, and neither a second one nor the dialog.
-    const std::vector<HWND> windows = program.FindOwnWindows(kDialogClass, NULL);
+    const std::vector<HWND> windows = program.FindOwnWindows(DIALOG_CLASS, NULL);
     EXPECT_EQ(1u, windows.size()) << program.DescribeMessageBoxes();
     for (HWND hShown : windows)
     {
         if (hShown != hBox)
         {
-            PressButtonAndWaitUntilGone(hShown, IDCANCEL, kBoxTimeoutMs);
+            PressButtonAndWaitUntilGone(hShown, IDCANCEL, BOX_TIMEOUT_MS);
         }
     }
     ExpectTheEndAfterOneFailedReset(hBox);
@@ -439,14 +439,14 @@ TEST_F(FailurePaths, WhileTheBoxOfAFailedResetIsUpNoResizeMenuOrCommandUsesTheDe
 TEST_F(FailurePaths, ADeviceLostForGoodWaitsWithoutSpinningAndTheProgramStillCloses)
 {
     ProxyFaults faults;
-    faults.loseAfter = kLoseAfter;
+    faults.loseAfter = LOSE_AFTER;
     faults.lostFrames = "forever";
     ASSERT_TRUE(StartBehindProxy(faults));
 
     // Lost, the window shows the blank the proxy left.
-    RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
+    RECT rcCentre = PictureCentre(START_WIDTH, START_HEIGHT);
     shown = program.WaitForPicture([&](const CScreenImage& image) {
-        return image.Width() == kStartWidth && FractionOfPixels(image, image.Bounds(), IsBlack) == 1.0;
+        return image.Width() == START_WIDTH && FractionOfPixels(image, image.Bounds(), IsBlack) == 1.0;
     });
     ASSERT_EQ(1.0, FractionOfPixels(shown, rcCentre, IsBlack)) << "the device was not lost";
     ASSERT_TRUE(program.Sync());

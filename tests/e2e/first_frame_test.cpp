@@ -41,20 +41,20 @@ class FirstFrame : public SceneTest
 
 TEST_F(FirstFrame, ShowsTheGridInReliefInTheSquareWithBlackAroundIt)
 {
-    ASSERT_EQ(kStartWidth, shown.Width());
-    ASSERT_EQ(kStartHeight, shown.Height());
-    RECT rcSquare = GridSquare(kStartWidth, kStartHeight);
+    ASSERT_EQ(START_WIDTH, shown.Width());
+    ASSERT_EQ(START_HEIGHT, shown.Height());
+    RECT rcSquare = GridSquare(START_WIDTH, START_HEIGHT);
 
     // Stone is the starting look: grey everywhere on the grid.
-    RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
+    RECT rcCentre = PictureCentre(START_WIDTH, START_HEIGHT);
     EXPECT_GE(FractionOfPixels(shown, rcCentre, IsNotBlack), 0.98) << "the height field covers the middle";
     EXPECT_GE(FractionOfPixels(shown, rcCentre, IsGrey), 0.99) << "Stone is grey";
 
     // In relief points move towards or away from the middle, so the edges of
     // the field are not straight; the wide margins left and right of the
     // square stay black nearly everywhere.
-    RECT rcLeftMargin = MakeRect(0, kOverlayBottom, rcSquare.left - 40, kStartHeight);
-    RECT rcRightMargin = MakeRect(rcSquare.right + 40, 0, kStartWidth, kStartHeight);
+    RECT rcLeftMargin = MakeRect(0, OVERLAY_BOTTOM, rcSquare.left - 40, START_HEIGHT);
+    RECT rcRightMargin = MakeRect(rcSquare.right + 40, 0, START_WIDTH, START_HEIGHT);
     EXPECT_GE(FractionOfPixels(shown, rcLeftMargin, IsBlack), 0.9);
     EXPECT_GE(FractionOfPixels(shown, rcRightMargin, IsBlack), 0.9);
 }
@@ -68,10 +68,10 @@ TEST_F(FirstFrame, DrawsTheFourOverlayLinesInTheirPlacesAndColours)
         bool bYellow; // 0xFFFF00; otherwise 0xFFFFA0
     };
     const OverlayLine lines[] = {
-        {"statistics", kStatisticsLine, true},
-        {"position", kPositionLine, true},
-        {"wireframe reminder", kWireframeReminder, false},
-        {"flat land reminder", kFlatLandReminder, false},
+        {"statistics", STATISTICS_LINE, true},
+        {"position", POSITION_LINE, true},
+        {"wireframe reminder", WIREFRAME_REMINDER, false},
+        {"flat land reminder", FLAT_LAND_REMINDER, false},
     };
     for (const OverlayLine& line : lines)
     {
@@ -106,9 +106,9 @@ TEST_F(FirstFrame, DrawsTheFourOverlayLinesInTheirPlacesAndColours)
     EXPECT_EQ(0, CountPixels(shown, rcGap, IsOverlayPaleYellow));
     // The position line is a long one.
     int nPositionRight = -1;
-    for (int x = 0; x < kPositionLine.right; ++x)
+    for (int x = 0; x < POSITION_LINE.right; ++x)
     {
-        for (int y = kPositionLine.top; y < kPositionLine.bottom; ++y)
+        for (int y = POSITION_LINE.top; y < POSITION_LINE.bottom; ++y)
         {
             if (IsOverlayYellow(shown.Pixel(x, y)))
             {
@@ -123,8 +123,8 @@ TEST_F(FirstFrame, StatisticsLineIsRefreshedWhileTheRestStaysStill)
 {
     // The frame rate is rewritten once a second; the picture itself is made
     // once and only redrawn.
-    CScreenImage later = program.WaitForChange(shown, kStatisticsLine);
-    EXPECT_FALSE(SameInRect(shown, later, kStatisticsLine)) << "the statistics line keeps changing";
+    CScreenImage later = program.WaitForChange(shown, STATISTICS_LINE);
+    EXPECT_FALSE(SameInRect(shown, later, STATISTICS_LINE)) << "the statistics line keeps changing";
     EXPECT_TRUE(SameInRect(shown, later, BelowStatistics(shown))) << "the scene stays as it is";
     shown = later;
 }

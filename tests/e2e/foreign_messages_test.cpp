@@ -40,18 +40,18 @@ TEST_F(ForeignMessages, UnknownCommandsAndAZeroSizeLeaveTheProgramWorking)
 
     // Still drawing, and the keys still make new images. The key is posted
     // after the messages above, so its picture shows that they were handled.
-    const RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
+    const RECT rcCentre = PictureCentre(START_WIDTH, START_HEIGHT);
     CScreenImage before = shown;
     CScreenImage after = PressAndWaitForChange('D', rcCentre);
     EXPECT_FALSE(SameInRect(before, after, rcCentre)) << "D still changes the picture";
-    EXPECT_EQ(nullptr, program.FindOwnWindow(kDialogClass, NULL)) << program.DescribeMessageBoxes();
+    EXPECT_EQ(nullptr, program.FindOwnWindow(DIALOG_CLASS, NULL)) << program.DescribeMessageBoxes();
 }
 
 TEST_F(ForeignMessages, ATextureCommandWithANotificationCodeChoosesItsLook)
 {
-    const RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
+    const RECT rcCentre = PictureCentre(START_WIDTH, START_HEIGHT);
     CScreenImage before = shown;
-    program.PostToWindow(WM_COMMAND, MAKEWPARAM(kCommandWood, 1), 0);
+    program.PostToWindow(WM_COMMAND, MAKEWPARAM(COMMAND_WOOD, 1), 0);
     program.Sync();
     shown = program.WaitForChange(before, rcCentre);
     EXPECT_GE(FractionOfPixels(shown, rcCentre, IsWoodColour), 0.98) << "the look is Wood";
@@ -64,7 +64,7 @@ TEST(ForeignCloses, TwoClosesInARowEndTheProgramOnceWithCodeZero)
     program.PostToWindow(WM_CLOSE);
     program.PostToWindow(WM_CLOSE);
     DWORD dwExitCode = 0xDEAD;
-    ASSERT_TRUE(program.WaitForExit(kExitTimeoutMs, &dwExitCode)) << "the program did not end";
+    ASSERT_TRUE(program.WaitForExit(EXIT_TIMEOUT_MS, &dwExitCode)) << "the program did not end";
     EXPECT_EQ(0u, dwExitCode) << program.DescribeMessageBoxes();
 }
 

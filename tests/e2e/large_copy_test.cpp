@@ -22,30 +22,30 @@ namespace
 
 using namespace e2e;
 
-const UINT kCommandCopy512 = 40031;
-const UINT kCommandCopy2048 = 40033;
-const UINT kCommandSeamless = 40034;
-const char* const kMarker = "the test's own text";
+const UINT COMMAND_COPY512 = 40031;
+const UINT COMMAND_COPY2048 = 40033;
+const UINT COMMAND_SEAMLESS = 40034;
+const char* const MARKER = "the test's own text";
 // A copy at 512 takes 16 tiles (64 seamless), each a noise pass of the
 // screen's size; far below this even on a loaded machine.
-const DWORD kLargeCopyTimeoutMs = 120000;
+const DWORD LARGE_COPY_TIMEOUT_MS = 120000;
 
 // What follows the position on the status line: "seamless", a copy's
 // progress or the note of its end. The position text ends before x = 420.
-const RECT kStatusAddition = {420, 40, 800, 60};
+const RECT STATUS_ADDITION = {420, 40, 800, 60};
 
 bool ShowsStatusAddition(const CScreenImage& image)
 {
-    return CountPixels(image, kStatusAddition, IsOverlayYellow) > 20;
+    return CountPixels(image, STATUS_ADDITION, IsOverlayYellow) > 20;
 }
 
 // The notes of a copy's end reach further right than its progress
 // ("Copying 2048 x 2048: 100 %" ends before x = 600).
-const RECT kBeyondProgress = {640, 40, 800, 60};
+const RECT BEYOND_PROGRESS = {640, 40, 800, 60};
 
 bool ShowsCopyNote(const CScreenImage& image)
 {
-    return CountPixels(image, kBeyondProgress, IsOverlayYellow) > 20;
+    return CountPixels(image, BEYOND_PROGRESS, IsOverlayYellow) > 20;
 }
 
 // A copied bitmap as a picture: pixel (x, y) counted from the top left, as an
@@ -121,7 +121,7 @@ class LargeCopy : public SceneTest
 protected:
     CCopiedPicture CopyAt(UINT uCommand, DWORD dwTimeoutMs)
     {
-        const DWORD dwSequence = PutClipboardText(kMarker, false);
+        const DWORD dwSequence = PutClipboardText(MARKER, false);
         EXPECT_NE(0u, dwSequence) << "the test cannot set the clipboard";
         program.PostCommand(uCommand);
         return CCopiedPicture(WaitForClipboardBitmap(dwSequence, dwTimeoutMs));
@@ -135,17 +135,17 @@ TEST_F(LargeCopy, ACopyAt512AgreesWithTheScreensCopyAtEverySharedPoint)
         const char* name;
         UINT command;
     };
-    const Look looks[] = {{"Stone", 0}, {"Wood", kCommandWood}};
+    const Look looks[] = {{"Stone", 0}, {"Wood", COMMAND_WOOD}};
     for (const Look& look : looks)
     {
         SCOPED_TRACE(look.name);
         if (look.command)
         {
-            CommandAndWaitForChange(look.command, GridInterior(kStartWidth, kStartHeight));
+            CommandAndWaitForChange(look.command, GridInterior(START_WIDTH, START_HEIGHT));
         }
-        const CCopiedPicture small = CopyAt(kCommandCopy, kPictureTimeoutMs);
+        const CCopiedPicture small = CopyAt(COMMAND_COPY, PICTURE_TIMEOUT_MS);
         ASSERT_EQ(128, small.Size());
-        const CCopiedPicture large = CopyAt(kCommandCopy512, kLargeCopyTimeoutMs);
+        const CCopiedPicture large = CopyAt(COMMAND_COPY512, LARGE_COPY_TIMEOUT_MS);
         ASSERT_EQ(512, large.Size());
         ASSERT_TRUE(program.IsRunning());
         // Beside each bitmap the settings line of its picture, the same for both.
@@ -182,9 +182,9 @@ TEST_F(LargeCopy, ACopyAt512AgreesWithTheScreensCopyAtEverySharedPoint)
 
 TEST_F(LargeCopy, WithSeamlessOnEveryLooksCopyRunsOnAcrossItsEdgesAsInside)
 {
-    const RECT rcGrid = GridInterior(kStartWidth, kStartHeight);
+    const RECT rcGrid = GridInterior(START_WIDTH, START_HEIGHT);
     {
-        const SeamFigures figures = MeasureSeams(CopyAt(kCommandCopy, kPictureTimeoutMs));
+        const SeamFigures figures = MeasureSeams(CopyAt(COMMAND_COPY, PICTURE_TIMEOUT_MS));
         printf("Stone without seamless: seam %6.2f, inside %6.2f, ratio %.2f\n", figures.seam, figures.inside,
                figures.seam / figures.inside);
         EXPECT_GT(figures.seam, 1.5 * figures.inside) << "the measure sees the seam of a plain copy";
@@ -192,7 +192,7 @@ TEST_F(LargeCopy, WithSeamlessOnEveryLooksCopyRunsOnAcrossItsEdgesAsInside)
     const CScreenImage before = shown;
     const CScreenImage seamless = PressAndWaitForChange('T', rcGrid);
     int nFirst = -1, nLast = -1;
-    TextChangeColumns(before, seamless, kPositionLine, &nFirst, &nLast);
+    TextChangeColumns(before, seamless, POSITION_LINE, &nFirst, &nLast);
     EXPECT_GT(nFirst, 300) << "\"seamless\" follows the position on the status line";
 
     struct Look
@@ -200,10 +200,10 @@ TEST_F(LargeCopy, WithSeamlessOnEveryLooksCopyRunsOnAcrossItsEdgesAsInside)
         const char* name;
         UINT command;
     };
-    const Look looks[] = {{"Stone", kCommandStone},
-                          {"Clouds", kCommandClouds},
-                          {"Marble", kCommandMarble},
-                          {"Wood", kCommandWood}};
+    const Look looks[] = {{"Stone", COMMAND_STONE},
+                          {"Clouds", COMMAND_CLOUDS},
+                          {"Marble", COMMAND_MARBLE},
+                          {"Wood", COMMAND_WOOD}};
     // Three settings: the look's own, a larger scale, and another place in
     // the noise.
     const char* const settings[] = {"the look's scale", "scale + 3 steps", "moved along x and z"};
@@ -221,7 +221,7 @@ TEST_F(LargeCopy, WithSeamlessOnEveryLooksCopyRunsOnAcrossItsEdgesAsInside)
             {
                 PressAndWaitForChange(keys[setting - 1][k], rcGrid);
             }
-            const CCopiedPicture copy = CopyAt(kCommandCopy, kPictureTimeoutMs);
+            const CCopiedPicture copy = CopyAt(COMMAND_COPY, PICTURE_TIMEOUT_MS);
             ASSERT_EQ(128, copy.Size());
             const SeamFigures figures = MeasureSeams(copy);
             printf("%-6s %-20s seam %6.2f, inside %6.2f, ratio %.2f\n", look.name, settings[setting],
@@ -232,7 +232,7 @@ TEST_F(LargeCopy, WithSeamlessOnEveryLooksCopyRunsOnAcrossItsEdgesAsInside)
     }
 
     SCOPED_TRACE("Wood, moved, at 512");
-    const CCopiedPicture large = CopyAt(kCommandCopy512, kLargeCopyTimeoutMs);
+    const CCopiedPicture large = CopyAt(COMMAND_COPY512, LARGE_COPY_TIMEOUT_MS);
     ASSERT_EQ(512, large.Size());
     const SeamFigures figures = MeasureSeams(large);
     printf("Wood at 512: seam %6.2f, inside %6.2f, ratio %.2f\n", figures.seam, figures.inside,
@@ -240,7 +240,7 @@ TEST_F(LargeCopy, WithSeamlessOnEveryLooksCopyRunsOnAcrossItsEdgesAsInside)
     EXPECT_LE(figures.seam, 1.5 * figures.inside);
 
     // Off again: the picture of the start's settings without seamless.
-    program.PostCommand(kCommandSeamless);
+    program.PostCommand(COMMAND_SEAMLESS);
     ASSERT_TRUE(program.Sync());
 }
 
@@ -253,10 +253,10 @@ TEST(LargeCopyBehindTheProxy, AResetCancelsTheCopyAndClosingDuringOneEndsCleanly
     ASSERT_TRUE(run.Prepare(program, ProxyFaults()));
     ASSERT_TRUE(program.Start(run.ProgramPath()));
     CScreenImage shown = program.WaitForPicture([](const CScreenImage& image) {
-        return CountPixels(image, kPositionLine, IsOverlayYellow) > 100 && !ShowsStatusAddition(image);
+        return CountPixels(image, POSITION_LINE, IsOverlayYellow) > 100 && !ShowsStatusAddition(image);
     });
     ASSERT_FALSE(ShowsStatusAddition(shown));
-    ASSERT_NE(0u, PutClipboardText(kMarker, false));
+    ASSERT_NE(0u, PutClipboardText(MARKER, false));
     // Closing the clipboard may add the text's other formats, which counts
     // as a change of its own.
     ASSERT_TRUE(program.Sync());
@@ -264,13 +264,13 @@ TEST(LargeCopyBehindTheProxy, AResetCancelsTheCopyAndClosingDuringOneEndsCleanly
 
     {
         SCOPED_TRACE("a resize during a copy");
-        program.PostCommand(kCommandCopy2048);
+        program.PostCommand(COMMAND_COPY2048);
         const CScreenImage copying = program.WaitForPicture(ShowsStatusAddition);
         ASSERT_TRUE(ShowsStatusAddition(copying)) << "the progress on the status line";
-        EXPECT_TRUE(SameInRect(shown, copying, GridInterior(kStartWidth, kStartHeight)))
+        EXPECT_TRUE(SameInRect(shown, copying, GridInterior(START_WIDTH, START_HEIGHT)))
             << "the picture on the screen stays as it is";
         ASSERT_TRUE(program.Sync()) << "the window answers during the copy";
-        program.DragFrameTo(0, 0, kStartWidth - 100, kStartHeight - 100, SWP_NOMOVE);
+        program.DragFrameTo(0, 0, START_WIDTH - 100, START_HEIGHT - 100, SWP_NOMOVE);
         // The reset at the end of the resize cancels the copy, and the frames
         // after it show the note instead of the progress. A progress that
         // merely stood still for a while, or the last frame before the reset,
@@ -280,7 +280,7 @@ TEST(LargeCopyBehindTheProxy, AResetCancelsTheCopyAndClosingDuringOneEndsCleanly
         EXPECT_EQ(dwSequence, GetClipboardSequenceNumber()) << "the clipboard as it was";
         const ClipboardContents contents = ReadClipboard(NULL);
         EXPECT_FALSE(contents.bHasBitmap);
-        EXPECT_EQ(kMarker, contents.text);
+        EXPECT_EQ(MARKER, contents.text);
         // The note goes by itself after a few seconds.
         shown = program.WaitForPicture([](const CScreenImage& image) { return !ShowsStatusAddition(image); });
         EXPECT_FALSE(ShowsStatusAddition(shown)) << "the note is gone";
@@ -288,12 +288,12 @@ TEST(LargeCopyBehindTheProxy, AResetCancelsTheCopyAndClosingDuringOneEndsCleanly
     {
         SCOPED_TRACE("closing during a copy");
         const CScreenImage idle = shown;
-        program.PostCommand(kCommandCopy2048);
-        shown = program.WaitForChange(idle, kStatusAddition);
+        program.PostCommand(COMMAND_COPY2048);
+        shown = program.WaitForChange(idle, STATUS_ADDITION);
         ASSERT_TRUE(ShowsStatusAddition(shown));
         program.PostToWindow(WM_CLOSE);
         DWORD dwExitCode = 0xDEAD;
-        ASSERT_TRUE(program.WaitForExit(kPictureTimeoutMs, &dwExitCode)) << program.DescribeMessageBoxes();
+        ASSERT_TRUE(program.WaitForExit(PICTURE_TIMEOUT_MS, &dwExitCode)) << program.DescribeMessageBoxes();
         EXPECT_EQ(0u, dwExitCode);
         EXPECT_TRUE(ReportIsClean(run.ReadReport()));
         EXPECT_EQ(dwSequence, GetClipboardSequenceNumber());
@@ -302,14 +302,14 @@ TEST(LargeCopyBehindTheProxy, AResetCancelsTheCopyAndClosingDuringOneEndsCleanly
 
 TEST_F(LargeCopy, ACopyDuringALargerOneIsWhatStaysOnTheClipboard)
 {
-    const DWORD dwMarker = PutClipboardText(kMarker, false);
+    const DWORD dwMarker = PutClipboardText(MARKER, false);
     ASSERT_NE(0u, dwMarker) << "the test cannot set the clipboard";
-    program.PostCommand(kCommandCopy2048);
+    program.PostCommand(COMMAND_COPY2048);
     const CScreenImage copying = program.WaitForPicture(ShowsStatusAddition);
     ASSERT_TRUE(ShowsStatusAddition(copying)) << "the progress on the status line";
 
     ASSERT_TRUE(program.PressChord(VK_CONTROL, 'C'));
-    const ClipboardContents copied = WaitForClipboardBitmap(dwMarker, kPictureTimeoutMs);
+    const ClipboardContents copied = WaitForClipboardBitmap(dwMarker, PICTURE_TIMEOUT_MS);
     const DWORD dwCopied = GetClipboardSequenceNumber();
     ASSERT_EQ(128, CCopiedPicture(copied).Size()) << "the screen's copy, taken at once";
     ASSERT_EQ(0u, copied.text.find("tessaly look=stone ")) << copied.text;
@@ -327,7 +327,7 @@ TEST_F(LargeCopy, ACopyDuringALargerOneIsWhatStaysOnTheClipboard)
     // itself a few seconds later.
     shown = program.WaitForPicture(
         [](const CScreenImage& image) { return ShowsCopyNote(image) || !ShowsStatusAddition(image); },
-        kLargeCopyTimeoutMs);
+        LARGE_COPY_TIMEOUT_MS);
     EXPECT_TRUE(ShowsCopyNote(shown)) << "a note in place of the progress";
     shown = program.WaitForPicture([](const CScreenImage& image) { return !ShowsStatusAddition(image); });
     EXPECT_FALSE(ShowsStatusAddition(shown)) << "the note is gone";

@@ -18,16 +18,16 @@ namespace
 
 using namespace e2e;
 
-const DWORD kModeTimeoutMs = 15000;
-const DWORD kWindowedStyle = 0x90CE0000;
-const DWORD kFullscreenStyle = 0x90080000;
+const DWORD MODE_TIMEOUT_MS = 15000;
+const DWORD WINDOWED_STYLE = 0x90CE0000;
+const DWORD FULLSCREEN_STYLE = 0x90080000;
 
 DWORD StyleOf(HWND hWnd)
 {
     return static_cast<DWORD>(GetWindowLongA(hWnd, GWL_STYLE)) & ~static_cast<DWORD>(WS_CLIPSIBLINGS);
 }
 
-bool WaitFor(const std::function<bool()>& condition, DWORD dwTimeoutMs = kModeTimeoutMs)
+bool WaitFor(const std::function<bool()>& condition, DWORD dwTimeoutMs = MODE_TIMEOUT_MS)
 {
     const DWORD dwStart = GetTickCount();
     while (!condition() && GetTickCount() - dwStart < dwTimeoutMs)
@@ -75,10 +75,10 @@ public:
     {
         HWND hWnd = program.Window();
         ASSERT_TRUE(program.PressChord(VK_MENU, VK_RETURN));
-        ASSERT_TRUE(WaitFor([&] { return StyleOf(hWnd) == kFullscreenStyle; })) << std::hex << StyleOf(hWnd);
+        ASSERT_TRUE(WaitFor([&] { return StyleOf(hWnd) == FULLSCREEN_STYLE; })) << std::hex << StyleOf(hWnd);
         ASSERT_TRUE(program.PressChord(VK_MENU, VK_RETURN));
-        ASSERT_TRUE(WaitFor([&] { return StyleOf(hWnd) == kWindowedStyle; })) << std::hex << StyleOf(hWnd);
-        ASSERT_TRUE(WaitFor([&] { return ClientSize().cx == kStartWidth; }));
+        ASSERT_TRUE(WaitFor([&] { return StyleOf(hWnd) == WINDOWED_STYLE; })) << std::hex << StyleOf(hWnd);
+        ASSERT_TRUE(WaitFor([&] { return ClientSize().cx == START_WIDTH; }));
         shown = WaitForALaterFrame(program);
     }
 
@@ -89,23 +89,23 @@ public:
     // cursor.
     void ChangeTheMultisampleTypeAndBack()
     {
-        const RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
+        const RECT rcCentre = PictureCentre(START_WIDTH, START_HEIGHT);
         const CScreenImage plain = shown;
         HWND hDialog = OpenDeviceDialog(program);
         ASSERT_NE(nullptr, hDialog) << program.DescribeMessageBoxes();
         const int nTypes =
-            static_cast<int>(ComboEntries(GetDlgItem(hDialog, kDeviceDialogMultiSampleList)).size());
+            static_cast<int>(ComboEntries(GetDlgItem(hDialog, DEVICE_DIALOG_MULTI_SAMPLE_LIST)).size());
         ASSERT_GE(nTypes, 2) << "a multisample type besides \"none\"";
-        ChooseDialogEntry(hDialog, kDeviceDialogMultiSampleList, nTypes - 1);
-        ASSERT_TRUE(PressButtonAndWaitUntilGone(hDialog, IDOK, kDeviceDialogTimeoutMs));
+        ChooseDialogEntry(hDialog, DEVICE_DIALOG_MULTI_SAMPLE_LIST, nTypes - 1);
+        ASSERT_TRUE(PressButtonAndWaitUntilGone(hDialog, IDOK, DEVICE_DIALOG_TIMEOUT_MS));
         shown = WaitForALaterFrame(program);
         ASSERT_TRUE(ShowsTheLitField(shown) && !SameInRect(plain, shown, rcCentre))
             << "the lit view with multisampling";
 
         hDialog = OpenDeviceDialog(program);
         ASSERT_NE(nullptr, hDialog) << program.DescribeMessageBoxes();
-        ChooseDialogEntry(hDialog, kDeviceDialogMultiSampleList, 0);
-        ASSERT_TRUE(PressButtonAndWaitUntilGone(hDialog, IDOK, kDeviceDialogTimeoutMs));
+        ChooseDialogEntry(hDialog, DEVICE_DIALOG_MULTI_SAMPLE_LIST, 0);
+        ASSERT_TRUE(PressButtonAndWaitUntilGone(hDialog, IDOK, DEVICE_DIALOG_TIMEOUT_MS));
         shown = program.WaitForSame(plain, rcCentre);
         ASSERT_TRUE(SameInRect(plain, shown, rcCentre)) << "the picture without multisampling again";
     }
@@ -129,7 +129,7 @@ public:
         program.PostToWindow(WM_SYSCOMMAND, SC_MINIMIZE);
         ASSERT_TRUE(WaitFor([&] { return IsIconic(hWnd) != FALSE; }));
         program.PostToWindow(WM_SYSCOMMAND, SC_RESTORE);
-        ASSERT_TRUE(WaitFor([&] { return !IsIconic(hWnd) && ClientSize().cx == kStartWidth; }));
+        ASSERT_TRUE(WaitFor([&] { return !IsIconic(hWnd) && ClientSize().cx == START_WIDTH; }));
         shown = WaitForALaterFrame(program);
     }
 
@@ -150,7 +150,7 @@ protected:
         {
             program.PostToWindow(WM_CLOSE);
             DWORD dwExitCode = 0xDEAD;
-            EXPECT_TRUE(program.WaitForExit(kExitTimeoutMs, &dwExitCode)) << program.DescribeMessageBoxes();
+            EXPECT_TRUE(program.WaitForExit(EXIT_TIMEOUT_MS, &dwExitCode)) << program.DescribeMessageBoxes();
             EXPECT_EQ(0u, dwExitCode);
             EXPECT_TRUE(ReportIsClean(run.ReadReport()));
         }
@@ -202,7 +202,7 @@ protected:
             return testing::AssertionFailure() << "the cursor could not be put " << strWhere;
         }
         const RECT rcCentre = PictureCentre(before.Width(), before.Height());
-        const int kSettledCaptures = 3;
+        const int SETTLED_CAPTURES = 3;
         CScreenImage previous;
         int nSameCaptures = 0;
         const auto settledAndLit = [&](const CScreenImage& image) {
@@ -210,7 +210,7 @@ protected:
                                SameInRect(previous, image, rcCentre);
             nSameCaptures = bSame ? nSameCaptures + 1 : 1;
             previous = image;
-            return nSameCaptures >= kSettledCaptures && ShowsTheLitField(image) &&
+            return nSameCaptures >= SETTLED_CAPTURES && ShowsTheLitField(image) &&
                    (image.Width() != before.Width() || !SameInRect(before, image, rcCentre));
         };
         shown = program.WaitForPicture(settledAndLit);
@@ -248,7 +248,7 @@ TEST_P(LitView, ShowsTheLitFieldAfterTheEventWithTheCursorInsideAndOutside)
 
     const CScreenImage programmed = shown;
     program.PostKey('V');
-    shown = program.WaitForChange(programmed, PictureCentre(kStartWidth, kStartHeight));
+    shown = program.WaitForChange(programmed, PictureCentre(START_WIDTH, START_HEIGHT));
     ASSERT_TRUE(ShowsTheLitField(shown)) << "the lit view before the event";
 
     (this->*GetParam().apply)();
@@ -258,7 +258,7 @@ TEST_P(LitView, ShowsTheLitFieldAfterTheEventWithTheCursorInsideAndOutside)
     EXPECT_TRUE(LitWithTheCursorAt(InsideTheWindow(), "inside the window"));
 }
 
-const DeviceEvent kDeviceEvents[] = {
+const DeviceEvent DEVICE_EVENTS[] = {
     {"ResizeReset", false, &LitView::ResizeTheWindow},
     {"AltEnterRoundTrip", false, &LitView::GoFullScreenAndBack},
     {"MultisampleAndBack", false, &LitView::ChangeTheMultisampleTypeAndBack},
@@ -267,7 +267,7 @@ const DeviceEvent kDeviceEvents[] = {
     {"StopAndStep", false, &LitView::StopAndStep},
 };
 
-INSTANTIATE_TEST_SUITE_P(DeviceEvents, LitView, testing::ValuesIn(kDeviceEvents),
+INSTANTIATE_TEST_SUITE_P(DeviceEvents, LitView, testing::ValuesIn(DEVICE_EVENTS),
                          [](const testing::TestParamInfo<DeviceEvent>& info) { return info.param.name; });
 
 } // namespace

@@ -20,10 +20,10 @@ namespace
 
 using namespace e2e;
 
-const char kWindowClass[] = "TessalyProxyObjectsTest";
-const UINT kWidth = 320;
-const UINT kHeight = 240;
-const char* const kFaultVariables[] = {"TESSALY_PROXY_FAIL_HAL_CREATE", "TESSALY_PROXY_LOSE_AFTER",
+const char WINDOW_CLASS[] = "TessalyProxyObjectsTest";
+const UINT WIDTH = 320;
+const UINT HEIGHT = 240;
+const char* const FAULT_VARIABLES[] = {"TESSALY_PROXY_FAIL_HAL_CREATE", "TESSALY_PROXY_LOSE_AFTER",
                                        "TESSALY_PROXY_LOSE_EVENT",      "TESSALY_PROXY_LOST_FRAMES",
                                        "TESSALY_PROXY_FAIL_RESET",      "TESSALY_PROXY_FAIL_RESET_EVENT"};
 
@@ -57,10 +57,10 @@ protected:
         WNDCLASSA windowClass = {};
         windowClass.lpfnWndProc = DefWindowProcA;
         windowClass.hInstance = GetModuleHandleA(NULL);
-        windowClass.lpszClassName = kWindowClass;
+        windowClass.lpszClassName = WINDOW_CLASS;
         RegisterClassA(&windowClass);
-        hWindow = CreateWindowA(kWindowClass, "proxy objects", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                kWidth + 40, kHeight + 60, NULL, NULL, GetModuleHandleA(NULL), NULL);
+        hWindow = CreateWindowA(WINDOW_CLASS, "proxy objects", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                WIDTH + 40, HEIGHT + 60, NULL, NULL, GetModuleHandleA(NULL), NULL);
         ASSERT_NE(nullptr, hWindow);
     }
 
@@ -77,7 +77,7 @@ protected:
     // makes a windowed HAL device through it.
     testing::AssertionResult Start(const Variables& faults = Variables())
     {
-        for (const char* strName : kFaultVariables)
+        for (const char* strName : FAULT_VARIABLES)
         {
             SetEnvironmentVariableA(strName, NULL);
         }
@@ -132,8 +132,8 @@ protected:
         return ReadProxyReport(ReportPath());
     }
 
-    D3DPRESENT_PARAMETERS parameters = {kWidth,
-                                        kHeight,
+    D3DPRESENT_PARAMETERS parameters = {WIDTH,
+                                        HEIGHT,
                                         D3DFMT_UNKNOWN,
                                         1,
                                         D3DMULTISAMPLE_NONE,
@@ -255,12 +255,12 @@ TEST_P(PresentingInsideAScene, IsRejectedAndRecordedAndAfterTheSceneGoesThrough)
     EXPECT_EQ(0, report.devices[0].systemRefs) << report.text;
 }
 
-const PresentWay kPresentWays[] = {
+const PresentWay PRESENT_WAYS[] = {
     {"Device", false, "device 1: Present between BeginScene and EndScene"},
     {"SwapChain", true, "device 1: swap chain Present between BeginScene and EndScene"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Ways, PresentingInsideAScene, testing::ValuesIn(kPresentWays),
+INSTANTIATE_TEST_SUITE_P(Ways, PresentingInsideAScene, testing::ValuesIn(PRESENT_WAYS),
                          [](const testing::TestParamInfo<PresentWay>& info) {
                              return std::string(info.param.name);
                          });

@@ -27,7 +27,7 @@ namespace
 
 using e2e::CProgramUnderTest;
 
-const DWORD kUnpackTimeoutMs = 60000;
+const DWORD UNPACK_TIMEOUT_MS = 60000;
 
 // CMake's own tar unpacks zips on every platform the build runs on. Under
 // Wine CMake is a Unix program, which Wine starts like any other but whose
@@ -62,7 +62,7 @@ testing::AssertionResult Unpack(const std::string& strZip, const std::string& st
     const DWORD dwStart = GetTickCount();
     while (GetFileAttributesA(strWindowsResult.c_str()) == INVALID_FILE_ATTRIBUTES)
     {
-        if (GetTickCount() - dwStart > kUnpackTimeoutMs)
+        if (GetTickCount() - dwStart > UNPACK_TIMEOUT_MS)
         {
             return testing::AssertionFailure() << strCommand << " did not end";
         }

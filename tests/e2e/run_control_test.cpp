@@ -16,22 +16,22 @@ class RunControl : public SceneTest
 TEST_F(RunControl, EnterStopsTheSceneAndRestartsItWhileSpaceSingleSteps)
 {
     CScreenImage start = shown;
-    RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
+    RECT rcCentre = PictureCentre(START_WIDTH, START_HEIGHT);
 
     // Stopped, a key that needs a new image changes nothing yet.
     program.PostKey(VK_RETURN);
     program.PostKey('9');
     CScreenImage stopped = SettledPicture();
-    EXPECT_TRUE(SameInRect(start, stopped, MakeRect(0, kOverlayBottom, kStartWidth, kStartHeight)))
+    EXPECT_TRUE(SameInRect(start, stopped, MakeRect(0, OVERLAY_BOTTOM, START_WIDTH, START_HEIGHT)))
         << "while stopped the noise is not made again";
 
     // Frames go on: the statistics line is still refreshed, and the fill
     // mode, being device state, shows at once.
-    CScreenImage later = program.WaitForChange(stopped, kStatisticsLine);
-    EXPECT_FALSE(SameInRect(stopped, later, kStatisticsLine)) << "frames keep running while stopped";
+    CScreenImage later = program.WaitForChange(stopped, STATISTICS_LINE);
+    EXPECT_FALSE(SameInRect(stopped, later, STATISTICS_LINE)) << "frames keep running while stopped";
     CScreenImage wireframe = PressAndWaitForChange('W', rcCentre);
     EXPECT_GT(FractionOfPixels(wireframe, rcCentre, IsBlack), 0.15) << "W shows while stopped";
-    PressAndWaitForSame('S', stopped, MakeRect(0, kOverlayBottom, kStartWidth, kStartHeight));
+    PressAndWaitForSame('S', stopped, MakeRect(0, OVERLAY_BOTTOM, START_WIDTH, START_HEIGHT));
 
     // One step makes the pending image.
     CScreenImage stepped = PressAndWaitForChange(VK_SPACE, rcCentre);
@@ -52,7 +52,7 @@ TEST_F(RunControl, EnterStopsTheSceneAndRestartsItWhileSpaceSingleSteps)
 TEST_F(RunControl, SpaceStopsARunningSceneAndEachFurtherSpaceStepsIt)
 {
     CScreenImage start = shown;
-    RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
+    RECT rcCentre = PictureCentre(START_WIDTH, START_HEIGHT);
     // The step itself runs at once; the key comes after it.
     program.PostKey(VK_SPACE);
     SettledPicture();
@@ -70,13 +70,13 @@ TEST_F(RunControl, SpaceStopsARunningSceneAndEachFurtherSpaceStepsIt)
 
 TEST_F(RunControl, RightClickOpensNoMenu)
 {
-    ASSERT_TRUE(program.RightClick(kStartWidth / 2, kStartHeight / 2));
+    ASSERT_TRUE(program.RightClick(START_WIDTH / 2, START_HEIGHT / 2));
     CScreenImage after = SettledPicture();
-    EXPECT_EQ(nullptr, program.FindOwnWindow(kPopupMenuClass, NULL)) << "no popup menu is shown";
+    EXPECT_EQ(nullptr, program.FindOwnWindow(POPUP_MENU_CLASS, NULL)) << "no popup menu is shown";
     // A menu being tracked would hold the loop in the platform's menu loop;
     // frames still run.
-    CScreenImage later = program.WaitForChange(after, kStatisticsLine);
-    EXPECT_FALSE(SameInRect(after, later, kStatisticsLine)) << "frames keep running";
+    CScreenImage later = program.WaitForChange(after, STATISTICS_LINE);
+    EXPECT_FALSE(SameInRect(after, later, STATISTICS_LINE)) << "frames keep running";
 }
 
 // Ending the program: each way goes through the window's close and the full
@@ -108,16 +108,16 @@ TEST_P(EndingTheProgram, EndsWithExitCodeZero)
         program.PostKey(GetParam().vk);
     }
     DWORD dwExitCode = 0xDEAD;
-    ASSERT_TRUE(program.WaitForExit(kExitTimeoutMs, &dwExitCode)) << "the program did not end";
+    ASSERT_TRUE(program.WaitForExit(EXIT_TIMEOUT_MS, &dwExitCode)) << "the program did not end";
     EXPECT_EQ(0u, dwExitCode);
 }
 
-const EndingWay kEndingWays[] = {
+const EndingWay ENDING_WAYS[] = {
     {"Escape", false, VK_ESCAPE},
     {"AltX", true, 'X'},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, EndingTheProgram, testing::ValuesIn(kEndingWays),
+INSTANTIATE_TEST_SUITE_P(Keys, EndingTheProgram, testing::ValuesIn(ENDING_WAYS),
                          [](const testing::TestParamInfo<EndingWay>& info) {
                              return std::string(info.param.name);
                          });

@@ -13,24 +13,24 @@ namespace e2e
 {
 
 // Virtual-key codes of the scene's letter keys are their capital letters.
-const UINT kCommandStone = 40011;
-const UINT kCommandClouds = 40012;
-const UINT kCommandMarble = 40013;
-const UINT kCommandWood = 40014;
-const UINT kCommandCopy = 40015;
-const UINT kCommandChangeDevice = 40002;
-const UINT kCommandToggleFullScreen = 40003;
+const UINT COMMAND_STONE = 40011;
+const UINT COMMAND_CLOUDS = 40012;
+const UINT COMMAND_MARBLE = 40013;
+const UINT COMMAND_WOOD = 40014;
+const UINT COMMAND_COPY = 40015;
+const UINT COMMAND_CHANGE_DEVICE = 40002;
+const UINT COMMAND_TOGGLE_FULL_SCREEN = 40003;
 
-const int kStartWidth = 800;
-const int kStartHeight = 600;
+const int START_WIDTH = 800;
+const int START_HEIGHT = 600;
 
 // The overlay's four lines are drawn at y = 0, 40, 60 and 80; a line of the
 // 16-pixel font is at most 20 pixels tall. None of them reaches x = 700.
-const RECT kStatisticsLine = {0, 0, 700, 20};
-const RECT kPositionLine = {0, 40, 700, 60};
-const RECT kWireframeReminder = {0, 60, 700, 80};
-const RECT kFlatLandReminder = {0, 80, 700, 100};
-const int kOverlayBottom = 100;
+const RECT STATISTICS_LINE = {0, 0, 700, 20};
+const RECT POSITION_LINE = {0, 40, 700, 60};
+const RECT WIREFRAME_REMINDER = {0, 60, 700, 80};
+const RECT FLAT_LAND_REMINDER = {0, 80, 700, 100};
+const int OVERLAY_BOTTOM = 100;
 
 inline RECT MakeRect(int left, int top, int right, int bottom)
 {
@@ -46,7 +46,7 @@ inline RECT Inset(const RECT& rc, int nBy)
 // Everything but the statistics line, whose frame rate changes every second.
 inline RECT BelowStatistics(const CScreenImage& image)
 {
-    return MakeRect(0, kStatisticsLine.bottom, image.Width(), image.Height());
+    return MakeRect(0, STATISTICS_LINE.bottom, image.Width(), image.Height());
 }
 
 // The square that the grid covers in flat land, for a client area of that
@@ -68,7 +68,7 @@ inline RECT GridSquare(int nWidth, int nHeight)
 inline RECT GridInterior(int nWidth, int nHeight)
 {
     RECT rc = Inset(GridSquare(nWidth, nHeight), 6);
-    rc.top = std::max<LONG>(rc.top, kOverlayBottom);
+    rc.top = std::max<LONG>(rc.top, OVERLAY_BOTTOM);
     return rc;
 }
 
@@ -148,8 +148,8 @@ inline CScreenImage WaitForALaterFrame(const CProgramUnderTest& program)
     program.Sync();
     const CScreenImage handled = program.Capture();
     return program.WaitForPicture([&](const CScreenImage& image) {
-        return !SameInRect(image, handled, kStatisticsLine) &&
-               CountPixels(image, kStatisticsLine, IsOverlayYellow) > 20;
+        return !SameInRect(image, handled, STATISTICS_LINE) &&
+               CountPixels(image, STATISTICS_LINE, IsOverlayYellow) > 20;
     });
 }
 

@@ -20,11 +20,11 @@ TEST_F(SceneKeys, FlatLandShowsTheLookOnThePlainSquareAndReliefBringsTheHeightsB
     ASSERT_FALSE(SameInRect(relief, flat, BelowStatistics(flat))) << "F shows flat land";
 
     // All heights 0: the grid is exactly the square, black around it.
-    RECT rcSquare = GridSquare(kStartWidth, kStartHeight);
-    EXPECT_GE(FractionOfPixels(flat, GridInterior(kStartWidth, kStartHeight), IsNotBlack), 0.99);
-    EXPECT_GE(FractionOfPixels(flat, GridInterior(kStartWidth, kStartHeight), IsGrey), 0.99) << "still Stone";
-    RECT rcLeft = MakeRect(0, kOverlayBottom, rcSquare.left - 3, kStartHeight);
-    RECT rcRight = MakeRect(rcSquare.right + 3, 0, kStartWidth, kStartHeight);
+    RECT rcSquare = GridSquare(START_WIDTH, START_HEIGHT);
+    EXPECT_GE(FractionOfPixels(flat, GridInterior(START_WIDTH, START_HEIGHT), IsNotBlack), 0.99);
+    EXPECT_GE(FractionOfPixels(flat, GridInterior(START_WIDTH, START_HEIGHT), IsGrey), 0.99) << "still Stone";
+    RECT rcLeft = MakeRect(0, OVERLAY_BOTTOM, rcSquare.left - 3, START_HEIGHT);
+    RECT rcRight = MakeRect(rcSquare.right + 3, 0, START_WIDTH, START_HEIGHT);
     RECT rcTop = MakeRect(450, 0, rcSquare.right - 6, rcSquare.top - 2);
     EXPECT_EQ(1.0, FractionOfPixels(flat, rcLeft, IsBlack)) << "black left of x = " << rcSquare.left;
     EXPECT_EQ(1.0, FractionOfPixels(flat, rcRight, IsBlack)) << "black right of x = " << rcSquare.right;
@@ -32,7 +32,7 @@ TEST_F(SceneKeys, FlatLandShowsTheLookOnThePlainSquareAndReliefBringsTheHeightsB
     RECT rcTopRows = MakeRect(450, rcSquare.top + 2, rcSquare.right - 6, rcSquare.top + 6);
     EXPECT_EQ(1.0, FractionOfPixels(flat, rcTopRows, IsNotBlack))
         << "the grid starts at y = " << rcSquare.top;
-    RECT rcBottomRow = MakeRect(rcSquare.left + 6, kStartHeight - 1, rcSquare.right - 6, kStartHeight);
+    RECT rcBottomRow = MakeRect(rcSquare.left + 6, START_HEIGHT - 1, rcSquare.right - 6, START_HEIGHT);
     EXPECT_EQ(1.0, FractionOfPixels(flat, rcBottomRow, IsNotBlack)) << "the grid reaches the bottom edge";
 
     // Only the heights differ: the same noise again, so the same picture.
@@ -43,7 +43,7 @@ TEST_F(SceneKeys, FlatLandShowsTheLookOnThePlainSquareAndReliefBringsTheHeightsB
 TEST_F(SceneKeys, WireframeShowsBlackBetweenTheLinesAndSolidFillsThemAgain)
 {
     CScreenImage solid = shown;
-    RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
+    RECT rcCentre = PictureCentre(START_WIDTH, START_HEIGHT);
     ASSERT_LT(FractionOfPixels(solid, rcCentre, IsBlack), 0.02);
 
     CScreenImage wireframe = PressAndWaitForChange('W', rcCentre);
@@ -62,11 +62,11 @@ TEST_F(SceneKeys, BlendingAddsTheFoldsOfTheReliefAndOffRestoresThePicture)
     // before it: there the colours add up (the starting relief has such
     // folds).
     CScreenImage unblended = shown;
-    RECT rcScene = MakeRect(0, kOverlayBottom, kStartWidth, kStartHeight);
+    RECT rcScene = MakeRect(0, OVERLAY_BOTTOM, START_WIDTH, START_HEIGHT);
     CScreenImage blended = PressAndWaitForChange('N', rcScene);
     int nChanged = CountDifferences(unblended, blended, rcScene);
     ASSERT_GT(nChanged, 0) << "N shows the folds brighter";
-    EXPECT_LE(nChanged, kStartWidth * kStartHeight / 10) << "elsewhere the picture stays as it was";
+    EXPECT_LE(nChanged, START_WIDTH * START_HEIGHT / 10) << "elsewhere the picture stays as it was";
     int nDarker = 0;
     for (int y = rcScene.top; y < rcScene.bottom; ++y)
     {
@@ -96,7 +96,7 @@ TEST_F(SceneKeys, VertexPipelineKeyLightsTheFieldByTheCursorAndNeverLosesIt)
     ASSERT_TRUE(PlaceCursor(ptRest));
     shown = SettledPicture();
     CScreenImage start = shown;
-    RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
+    RECT rcCentre = PictureCentre(START_WIDTH, START_HEIGHT);
 
     CScreenImage lit = PressAndWaitForChange('V', rcCentre);
     ASSERT_FALSE(SameInRect(start, lit, rcCentre)) << "the lights and normals show";
@@ -128,7 +128,7 @@ struct NoiseKeyPair
     UINT vkUndo;
 };
 
-const NoiseKeyPair kNoiseKeys[] = {
+const NoiseKeyPair NOISE_KEYS[] = {
     {"octave 1", '1', '1'},        {"octave 2", '2', '2'},      {"octave 3", '3', '3'},
     {"octave 4", '4', '4'},        {"octave 5", '5', '5'},      {"octave 6", '6', '6'},
     {"octave 7", '7', '7'},        {"octave 8", '8', '8'},      {"octave 9 (off at start)", '9', '9'},
@@ -141,8 +141,8 @@ const NoiseKeyPair kNoiseKeys[] = {
 TEST_F(SceneKeys, EveryNoiseKeyChangesTheHeightFieldAndItsCounterpartRestoresIt)
 {
     CScreenImage start = shown;
-    RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
-    for (const NoiseKeyPair& keys : kNoiseKeys)
+    RECT rcCentre = PictureCentre(START_WIDTH, START_HEIGHT);
+    for (const NoiseKeyPair& keys : NOISE_KEYS)
     {
         SCOPED_TRACE(keys.name);
         CScreenImage changed = PressAndWaitForChange(keys.vk, rcCentre);
@@ -164,7 +164,7 @@ TEST_F(SceneKeys, PositionLineFollowsTheOffsetAndScaleKeys)
     {
         program.PostKey('C');
     }
-    RECT rcInterior = GridInterior(kStartWidth, kStartHeight);
+    RECT rcInterior = GridInterior(START_WIDTH, START_HEIGHT);
     shown = program.WaitForPicture([&](const CScreenImage& image) {
         return CountPixels(image, rcInterior, [](DWORD c) { return c == 0x808080; }) ==
                (rcInterior.right - rcInterior.left) * (rcInterior.bottom - rcInterior.top);
@@ -189,16 +189,16 @@ TEST_F(SceneKeys, PositionLineFollowsTheOffsetAndScaleKeys)
     for (const Field& field : fields)
     {
         SCOPED_TRACE(field.name);
-        CScreenImage stepped = PressAndWaitForChange(field.vkUp, kPositionLine);
+        CScreenImage stepped = PressAndWaitForChange(field.vkUp, POSITION_LINE);
         int nFirst = -1, nLast = -1;
-        TextChangeColumns(atZero, stepped, kPositionLine, &nFirst, &nLast);
+        TextChangeColumns(atZero, stepped, POSITION_LINE, &nFirst, &nLast);
         ASSERT_GE(nFirst, 0) << "the position line's text changes";
         EXPECT_GT(nFirst, nPreviousLast) << "each number stands right of the previous one";
         EXPECT_LT(nLast - nFirst, 60) << "only digits of one number change";
         nPreviousLast = nLast;
         if (field.vkUp != 'D')
         {
-            EXPECT_TRUE(SameInRect(atZero, stepped, MakeRect(0, kOverlayBottom, kStartWidth, kStartHeight)))
+            EXPECT_TRUE(SameInRect(atZero, stepped, MakeRect(0, OVERLAY_BOTTOM, START_WIDTH, START_HEIGHT)))
                 << "at scale 0 the offset keys leave the grey scene as it is";
         }
 
@@ -211,8 +211,8 @@ TEST_F(SceneKeys, PositionLineFollowsTheOffsetAndScaleKeys)
     for (const Field& field : fields)
     {
         SCOPED_TRACE(field.name);
-        CScreenImage stepped = PressAndWaitForChange(field.vkDown, kPositionLine);
-        ASSERT_FALSE(SameInRect(atZero, stepped, kPositionLine));
+        CScreenImage stepped = PressAndWaitForChange(field.vkDown, POSITION_LINE);
+        ASSERT_FALSE(SameInRect(atZero, stepped, POSITION_LINE));
         CScreenImage back = PressAndWaitForSame(field.vkUp, atZero, BelowStatistics(atZero));
         ASSERT_TRUE(SameInRect(atZero, back, BelowStatistics(atZero)));
     }

@@ -16,18 +16,18 @@ namespace
 
 using namespace e2e;
 
-const UINT kCommandPasteSettings = 40036;
-const UINT kCommandResetSettings = 40037;
+const UINT COMMAND_PASTE_SETTINGS = 40036;
+const UINT COMMAND_RESET_SETTINGS = 40037;
 
 // Below the overlay's lines and the message line under them.
 RECT BelowMessage(const CScreenImage& image)
 {
-    return MakeRect(0, kOverlayBottom + 20, image.Width(), image.Height());
+    return MakeRect(0, OVERLAY_BOTTOM + 20, image.Width(), image.Height());
 }
 
 // Where the block's text and strip go, left of most of the grid.
-const RECT kReadoutText = {0, 120, 520, 210};
-const RECT kReadoutStrip = {0, 210, 270, 270};
+const RECT READOUT_TEXT = {0, 120, 520, 210};
+const RECT READOUT_STRIP = {0, 210, 270, 270};
 
 bool IsGreenBar(DWORD dwColour)
 {
@@ -51,9 +51,9 @@ protected:
     ClipboardContents Copy()
     {
         const DWORD dwSequence = GetClipboardSequenceNumber();
-        program.PostCommand(kCommandCopy);
+        program.PostCommand(COMMAND_COPY);
         program.Sync();
-        return WaitForClipboardBitmap(dwSequence, kPictureTimeoutMs);
+        return WaitForClipboardBitmap(dwSequence, PICTURE_TIMEOUT_MS);
     }
 };
 
@@ -62,7 +62,7 @@ TEST_F(SettingsRoundTrip, CopyResetAndPasteBringBackTheSamePictureBitForBit)
     // Several settings at once. The program may draw a frame between two of
     // the keys while they are still being posted; a frame drawn after the
     // last of them shows all of them.
-    CommandAndWaitForChange(kCommandMarble, BelowStatistics(shown));
+    CommandAndWaitForChange(COMMAND_MARBLE, BelowStatistics(shown));
     for (UINT vk :
          {static_cast<UINT>('D'), static_cast<UINT>('D'), static_cast<UINT>('Y'), static_cast<UINT>(VK_RIGHT),
           static_cast<UINT>('A'), static_cast<UINT>('3'), static_cast<UINT>('T')})
@@ -79,7 +79,7 @@ TEST_F(SettingsRoundTrip, CopyResetAndPasteBringBackTheSamePictureBitForBit)
               "seamless=on",
               first.text);
 
-    const CScreenImage reset = AfterCommand(kCommandResetSettings);
+    const CScreenImage reset = AfterCommand(COMMAND_RESET_SETTINGS);
     EXPECT_FALSE(SameInRect(changed, reset, BelowMessage(changed))) << "the reset shows another picture";
 
     // Copy's line is still on the clipboard.
@@ -94,9 +94,9 @@ TEST_F(SettingsRoundTrip, CopyResetAndPasteBringBackTheSamePictureBitForBit)
     EXPECT_TRUE(first.bitmap == second.bitmap) << "the same bitmap, byte for byte";
 
     // The menu item pastes too.
-    AfterCommand(kCommandResetSettings);
+    AfterCommand(COMMAND_RESET_SETTINGS);
     const CScreenImage atStart = shown;
-    program.PostCommand(kCommandPasteSettings);
+    program.PostCommand(COMMAND_PASTE_SETTINGS);
     program.Sync();
     shown = program.WaitForSame(changed, BelowMessage(changed));
     EXPECT_TRUE(SameInRect(changed, shown, BelowMessage(changed)));
@@ -106,13 +106,13 @@ TEST_F(SettingsRoundTrip, CopyResetAndPasteBringBackTheSamePictureBitForBit)
 TEST_F(SettingsRoundTrip, KeyIShowsTheInformationBlockOverTheSceneAndHidesItAgain)
 {
     const CScreenImage hidden = shown;
-    EXPECT_EQ(0, CountPixels(hidden, kReadoutText, IsOverlayYellow)) << "no block at the start";
+    EXPECT_EQ(0, CountPixels(hidden, READOUT_TEXT, IsOverlayYellow)) << "no block at the start";
 
-    const CScreenImage block = PressAndWaitForChange('I', kReadoutText);
+    const CScreenImage block = PressAndWaitForChange('I', READOUT_TEXT);
     SaveOnFailure(block);
-    EXPECT_GT(CountPixels(block, kReadoutText, IsOverlayYellow), 1000) << "five lines of yellow text";
-    EXPECT_GT(CountPixels(block, kReadoutStrip, IsGreenBar), 100) << "the histogram's bars";
-    EXPECT_TRUE(SameInRect(hidden, block, MakeRect(0, kStatisticsLine.bottom, block.Width(), kOverlayBottom)))
+    EXPECT_GT(CountPixels(block, READOUT_TEXT, IsOverlayYellow), 1000) << "five lines of yellow text";
+    EXPECT_GT(CountPixels(block, READOUT_STRIP, IsGreenBar), 100) << "the histogram's bars";
+    EXPECT_TRUE(SameInRect(hidden, block, MakeRect(0, STATISTICS_LINE.bottom, block.Width(), OVERLAY_BOTTOM)))
         << "the overlay's four lines stay as they were";
 
     PressAndWaitForSame('I', hidden, BelowStatistics(hidden));

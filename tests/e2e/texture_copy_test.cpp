@@ -20,8 +20,8 @@ namespace
 
 using namespace e2e;
 
-const int kGrid = 128;
-const char* const kMarker = "the test's own text";
+const int GRID = 128;
+const char* const MARKER = "the test's own text";
 // The clipboard's sequence number once the marker was put there.
 DWORD g_dwMarkerSequence = 0;
 
@@ -29,14 +29,14 @@ DWORD g_dwMarkerSequence = 0;
 // on holding the clipboard open.
 bool PutMarker(bool bKeepOpen)
 {
-    g_dwMarkerSequence = PutClipboardText(kMarker, bKeepOpen);
+    g_dwMarkerSequence = PutClipboardText(MARKER, bKeepOpen);
     return g_dwMarkerSequence != 0;
 }
 
 // Waits until the program has put a bitmap on the clipboard.
 ClipboardContents WaitForCopiedBitmap()
 {
-    return WaitForClipboardBitmap(g_dwMarkerSequence, kPictureTimeoutMs);
+    return WaitForClipboardBitmap(g_dwMarkerSequence, PICTURE_TIMEOUT_MS);
 }
 
 testing::AssertionResult IsTheTextureBitmap(const ClipboardContents& contents)
@@ -46,7 +46,7 @@ testing::AssertionResult IsTheTextureBitmap(const ClipboardContents& contents)
         return testing::AssertionFailure() << "no bitmap on the clipboard";
     }
     const BITMAPINFOHEADER header = BitmapHeaderOf(contents.bitmap);
-    if (header.biSize != sizeof(BITMAPINFOHEADER) || header.biWidth != kGrid || header.biHeight != kGrid ||
+    if (header.biSize != sizeof(BITMAPINFOHEADER) || header.biWidth != GRID || header.biHeight != GRID ||
         header.biPlanes != 1 || header.biBitCount != 24 || header.biCompression != BI_RGB)
     {
         return testing::AssertionFailure()
@@ -54,7 +54,7 @@ testing::AssertionResult IsTheTextureBitmap(const ClipboardContents& contents)
                << ", " << header.biPlanes << " planes, " << header.biBitCount << " bits, compression "
                << header.biCompression;
     }
-    if (contents.bitmap.size() < sizeof(BITMAPINFOHEADER) + 3u * kGrid * kGrid)
+    if (contents.bitmap.size() < sizeof(BITMAPINFOHEADER) + 3u * GRID * GRID)
     {
         return testing::AssertionFailure() << "only " << contents.bitmap.size() << " bytes";
     }
@@ -65,7 +65,7 @@ testing::AssertionResult IsTheTextureBitmap(const ClipboardContents& contents)
 // bottom row of the picture first), as 0x00RRGGBB.
 DWORD BitmapPixel(const std::vector<BYTE>& bitmap, int column, int row)
 {
-    const size_t rowBytes = (3 * kGrid + 3) & ~3;
+    const size_t rowBytes = (3 * GRID + 3) & ~3;
     const BYTE* pPixel = bitmap.data() + sizeof(BITMAPINFOHEADER) + row * rowBytes + 3 * column;
     return (static_cast<DWORD>(pPixel[2]) << 16) | (static_cast<DWORD>(pPixel[1]) << 8) | pPixel[0];
 }
@@ -78,16 +78,16 @@ DWORD BitmapPixel(const std::vector<BYTE>& bitmap, int column, int row)
 // coordinates.
 double GridPointX(int i)
 {
-    return kStartWidth / 2.0 + (i - kGrid / 2) / (kGrid / 2.0) * (kStartHeight / 2.0);
+    return START_WIDTH / 2.0 + (i - GRID / 2) / (GRID / 2.0) * (START_HEIGHT / 2.0);
 }
 double GridPointY(int r)
 {
-    return kStartHeight / 2.0 - (r - kGrid / 2) / (kGrid / 2.0) * (kStartHeight / 2.0);
+    return START_HEIGHT / 2.0 - (r - GRID / 2) / (GRID / 2.0) * (START_HEIGHT / 2.0);
 }
 
 bool UnderTheOverlay(int x, int y)
 {
-    return y < kOverlayBottom && x < kFlatLandReminder.right;
+    return y < OVERLAY_BOTTOM && x < FLAT_LAND_REMINDER.right;
 }
 
 int ChannelDistance(DWORD dwFirst, DWORD dwSecond)
@@ -115,9 +115,9 @@ int ChannelDistance(DWORD dwFirst, DWORD dwSecond)
 void ExpectBitmapShowsFlatLand(const std::vector<BYTE>& bitmap, const CScreenImage& flat)
 {
     int nExact = 0, nExactWrong = 0, nBlended = 0, nBlendedWrong = 0, nWorst = 0;
-    for (int r = 1; r < kGrid; ++r)
+    for (int r = 1; r < GRID; ++r)
     {
-        for (int i = 1; i < kGrid; ++i)
+        for (int i = 1; i < GRID; ++i)
         {
             const int x = static_cast<int>(GridPointX(i) + 0.5);
             const int y = static_cast<int>(GridPointY(r) + 0.5);
@@ -149,7 +149,7 @@ void ExpectBitmapShowsFlatLand(const std::vector<BYTE>& bitmap, const CScreenIma
                 {
                     for (int di = -1; di <= 1; ++di)
                     {
-                        const int rr = std::min(r + dr, kGrid - 1), ii = std::min(i + di, kGrid - 1);
+                        const int rr = std::min(r + dr, GRID - 1), ii = std::min(i + di, GRID - 1);
                         const int nValue = (BitmapPixel(bitmap, ii, rr) >> nShift) & 0xFF;
                         nLow = std::min(nLow, nValue);
                         nHigh = std::max(nHigh, nValue);
@@ -183,7 +183,7 @@ protected:
 
 TEST_F(TextureCopy, CtrlCAndTheMenuItemCopyWhatFlatLandShowsForStoneAndWood)
 {
-    ASSERT_TRUE(ShowFlatLand().Width() == kStartWidth);
+    ASSERT_TRUE(ShowFlatLand().Width() == START_WIDTH);
     {
         SCOPED_TRACE("Stone, Ctrl+C");
         const CScreenImage flat = shown;
@@ -197,7 +197,7 @@ TEST_F(TextureCopy, CtrlCAndTheMenuItemCopyWhatFlatLandShowsForStoneAndWood)
 
         SCOPED_TRACE("Stone, the menu item");
         ASSERT_TRUE(PutMarker(false));
-        program.PostCommand(kCommandCopy);
+        program.PostCommand(COMMAND_COPY);
         program.Sync();
         const ClipboardContents fromMenu = WaitForCopiedBitmap();
         ASSERT_TRUE(IsTheTextureBitmap(fromMenu));
@@ -206,8 +206,8 @@ TEST_F(TextureCopy, CtrlCAndTheMenuItemCopyWhatFlatLandShowsForStoneAndWood)
     {
         SCOPED_TRACE("Wood, Ctrl+C");
         const CScreenImage flat =
-            CommandAndWaitForChange(kCommandWood, GridInterior(kStartWidth, kStartHeight));
-        ASSERT_GE(FractionOfPixels(flat, GridInterior(kStartWidth, kStartHeight), IsWoodColour), 0.98);
+            CommandAndWaitForChange(COMMAND_WOOD, GridInterior(START_WIDTH, START_HEIGHT));
+        ASSERT_GE(FractionOfPixels(flat, GridInterior(START_WIDTH, START_HEIGHT), IsWoodColour), 0.98);
         ASSERT_TRUE(PutMarker(false));
         ASSERT_TRUE(program.PressChord(VK_CONTROL, 'C'));
         const ClipboardContents contents = WaitForCopiedBitmap();
@@ -218,10 +218,10 @@ TEST_F(TextureCopy, CtrlCAndTheMenuItemCopyWhatFlatLandShowsForStoneAndWood)
 
 TEST_F(TextureCopy, AClipboardHeldOpenGetsNothingAndTheProgramRunsOn)
 {
-    const RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
+    const RECT rcCentre = PictureCentre(START_WIDTH, START_HEIGHT);
     ASSERT_TRUE(PutMarker(true));
     const CScreenImage before = shown;
-    program.PostCommand(kCommandCopy);
+    program.PostCommand(COMMAND_COPY);
     // The program takes posted messages in order, so once the key posted
     // after the command shows its picture the command has been handled; a
     // sent message proves no such thing, as it overtakes posted ones.
@@ -232,10 +232,10 @@ TEST_F(TextureCopy, AClipboardHeldOpenGetsNothingAndTheProgramRunsOn)
     ASSERT_TRUE(program.IsRunning());
     const ClipboardContents held = ReadClipboard(NULL);
     EXPECT_FALSE(held.bHasBitmap);
-    EXPECT_EQ(kMarker, held.text) << "the clipboard as the test left it";
+    EXPECT_EQ(MARKER, held.text) << "the clipboard as the test left it";
 
     // Released, the clipboard takes the next copy.
-    program.PostCommand(kCommandCopy);
+    program.PostCommand(COMMAND_COPY);
     program.Sync();
     EXPECT_TRUE(IsTheTextureBitmap(WaitForCopiedBitmap()));
 }

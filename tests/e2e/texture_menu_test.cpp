@@ -23,14 +23,14 @@ double MeanBrightness(const CScreenImage& image, const RECT& rc)
 
 TEST_F(TextureMenu, EachLookHasItsColoursAndStoneBringsBackTheFirstPicture)
 {
-    RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
+    RECT rcCentre = PictureCentre(START_WIDTH, START_HEIGHT);
     CScreenImage stone = shown;
     ASSERT_GE(FractionOfPixels(stone, rcCentre, IsGrey), 0.99) << "Stone is the starting look";
     double fStoneBrightness = MeanBrightness(stone, rcCentre);
 
     {
         SCOPED_TRACE("Clouds");
-        CScreenImage clouds = CommandAndWaitForChange(kCommandClouds, rcCentre);
+        CScreenImage clouds = CommandAndWaitForChange(COMMAND_CLOUDS, rcCentre);
         ASSERT_FALSE(SameInRect(stone, clouds, rcCentre));
         EXPECT_GE(FractionOfPixels(clouds, rcCentre, IsGrey), 0.99) << "grey by the noise's magnitude";
         // Stone is mid grey where the noise is 0, Clouds black there.
@@ -38,19 +38,19 @@ TEST_F(TextureMenu, EachLookHasItsColoursAndStoneBringsBackTheFirstPicture)
     }
     {
         SCOPED_TRACE("Marble");
-        CScreenImage marble = CommandAndWaitForChange(kCommandMarble, rcCentre);
+        CScreenImage marble = CommandAndWaitForChange(COMMAND_MARBLE, rcCentre);
         EXPECT_GE(FractionOfPixels(marble, rcCentre, IsMarbleColour), 0.98)
             << "teal: green equals blue, less red";
     }
     {
         SCOPED_TRACE("Wood");
-        CScreenImage wood = CommandAndWaitForChange(kCommandWood, rcCentre);
+        CScreenImage wood = CommandAndWaitForChange(COMMAND_WOOD, rcCentre);
         EXPECT_GE(FractionOfPixels(wood, rcCentre, IsWoodColour), 0.98)
             << "brown: no blue, more red than green";
     }
     {
         SCOPED_TRACE("Stone again");
-        program.PostCommand(kCommandStone);
+        program.PostCommand(COMMAND_STONE);
         shown = program.WaitForSame(stone, BelowStatistics(stone));
         EXPECT_TRUE(SameInRect(stone, shown, BelowStatistics(stone)));
     }
@@ -59,22 +59,22 @@ TEST_F(TextureMenu, EachLookHasItsColoursAndStoneBringsBackTheFirstPicture)
 TEST_F(TextureMenu, ChoosingALookResetsTheScaleTheCheckedOneIncluded)
 {
     CScreenImage stone = shown;
-    RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
+    RECT rcCentre = PictureCentre(START_WIDTH, START_HEIGHT);
     PressAndWaitForChange('D', rcCentre);
     PressAndWaitForChange('D', rcCentre);
     ASSERT_FALSE(SameInRect(stone, shown, rcCentre)) << "two steps up of the scale change the picture";
 
     // Stone is the checked item: choosing it again sets the scale back to 1.
-    program.PostCommand(kCommandStone);
+    program.PostCommand(COMMAND_STONE);
     shown = program.WaitForSame(stone, BelowStatistics(stone));
     EXPECT_TRUE(SameInRect(stone, shown, BelowStatistics(stone)));
 
     // Marble at its own scale 0.5: one step up shows 0.531250, and choosing
     // Marble again returns to 0.5.
-    CScreenImage marble = CommandAndWaitForChange(kCommandMarble, rcCentre);
+    CScreenImage marble = CommandAndWaitForChange(COMMAND_MARBLE, rcCentre);
     CScreenImage marbleUp = PressAndWaitForChange('D', rcCentre);
-    EXPECT_FALSE(SameInRect(marble, marbleUp, kPositionLine)) << "the scale in the position line changes";
-    program.PostCommand(kCommandMarble);
+    EXPECT_FALSE(SameInRect(marble, marbleUp, POSITION_LINE)) << "the scale in the position line changes";
+    program.PostCommand(COMMAND_MARBLE);
     shown = program.WaitForSame(marble, BelowStatistics(marble));
     EXPECT_TRUE(SameInRect(marble, shown, BelowStatistics(marble)));
 }

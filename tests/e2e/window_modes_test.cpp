@@ -11,9 +11,9 @@ namespace
 
 using namespace e2e;
 
-const DWORD kModeTimeoutMs = 15000;
-const DWORD kWindowedStyle = 0x90CE0000;
-const DWORD kFullscreenStyle = 0x90080000;
+const DWORD MODE_TIMEOUT_MS = 15000;
+const DWORD WINDOWED_STYLE = 0x90CE0000;
+const DWORD FULLSCREEN_STYLE = 0x90080000;
 
 DWORD StyleOf(HWND hWnd)
 {
@@ -23,7 +23,7 @@ DWORD StyleOf(HWND hWnd)
 bool WaitForStyle(HWND hWnd, DWORD dwStyle)
 {
     DWORD dwStart = GetTickCount();
-    while (StyleOf(hWnd) != dwStyle && GetTickCount() - dwStart < kModeTimeoutMs)
+    while (StyleOf(hWnd) != dwStyle && GetTickCount() - dwStart < MODE_TIMEOUT_MS)
     {
         Sleep(20);
     }
@@ -36,19 +36,19 @@ bool WaitForStyle(HWND hWnd, DWORD dwStyle)
 // there) is over by then.
 void WaitUntilTheMainThreadRests(const CProgramUnderTest& program)
 {
-    const DWORD kRestMs = 200;
+    const DWORD REST_MS = 200;
     const DWORD dwStart = GetTickCount();
     double fBefore = program.MainThreadCpuSeconds();
     do
     {
-        Sleep(kRestMs);
+        Sleep(REST_MS);
         const double fNow = program.MainThreadCpuSeconds();
         if (fNow == fBefore)
         {
             return;
         }
         fBefore = fNow;
-    } while (GetTickCount() - dwStart < kModeTimeoutMs);
+    } while (GetTickCount() - dwStart < MODE_TIMEOUT_MS);
 }
 
 class WindowModes : public SceneTest
@@ -71,7 +71,7 @@ protected:
             return false;
         }
         RECT rcSquare = GridSquare(nWidth, nHeight);
-        RECT rcLeft = MakeRect(0, kOverlayBottom, rcSquare.left - 3, nHeight);
+        RECT rcLeft = MakeRect(0, OVERLAY_BOTTOM, rcSquare.left - 3, nHeight);
         RECT rcRight = MakeRect(rcSquare.right + 3, 0, nWidth, nHeight);
         return FractionOfPixels(image, GridInterior(nWidth, nHeight), IsNotBlack) >= 0.99 &&
                FractionOfPixels(image, rcLeft, IsBlack) == 1.0 &&
@@ -87,11 +87,11 @@ TEST_F(WindowModes, AltEnterGoesFullScreenAndBackToTheSameWindowRectangle)
     GetWindowRect(hWnd, &rcWindowed);
 
     ASSERT_TRUE(program.PressChord(VK_MENU, VK_RETURN));
-    ASSERT_TRUE(WaitForStyle(hWnd, kFullscreenStyle))
+    ASSERT_TRUE(WaitForStyle(hWnd, FULLSCREEN_STYLE))
         << "no caption and no frame: " << std::hex << StyleOf(hWnd);
     // The style changes first, the window's rectangle after it.
     const RECT rcScreen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    EXPECT_TRUE(WaitForWindowRect(hWnd, rcScreen, kModeTimeoutMs)) << "the window covers the screen";
+    EXPECT_TRUE(WaitForWindowRect(hWnd, rcScreen, MODE_TIMEOUT_MS)) << "the window covers the screen";
     CScreenImage fullscreen = program.WaitForPicture([](const CScreenImage& image) {
         return FractionOfPixels(image, PictureCentre(image.Width(), image.Height()), IsNotBlack) >= 0.98;
     });
@@ -101,13 +101,13 @@ TEST_F(WindowModes, AltEnterGoesFullScreenAndBackToTheSameWindowRectangle)
         << "the scene is drawn in full screen";
 
     ASSERT_TRUE(program.PressChord(VK_MENU, VK_RETURN));
-    ASSERT_TRUE(WaitForStyle(hWnd, kWindowedStyle)) << std::hex << StyleOf(hWnd);
-    EXPECT_TRUE(WaitForWindowRect(hWnd, rcWindowed, kModeTimeoutMs))
+    ASSERT_TRUE(WaitForStyle(hWnd, WINDOWED_STYLE)) << std::hex << StyleOf(hWnd);
+    EXPECT_TRUE(WaitForWindowRect(hWnd, rcWindowed, MODE_TIMEOUT_MS))
         << "back in the window's earlier rectangle";
     RECT rcClient;
     GetClientRect(hWnd, &rcClient);
-    EXPECT_EQ(kStartWidth, rcClient.right);
-    EXPECT_EQ(kStartHeight, rcClient.bottom);
+    EXPECT_EQ(START_WIDTH, rcClient.right);
+    EXPECT_EQ(START_HEIGHT, rcClient.bottom);
     shown = program.WaitForSame(start, BelowStatistics(start));
     EXPECT_TRUE(SameInRect(start, shown, BelowStatistics(start))) << "the same picture as before";
 }
@@ -119,31 +119,31 @@ TEST_F(WindowModes, TheAltOfAltEnterOpensNoMenuAndAloneItStillDoes)
 {
     HWND hWnd = program.Window();
     ASSERT_TRUE(program.TypeOnTheKeyboard(VK_MENU, VK_RETURN));
-    ASSERT_TRUE(WaitForStyle(hWnd, kFullscreenStyle)) << std::hex << StyleOf(hWnd);
+    ASSERT_TRUE(WaitForStyle(hWnd, FULLSCREEN_STYLE)) << std::hex << StyleOf(hWnd);
     ASSERT_TRUE(program.Sync());
     ASSERT_TRUE(program.TypeOnTheKeyboard(VK_MENU, VK_RETURN));
-    ASSERT_TRUE(WaitForStyle(hWnd, kWindowedStyle)) << std::hex << StyleOf(hWnd);
+    ASSERT_TRUE(WaitForStyle(hWnd, WINDOWED_STYLE)) << std::hex << StyleOf(hWnd);
     ASSERT_TRUE(program.Sync());
 
     // F on the keyboard: flat land, not the File menu by its mnemonic.
     ASSERT_TRUE(program.TypeOnTheKeyboard(0, 'F'));
     shown = program.WaitForPicture(
-        [](const CScreenImage& image) { return ShowsTheSquareFor(image, kStartWidth, kStartHeight); });
-    EXPECT_TRUE(ShowsTheSquareFor(shown, kStartWidth, kStartHeight)) << "F shows flat land";
+        [](const CScreenImage& image) { return ShowsTheSquareFor(image, START_WIDTH, START_HEIGHT); });
+    EXPECT_TRUE(ShowsTheSquareFor(shown, START_WIDTH, START_HEIGHT)) << "F shows flat land";
     EXPECT_FALSE(program.InMenuMode()) << "no menu is open";
-    EXPECT_EQ(nullptr, program.FindOwnWindow(kPopupMenuClass, NULL)) << "no menu is open";
+    EXPECT_EQ(nullptr, program.FindOwnWindow(POPUP_MENU_CLASS, NULL)) << "no menu is open";
 
     // Alt alone still opens the menu, and Esc closes it again.
     ASSERT_TRUE(program.TypeOnTheKeyboard(0, VK_MENU));
-    EXPECT_TRUE(program.WaitForMenuMode(true, kModeTimeoutMs)) << "Alt alone opens the menu";
+    EXPECT_TRUE(program.WaitForMenuMode(true, MODE_TIMEOUT_MS)) << "Alt alone opens the menu";
     ASSERT_TRUE(program.TypeOnTheKeyboard(0, VK_ESCAPE));
-    EXPECT_TRUE(program.WaitForMenuMode(false, kModeTimeoutMs));
+    EXPECT_TRUE(program.WaitForMenuMode(false, MODE_TIMEOUT_MS));
 }
 
 TEST_F(WindowModes, ResizingResetsToTheNewSizeAndTheGridFillsItsHeight)
 {
     PressAndWaitForChange('F', BelowStatistics(shown));
-    ASSERT_TRUE(ShowsTheSquareFor(shown, kStartWidth, kStartHeight));
+    ASSERT_TRUE(ShowsTheSquareFor(shown, START_WIDTH, START_HEIGHT));
 
     // A wider window than the start's: without a reset the 800 x 600 picture
     // would be stretched into it and the grid would no longer be square.
@@ -173,25 +173,25 @@ TEST_F(WindowModes, MovingTheWindowDoesNotReset)
     CScreenImage stopped = SettledPicture();
     RECT rcBefore;
     GetWindowRect(program.Window(), &rcBefore);
-    DragFrameTo(rcBefore.left + 40, rcBefore.top + 30, kStartWidth, kStartHeight, SWP_NOSIZE);
+    DragFrameTo(rcBefore.left + 40, rcBefore.top + 30, START_WIDTH, START_HEIGHT, SWP_NOSIZE);
     RECT rcAfter;
     GetWindowRect(program.Window(), &rcAfter);
     EXPECT_EQ(rcBefore.left + 40, rcAfter.left);
     CScreenImage moved = SettledPicture();
-    EXPECT_TRUE(SameInRect(stopped, moved, MakeRect(0, kOverlayBottom, kStartWidth, kStartHeight)))
+    EXPECT_TRUE(SameInRect(stopped, moved, MakeRect(0, OVERLAY_BOTTOM, START_WIDTH, START_HEIGHT)))
         << "the move did not reset the device";
 
     // A size change does reset, and the scene steps once: back at the
     // starting size the pending image shows.
-    DragFrameTo(0, 0, kStartWidth - 100, kStartHeight - 100, SWP_NOMOVE);
+    DragFrameTo(0, 0, START_WIDTH - 100, START_HEIGHT - 100, SWP_NOMOVE);
     CScreenImage resized = SettledPicture();
-    EXPECT_EQ(kStartWidth - 100, resized.Width());
-    DragFrameTo(0, 0, kStartWidth, kStartHeight, SWP_NOMOVE);
+    EXPECT_EQ(START_WIDTH - 100, resized.Width());
+    DragFrameTo(0, 0, START_WIDTH, START_HEIGHT, SWP_NOMOVE);
     // A frame drawn after the reset, not the smaller picture stretched into
     // the window before it.
     SettledPicture();
-    ASSERT_EQ(kStartWidth, shown.Width());
-    EXPECT_FALSE(SameInRect(stopped, shown, PictureCentre(kStartWidth, kStartHeight)))
+    ASSERT_EQ(START_WIDTH, shown.Width());
+    EXPECT_FALSE(SameInRect(stopped, shown, PictureCentre(START_WIDTH, START_HEIGHT)))
         << "a reset makes the stopped scene step once";
 }
 
@@ -221,11 +221,11 @@ TEST_F(WindowModes, MinimisingStopsRenderingAndRestoringResumesIt)
     ASSERT_FALSE(IsIconic(hWnd));
     // A frame's picture, not the restored window erased before the first one.
     SettledPicture();
-    EXPECT_FALSE(SameInRect(start, shown, PictureCentre(kStartWidth, kStartHeight))) << "rendering resumed";
+    EXPECT_FALSE(SameInRect(start, shown, PictureCentre(START_WIDTH, START_HEIGHT))) << "rendering resumed";
     RECT rcClient;
     GetClientRect(hWnd, &rcClient);
-    EXPECT_EQ(kStartWidth, rcClient.right);
-    EXPECT_EQ(kStartHeight, rcClient.bottom);
+    EXPECT_EQ(START_WIDTH, rcClient.right);
+    EXPECT_EQ(START_HEIGHT, rcClient.bottom);
 }
 
 // The statistics line's text from its right end, a column at a time, each
@@ -236,25 +236,25 @@ TEST_F(WindowModes, MinimisingStopsRenderingAndRestoringResumesIt)
 // second to second.
 std::vector<DWORD> StatisticsLineEnd(const CScreenImage& image)
 {
-    const int kColumns = 160;
+    const int COLUMNS = 160;
     auto column = [&](int x) {
         DWORD dwMask = 0;
-        for (int y = kStatisticsLine.top; y < kStatisticsLine.bottom && y < image.Height(); ++y)
+        for (int y = STATISTICS_LINE.top; y < STATISTICS_LINE.bottom && y < image.Height(); ++y)
         {
             if ((image.Pixel(x, y) & 0xFFFFFF) == 0xFFFF00)
             {
-                dwMask |= 1u << (y - kStatisticsLine.top);
+                dwMask |= 1u << (y - STATISTICS_LINE.top);
             }
         }
         return dwMask;
     };
-    int xLast = std::min<int>(image.Width(), kStatisticsLine.right) - 1;
+    int xLast = std::min<int>(image.Width(), STATISTICS_LINE.right) - 1;
     while (xLast >= 0 && column(xLast) == 0)
     {
         --xLast;
     }
     std::vector<DWORD> columns;
-    for (int x = xLast; x >= 0 && x > xLast - kColumns; --x)
+    for (int x = xLast; x >= 0 && x > xLast - COLUMNS; --x)
     {
         columns.push_back(column(x));
     }
@@ -284,7 +284,7 @@ protected:
     CScreenImage LineAfterItsNextRefresh()
     {
         CScreenImage image = SettledPicture();
-        for (int nLine = 0; nLine < kMostLines; ++nLine)
+        for (int nLine = 0; nLine < MOST_LINES; ++nLine)
         {
             const std::vector<DWORD> previousEnd = StatisticsLineEnd(image);
             image = SettledPicture();
@@ -296,7 +296,7 @@ protected:
         return image;
     }
 
-    static const int kMostLines = 5;
+    static const int MOST_LINES = 5;
 };
 
 // A resize that changes the width alone or the height alone still resets the
@@ -319,10 +319,10 @@ TEST_P(OneSideResize, TheStatisticsLineNamesTheNewSize)
     const CScreenImage resized = LineAfterItsNextRefresh();
 
     HWND hWnd = program.Window();
-    program.PostCommand(kCommandToggleFullScreen);
-    ASSERT_TRUE(WaitForStyle(hWnd, kFullscreenStyle)) << std::hex << StyleOf(hWnd);
-    program.PostCommand(kCommandToggleFullScreen);
-    ASSERT_TRUE(WaitForStyle(hWnd, kWindowedStyle)) << std::hex << StyleOf(hWnd);
+    program.PostCommand(COMMAND_TOGGLE_FULL_SCREEN);
+    ASSERT_TRUE(WaitForStyle(hWnd, FULLSCREEN_STYLE)) << std::hex << StyleOf(hWnd);
+    program.PostCommand(COMMAND_TOGGLE_FULL_SCREEN);
+    ASSERT_TRUE(WaitForStyle(hWnd, WINDOWED_STYLE)) << std::hex << StyleOf(hWnd);
     shown = LineAfterItsNextRefresh();
     const std::vector<DWORD> newSize = StatisticsLineEnd(shown);
     ASSERT_NE(oldSize, newSize) << "after the round trip the line names the new size";
@@ -332,8 +332,8 @@ TEST_P(OneSideResize, TheStatisticsLineNamesTheNewSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, OneSideResize,
-                         testing::Values(OneSideCase{"WidthAlone", kStartWidth - 100, kStartHeight},
-                                         OneSideCase{"HeightAlone", kStartWidth, kStartHeight - 100}),
+                         testing::Values(OneSideCase{"WidthAlone", START_WIDTH - 100, START_HEIGHT},
+                                         OneSideCase{"HeightAlone", START_WIDTH, START_HEIGHT - 100}),
                          [](const testing::TestParamInfo<OneSideCase>& info) {
                              return std::string(info.param.name);
                          });

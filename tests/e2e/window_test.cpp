@@ -10,7 +10,7 @@ using e2e::CProgramUnderTest;
 
 // WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
 // WS_MINIMIZEBOX: captioned and sizable, with a minimise box only.
-const DWORD kFrameworkWindowStyle = 0x90CE0000;
+const DWORD FRAMEWORK_WINDOW_STYLE = 0x90CE0000;
 
 TEST(MainWindow, ShowsTheCaptionedWindowWithAnExactClientAreaAndEndsWithCodeZero)
 {
@@ -30,7 +30,7 @@ TEST(MainWindow, ShowsTheCaptionedWindowWithAnExactClientAreaAndEndsWithCodeZero
 
     // The platform adds WS_CLIPSIBLINGS to every top-level window.
     DWORD dwStyle = static_cast<DWORD>(GetWindowLongA(hWnd, GWL_STYLE));
-    EXPECT_EQ(kFrameworkWindowStyle, dwStyle & ~static_cast<DWORD>(WS_CLIPSIBLINGS)) << std::hex << dwStyle;
+    EXPECT_EQ(FRAMEWORK_WINDOW_STYLE, dwStyle & ~static_cast<DWORD>(WS_CLIPSIBLINGS)) << std::hex << dwStyle;
     EXPECT_NE(nullptr, GetMenu(hWnd)) << "the window has its menu bar";
 
     DWORD dwExitCode = 0xDEAD;

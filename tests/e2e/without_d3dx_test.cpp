@@ -23,7 +23,7 @@ using namespace e2e;
 // Libraries of every Windows from 7 on; the program may import nothing else.
 // The imaging component (WIC, windowscodecs and ole32) writes the PNG files,
 // comdlg32 gives the Save As and Open boxes and shell32 the dropped files.
-const char* const kSystemLibraries[] = {"d3d9.dll",     "user32.dll",  "gdi32.dll",        "kernel32.dll",
+const char* const SYSTEM_LIBRARIES[] = {"d3d9.dll",     "user32.dll",  "gdi32.dll",        "kernel32.dll",
                                         "comctl32.dll", "winmm.dll",   "msvcrt.dll",       "comdlg32.dll",
                                         "ole32.dll",    "shell32.dll", "windowscodecs.dll"};
 
@@ -200,7 +200,7 @@ TEST(ProgramFile, ImportsOnlySystemLibrariesAndNamesNoD3DXLibrary)
     ASSERT_TRUE(CImportTable(bytes).Read(&imports, &delayImports)) << "not a 64-bit PE file";
     EXPECT_TRUE(delayImports.empty()) << "delay-loads " << testing::PrintToString(delayImports);
     std::set<std::string> system;
-    for (const char* strLibrary : kSystemLibraries)
+    for (const char* strLibrary : SYSTEM_LIBRARIES)
     {
         system.insert(strLibrary);
     }
@@ -242,11 +242,11 @@ TEST_F(WithoutD3DX, ShowsTheFirstPictureAndEveryLookAndEndsWithCodeZeroOnEscape)
         EXPECT_FALSE(IsD3DXName(strModule)) << "the program loaded " << strModule;
     }
 
-    const RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
+    const RECT rcCentre = PictureCentre(START_WIDTH, START_HEIGHT);
     const CScreenImage stone = shown;
     ASSERT_GE(FractionOfPixels(stone, rcCentre, IsNotBlack), 0.98) << "the height field covers the middle";
     ASSERT_GE(FractionOfPixels(stone, rcCentre, IsGrey), 0.99) << "Stone is the starting look";
-    EXPECT_GT(CountPixels(stone, kStatisticsLine, IsOverlayYellow), 0) << "the overlay is drawn";
+    EXPECT_GT(CountPixels(stone, STATISTICS_LINE, IsOverlayYellow), 0) << "the overlay is drawn";
 
     struct Look
     {
@@ -255,9 +255,9 @@ TEST_F(WithoutD3DX, ShowsTheFirstPictureAndEveryLookAndEndsWithCodeZeroOnEscape)
         bool (*isColour)(DWORD);
     };
     const Look looks[] = {
-        {"Clouds", kCommandClouds, IsGrey},
-        {"Marble", kCommandMarble, IsMarbleColour},
-        {"Wood", kCommandWood, IsWoodColour},
+        {"Clouds", COMMAND_CLOUDS, IsGrey},
+        {"Marble", COMMAND_MARBLE, IsMarbleColour},
+        {"Wood", COMMAND_WOOD, IsWoodColour},
     };
     for (const Look& look : looks)
     {
@@ -266,13 +266,13 @@ TEST_F(WithoutD3DX, ShowsTheFirstPictureAndEveryLookAndEndsWithCodeZeroOnEscape)
         EXPECT_FALSE(SameInRect(stone, picture, rcCentre));
         EXPECT_GE(FractionOfPixels(picture, rcCentre, look.isColour), 0.98);
     }
-    program.PostCommand(kCommandStone);
+    program.PostCommand(COMMAND_STONE);
     shown = program.WaitForSame(stone, BelowStatistics(stone));
     EXPECT_TRUE(SameInRect(stone, shown, BelowStatistics(stone))) << "Stone brings the first picture back";
 
     program.PostKey(VK_ESCAPE);
     DWORD dwExitCode = 0xDEAD;
-    ASSERT_TRUE(program.WaitForExit(kExitTimeoutMs, &dwExitCode)) << "the program did not end on Escape";
+    ASSERT_TRUE(program.WaitForExit(EXIT_TIMEOUT_MS, &dwExitCode)) << "the program did not end on Escape";
     EXPECT_EQ(0u, dwExitCode);
     // Ended as it should; nothing for the fixture to close.
     program.End();

@@ -16,8 +16,8 @@ namespace
 
 // Enough to tell what went wrong; a call rejected on every frame would
 // otherwise fill the report.
-const size_t kListedRejections = 64;
-const size_t kRecordLength = 256;
+const size_t LISTED_REJECTIONS = 64;
+const size_t RECORD_LENGTH = 256;
 
 ProxyFaults g_faults = {};
 CRITICAL_SECTION g_lock;
@@ -76,7 +76,7 @@ HANDLE OpenFaultEvent(const char* strVariable)
 void AppendLine(std::string* pText, const char* strFormat, ...) __attribute__((format(printf, 2, 3)));
 void AppendLine(std::string* pText, const char* strFormat, ...)
 {
-    char strLine[kRecordLength * 2] = "";
+    char strLine[RECORD_LENGTH * 2] = "";
     va_list args;
     va_start(args, strFormat);
     vsnprintf(strLine, sizeof(strLine), strFormat, args);
@@ -97,7 +97,7 @@ void ReadProxyFaults()
     ProxyFaults faults = {};
     faults.hrHalCreate = S_OK;
     faults.loseAfterPresents = -1;
-    faults.lostFrames = kDefaultLostFrames;
+    faults.lostFrames = DEFAULT_LOST_FRAMES;
 
     std::string strValue = Variable("TESSALY_PROXY_FAIL_HAL_CREATE");
     if (!strValue.empty())
@@ -189,7 +189,7 @@ void RegisterDevice(CProxyDevice9* pDevice)
 
 void RecordRefusedDevice(D3DDEVTYPE deviceType, HRESULT hr)
 {
-    char strRecord[kRecordLength] = "";
+    char strRecord[RECORD_LENGTH] = "";
     snprintf(strRecord, sizeof(strRecord), "%s 0x%08lx", DeviceTypeName(deviceType),
              static_cast<unsigned long>(hr));
     CLock lock;
@@ -198,14 +198,14 @@ void RecordRefusedDevice(D3DDEVTYPE deviceType, HRESULT hr)
 
 void RecordRejectedCall(const char* strFormat, ...)
 {
-    char strRecord[kRecordLength] = "";
+    char strRecord[RECORD_LENGTH] = "";
     va_list args;
     va_start(args, strFormat);
     vsnprintf(strRecord, sizeof(strRecord), strFormat, args);
     va_end(args);
     OutputDebugStringA(strRecord);
     CLock lock;
-    if (g_rejected.size() < kListedRejections)
+    if (g_rejected.size() < LISTED_REJECTIONS)
     {
         g_rejected.push_back(strRecord);
     }

@@ -88,7 +88,7 @@ struct ProxyFaults
     char strReportPath[MAX_PATH];
 };
 
-const LONG kDefaultLostFrames = 5;
+const LONG DEFAULT_LOST_FRAMES = 5;
 
 void ReadProxyFaults();
 const ProxyFaults& Faults();

@@ -27,20 +27,20 @@ namespace
 
 using namespace e2e;
 
-const int kMultiSampleList = 1005;
+const int MULTI_SAMPLE_LIST = 1005;
 // Where the last picture of a failed picture check is kept, in the build folder.
 #define UNCHANGED_PICTURE "soak_unchanged_picture.bmp"
-const DWORD kAnswerTimeoutMs = 5000;
-const DWORD kDialogTimeoutMs = 15000;
+const DWORD ANSWER_TIMEOUT_MS = 5000;
+const DWORD DIALOG_TIMEOUT_MS = 15000;
 // The warm-up, over which the driver's caches fill, is the first 90 s (half
 // of a shorter run), and at least two rounds. After it, the memory is taken
 // as the lowest of three round ends, so that what the driver frees late does
 // not count as growth: once right after the warm-up and once over the last
 // three rounds.
-const DWORD kWarmUpSeconds = 90;
-const int kMinimumWarmUpRounds = 2;
-const size_t kSamplesPerFloor = 3;
-const double kAllowedGrowthMb = 4.0;
+const DWORD WARM_UP_SECONDS = 90;
+const int MINIMUM_WARM_UP_ROUNDS = 2;
+const size_t SAMPLES_PER_FLOOR = 3;
+const double ALLOWED_GROWTH_MB = 4.0;
 // The growth is judged on the program's committed private memory, the
 // figure a leak grows: what the program and the system libraries it loads
 // have allocated. Its resident size is shown beside it but not judged: under
@@ -49,14 +49,14 @@ const double kAllowedGrowthMb = 4.0;
 // Windows call sees), which grow and shrink by tens of MB at no fixed time.
 // Rounds through the program's queue that make sure the messages posted
 // before have been handled, each to be answered within the time.
-const int kAnswerRounds = 3;
+const int ANSWER_ROUNDS = 3;
 // Each key of the burst comes this many times, the first press and then the
 // auto-repeats; an even count leaves every toggle as it was.
-const int kPressesPerKey = 4;
+const int PRESSES_PER_KEY = 4;
 
 // The scene's keys, in pairs that undo each other, so that a burst leaves
 // the scene as it found it.
-const UINT kSceneKeys[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', 'W',   'S',     'V',     'N',
+const UINT SCENE_KEYS[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', 'W',   'S',     'V',     'N',
                            'M', 'F', 'R', 'D', 'C', 'A', 'Z', 'Y', 'H', VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT};
 
 struct ClientSize
@@ -65,11 +65,11 @@ struct ClientSize
     int height;
 };
 
-const ClientSize kSmallestAsked = {1, 1};
-const ClientSize kLargestAsked = {1600, 1200};
-const ClientSize kSizes[] = {
-    kSmallestAsked, {2, 2},      {16, 16},     {100, 75},     {320, 240},
-    {640, 480},     {1024, 768}, {1280, 1024}, kLargestAsked, {kStartWidth, kStartHeight}};
+const ClientSize SMALLEST_ASKED = {1, 1};
+const ClientSize LARGEST_ASKED = {1600, 1200};
+const ClientSize SIZES[] = {
+    SMALLEST_ASKED, {2, 2},      {16, 16},     {100, 75},     {320, 240},
+    {640, 480},     {1024, 768}, {1280, 1024}, LARGEST_ASKED, {START_WIDTH, START_HEIGHT}};
 
 struct Counts
 {
@@ -152,18 +152,18 @@ bool CSoak::StillWell(const char* strAfter)
         snprintf(strWhat, sizeof(strWhat), "the program ended (crashed) after %s", strAfter);
         return Fail(strWhat);
     }
-    for (int i = 0; i < kAnswerRounds; ++i)
+    for (int i = 0; i < ANSWER_ROUNDS; ++i)
     {
         DWORD_PTR dwResult = 0;
-        if (!SendMessageTimeoutA(program.Window(), WM_NULL, 0, 0, SMTO_NORMAL, kAnswerTimeoutMs, &dwResult))
+        if (!SendMessageTimeoutA(program.Window(), WM_NULL, 0, 0, SMTO_NORMAL, ANSWER_TIMEOUT_MS, &dwResult))
         {
             bAlwaysAnswered = false;
             snprintf(strWhat, sizeof(strWhat), "the window did not answer within %lu s after %s",
-                     static_cast<unsigned long>(kAnswerTimeoutMs / 1000), strAfter);
+                     static_cast<unsigned long>(ANSWER_TIMEOUT_MS / 1000), strAfter);
             return Fail(strWhat);
         }
     }
-    if (program.FindOwnWindow(kDialogClass, NULL))
+    if (program.FindOwnWindow(DIALOG_CLASS, NULL))
     {
         snprintf(strWhat, sizeof(strWhat), "a box after %s:", strAfter);
         return Fail(strWhat);
@@ -204,26 +204,26 @@ bool PrintGrowth(const char* strName, double fStartMb, double fEndMb, const std:
                  int nWarmUpRounds, const char* strVerdict)
 {
     printf("  %s: start %.1f MB", strName, fStartMb);
-    if (afterWarmUp.size() < 2 * kSamplesPerFloor)
+    if (afterWarmUp.size() < 2 * SAMPLES_PER_FLOOR)
     {
         printf(", end %.1f MB (too few rounds after the warm-up to judge its growth)\n", fEndMb);
         return true;
     }
-    const double fWarmMb = *std::min_element(afterWarmUp.begin(), afterWarmUp.begin() + kSamplesPerFloor);
-    const double fLastMb = *std::min_element(afterWarmUp.end() - kSamplesPerFloor, afterWarmUp.end());
+    const double fWarmMb = *std::min_element(afterWarmUp.begin(), afterWarmUp.begin() + SAMPLES_PER_FLOOR);
+    const double fLastMb = *std::min_element(afterWarmUp.end() - SAMPLES_PER_FLOOR, afterWarmUp.end());
     const double fGrowth = fLastMb - fWarmMb;
     printf(", after warm-up (%d rounds) %.1f MB, last rounds %.1f MB, end %.1f MB; growth after warm-up "
            "%+.1f MB (%s)\n",
            nWarmUpRounds, fWarmMb, fLastMb, fEndMb, fGrowth, strVerdict);
-    return fGrowth <= kAllowedGrowthMb;
+    return fGrowth <= ALLOWED_GROWTH_MB;
 }
 
 bool CSoak::KeyBurst()
 {
     HWND hWnd = program.Window();
-    for (UINT vk : kSceneKeys)
+    for (UINT vk : SCENE_KEYS)
     {
-        for (int i = 0; i < kPressesPerKey; ++i)
+        for (int i = 0; i < PRESSES_PER_KEY; ++i)
         {
             PostMessageA(hWnd, WM_KEYDOWN, vk, KeyParam(vk, i > 0, false));
             counts.keys++;
@@ -243,7 +243,7 @@ bool CSoak::PictureChangesAfterAKey()
     // ahead of it, so the check begins with a frame drawn after the burst.
     // Two keys are checked at once besides: a burst undoes each key before
     // the next, so the picture they lead to is never one of its frames.
-    RECT rcCentre = PictureCentre(kStartWidth, kStartHeight);
+    RECT rcCentre = PictureCentre(START_WIDTH, START_HEIGHT);
     WaitForALaterFrame(program);
     CScreenImage before = program.WaitForStable(rcCentre);
     program.PostKey('D');
@@ -272,7 +272,7 @@ bool CSoak::PictureChangesAfterAKey()
 
 bool CSoak::Looks()
 {
-    for (UINT uCommand : {kCommandClouds, kCommandMarble, kCommandWood, kCommandStone})
+    for (UINT uCommand : {COMMAND_CLOUDS, COMMAND_MARBLE, COMMAND_WOOD, COMMAND_STONE})
     {
         program.PostCommand(uCommand);
         counts.looks++;
@@ -284,7 +284,7 @@ bool CSoak::Looks()
 bool CSoak::Sizes()
 {
     HWND hWnd = program.Window();
-    for (const ClientSize& size : kSizes)
+    for (const ClientSize& size : SIZES)
     {
         program.DragFrameTo(0, 0, size.width, size.height, SWP_NOMOVE);
         counts.sizes++;
@@ -310,8 +310,8 @@ bool CSoak::Sizes()
 
 bool CSoak::FullscreenTrip()
 {
-    program.PostCommand(kCommandToggleFullScreen);
-    program.PostCommand(kCommandToggleFullScreen);
+    program.PostCommand(COMMAND_TOGGLE_FULL_SCREEN);
+    program.PostCommand(COMMAND_TOGGLE_FULL_SCREEN);
     counts.fullscreenTrips++;
     return StillWell("Alt+Enter twice");
 }
@@ -331,25 +331,25 @@ bool CSoak::MinimiseAndRestore()
 bool CSoak::ChooseMultiSample(bool bLast, bool* pbChanged)
 {
     *pbChanged = false;
-    program.PostCommand(kCommandChangeDevice);
-    HWND hDialog = program.WaitForOwnWindow(kDialogClass, "Select Device", kDialogTimeoutMs);
+    program.PostCommand(COMMAND_CHANGE_DEVICE);
+    HWND hDialog = program.WaitForOwnWindow(DIALOG_CLASS, "Select Device", DIALOG_TIMEOUT_MS);
     if (!hDialog)
     {
         const std::string strWhat = "F2 showed no \"Select Device\" dialog;" + program.DescribeWindows();
         return Fail(strWhat.c_str());
     }
-    HWND hList = GetDlgItem(hDialog, kMultiSampleList);
+    HWND hList = GetDlgItem(hDialog, MULTI_SAMPLE_LIST);
     int nTypes = static_cast<int>(ComboEntries(hList).size());
     int nButton = IDCANCEL;
     if (nTypes > 1)
     {
         SendWithTimeout(hList, CB_SETCURSEL, bLast ? nTypes - 1 : 0, 0);
-        SendWithTimeout(hDialog, WM_COMMAND, MAKEWPARAM(kMultiSampleList, CBN_SELENDOK),
+        SendWithTimeout(hDialog, WM_COMMAND, MAKEWPARAM(MULTI_SAMPLE_LIST, CBN_SELENDOK),
                         reinterpret_cast<LPARAM>(hList));
         nButton = IDOK;
         *pbChanged = true;
     }
-    if (!PressButtonAndWaitUntilGone(hDialog, nButton, kDialogTimeoutMs))
+    if (!PressButtonAndWaitUntilGone(hDialog, nButton, DIALOG_TIMEOUT_MS))
     {
         return Fail("the \"Select Device\" dialog did not close");
     }
@@ -407,8 +407,8 @@ int CSoak::Run()
         const double fNowMb = ResidentMb();
         const double fNowCommittedMb = CommittedMb();
         const DWORD dwElapsed = GetTickCount() - dwStart;
-        if (nWarmUpRounds == 0 && nRound >= kMinimumWarmUpRounds &&
-            dwElapsed >= std::min(kWarmUpSeconds, seconds / 2) * 1000)
+        if (nWarmUpRounds == 0 && nRound >= MINIMUM_WARM_UP_ROUNDS &&
+            dwElapsed >= std::min(WARM_UP_SECONDS, seconds / 2) * 1000)
         {
             nWarmUpRounds = nRound;
         }
@@ -444,19 +444,19 @@ int CSoak::Run()
     printf("\nsoak summary after %d rounds in %lu s\n", nRound,
            static_cast<unsigned long>((GetTickCount() - dwStart) / 1000));
     printf("  key presses %ld (%d keys, %d presses each, auto-repeats included)\n", counts.keys,
-           static_cast<int>(sizeof(kSceneKeys) / sizeof(kSceneKeys[0])), kPressesPerKey);
+           static_cast<int>(sizeof(SCENE_KEYS) / sizeof(SCENE_KEYS[0])), PRESSES_PER_KEY);
     printf("  Texture looks %ld, window sizes %ld, Alt+Enter round trips %ld, minimise/restore %ld, "
            "device changes %ld\n",
            counts.looks, counts.sizes, counts.fullscreenTrips, counts.minimises, counts.deviceChanges);
-    printf("  client sizes asked for: %dx%d to %dx%d; reached: %dx%d to %dx%d\n", kSmallestAsked.width,
-           kSmallestAsked.height, kLargestAsked.width, kLargestAsked.height, smallest.width, smallest.height,
+    printf("  client sizes asked for: %dx%d to %dx%d; reached: %dx%d to %dx%d\n", SMALLEST_ASKED.width,
+           SMALLEST_ASKED.height, LARGEST_ASKED.width, LARGEST_ASKED.height, smallest.width, smallest.height,
            largest.width, largest.height);
     printf("  picture changed after the checked keys: %s (%ld checks)\n",
            bPictureAlwaysChanged ? "every time" : "NO", counts.pictureChecks);
-    printf("  window answered within %lu s: %s\n", static_cast<unsigned long>(kAnswerTimeoutMs / 1000),
+    printf("  window answered within %lu s: %s\n", static_cast<unsigned long>(ANSWER_TIMEOUT_MS / 1000),
            bAlwaysAnswered ? "every time" : "NO");
     char strAllowed[32] = "";
-    snprintf(strAllowed, sizeof(strAllowed), "allowed %+.0f", kAllowedGrowthMb);
+    snprintf(strAllowed, sizeof(strAllowed), "allowed %+.0f", ALLOWED_GROWTH_MB);
     const bool bMemoryWell = PrintGrowth("committed memory", fStartCommittedMb, fEndCommittedMb,
                                          committedAfterWarmUp, nWarmUpRounds, strAllowed);
     PrintGrowth("resident memory", fStartMb, fEndMb, afterWarmUp, nWarmUpRounds, "not judged");

@@ -87,7 +87,7 @@ DWORD PutClipboardText(const char* strText, bool bKeepOpen)
 
 ClipboardContents WaitForClipboardBitmap(DWORD dwSequenceBefore, DWORD dwTimeoutMs)
 {
-    const DWORD kPollMs = 20;
+    const DWORD POLL_MS = 20;
     ClipboardContents contents;
     const DWORD dwStart = GetTickCount();
     do
@@ -100,7 +100,7 @@ ClipboardContents WaitForClipboardBitmap(DWORD dwSequenceBefore, DWORD dwTimeout
                 break;
             }
         }
-        Sleep(kPollMs);
+        Sleep(POLL_MS);
     } while (GetTickCount() - dwStart < dwTimeoutMs);
     return contents;
 }

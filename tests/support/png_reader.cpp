@@ -7,7 +7,7 @@
 namespace
 {
 
-const BYTE kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+const BYTE SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 DWORD BigEndian32(const BYTE* pBytes)
 {
@@ -80,13 +80,13 @@ private:
     bool bOverrun = false;
 };
 
-const int kMaxCodeBits = 15;
+const int MAX_CODE_BITS = 15;
 
 // A canonical Huffman code as the number of codes of each length and the
 // symbols in code order.
 struct HuffmanCode
 {
-    int counts[kMaxCodeBits + 1];
+    int counts[MAX_CODE_BITS + 1];
     int symbols[288];
 };
 
@@ -100,7 +100,7 @@ bool BuildCode(const int* pLengths, int nSymbols, HuffmanCode* pCode)
         pCode->counts[pLengths[i]]++;
     }
     int nLeft = 1;
-    for (int nBits = 1; nBits <= kMaxCodeBits; nBits++)
+    for (int nBits = 1; nBits <= MAX_CODE_BITS; nBits++)
     {
         nLeft = nLeft * 2 - pCode->counts[nBits];
         if (nLeft < 0)
@@ -108,9 +108,9 @@ bool BuildCode(const int* pLengths, int nSymbols, HuffmanCode* pCode)
             return false;
         }
     }
-    int offsets[kMaxCodeBits + 2];
+    int offsets[MAX_CODE_BITS + 2];
     offsets[1] = 0;
-    for (int nBits = 1; nBits <= kMaxCodeBits; nBits++)
+    for (int nBits = 1; nBits <= MAX_CODE_BITS; nBits++)
     {
         offsets[nBits + 1] = offsets[nBits] + pCode->counts[nBits];
     }
@@ -129,7 +129,7 @@ bool BuildCode(const int* pLengths, int nSymbols, HuffmanCode* pCode)
 int Decode(CBitReader& bits, const HuffmanCode& code)
 {
     int nCode = 0, nFirst = 0, nIndex = 0;
-    for (int nBits = 1; nBits <= kMaxCodeBits; nBits++)
+    for (int nBits = 1; nBits <= MAX_CODE_BITS; nBits++)
     {
         nCode |= static_cast<int>(bits.Bits(1));
         if (bits.Overrun())
@@ -148,14 +148,14 @@ int Decode(CBitReader& bits, const HuffmanCode& code)
     return -1;
 }
 
-const int kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+const int LENGTH_BASE[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                              31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-const int kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+const int LENGTH_EXTRA[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                               2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-const int kDistanceBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+const int DISTANCE_BASE[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
                                33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-const int kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+const int DISTANCE_EXTRA[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 class CInflater
@@ -270,7 +270,7 @@ private:
 
     bool Dynamic()
     {
-        static const int kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+        static const int ORDER[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
         const int nLiterals = static_cast<int>(bits.Bits(5)) + 257;
         const int nDistances = static_cast<int>(bits.Bits(5)) + 1;
         const int nLengthCodes = static_cast<int>(bits.Bits(4)) + 4;
@@ -285,7 +285,7 @@ private:
         int lengths[320] = {};
         for (int i = 0; i < nLengthCodes; i++)
         {
-            lengths[kOrder[i]] = static_cast<int>(bits.Bits(3));
+            lengths[ORDER[i]] = static_cast<int>(bits.Bits(3));
         }
         HuffmanCode lengthCode;
         if (bits.Overrun() || !BuildCode(lengths, 19, &lengthCode))
@@ -371,14 +371,14 @@ private:
                 return Fail(pError, "a length code beyond 285");
             }
             const int nLength =
-                kLengthBase[nSymbol - 257] + static_cast<int>(bits.Bits(kLengthExtra[nSymbol - 257]));
+                LENGTH_BASE[nSymbol - 257] + static_cast<int>(bits.Bits(LENGTH_EXTRA[nSymbol - 257]));
             const int nDistanceSymbol = Decode(bits, distances);
             if (nDistanceSymbol < 0 || nDistanceSymbol > 29)
             {
                 return Fail(pError, "a distance cannot be decoded");
             }
             const size_t distance =
-                kDistanceBase[nDistanceSymbol] + bits.Bits(kDistanceExtra[nDistanceSymbol]);
+                DISTANCE_BASE[nDistanceSymbol] + bits.Bits(DISTANCE_EXTRA[nDistanceSymbol]);
             if (bits.Overrun())
             {
                 return Fail(pError, "the deflate stream ends inside a match");
@@ -579,13 +579,13 @@ bool ReadPng(const std::vector<BYTE>& bytes, PngImage* pImage, std::string* pErr
 bool ReadPng(const BYTE* pBytes, size_t size, PngImage* pImage, std::string* pError)
 {
     *pImage = PngImage();
-    if (size < sizeof(kSignature) || memcmp(pBytes, kSignature, sizeof(kSignature)) != 0)
+    if (size < sizeof(SIGNATURE) || memcmp(pBytes, SIGNATURE, sizeof(SIGNATURE)) != 0)
     {
         return Fail(pError, "no PNG signature");
     }
     std::vector<BYTE> compressed;
     bool bHeader = false, bEnd = false, bDataDone = false;
-    size_t offset = sizeof(kSignature);
+    size_t offset = sizeof(SIGNATURE);
     while (!bEnd)
     {
         if (size - offset < 12)

@@ -15,9 +15,9 @@
 namespace
 {
 
-const char referenceSuffix[] = "\n\nSwitching to the reference rasterizer,\n"
-                               "a software device that implements the entire\n"
-                               "Direct3D feature set, but runs very slowly.";
+const char REFERENCE_SUFFIX[] = "\n\nSwitching to the reference rasterizer,\n"
+                                "a software device that implements the entire\n"
+                                "Direct3D feature set, but runs very slowly.";
 
 struct Size
 {
@@ -509,7 +509,7 @@ TEST_F(AdapterTableTest, StartingOnTheReferenceRasterizerShowsTheNoticeThatAppli
         const bool bSecondListed = testCase.bSecondAdapter;
         EXPECT_EQ(bSecondListed ? 2u : 1u, caseApp.adapterCount);
         ASSERT_EQ(1u, seams.messageBoxes.size());
-        EXPECT_EQ(std::string(testCase.text) + referenceSuffix, seams.messageBoxes[0].text);
+        EXPECT_EQ(std::string(testCase.text) + REFERENCE_SUFFIX, seams.messageBoxes[0].text);
         EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONWARNING), seams.messageBoxes[0].type);
         EXPECT_EQ("Notice", seams.messageBoxes[0].caption);
         caseApp.direct3D = NULL;

@@ -75,7 +75,7 @@ protected:
 };
 
 // 10 MHz has a tenth that divides evenly; 3 ticks a second truncates it to 0.
-const TimeSource kSources[] = {
+const TimeSource SOURCES[] = {
     {"Counter", 10000000},
     {"Milliseconds", 0},
 };
@@ -223,7 +223,7 @@ TEST_P(ApplicationClockTest, ResumeThenFreezeKeepsSceneTimeAndZeroesTheNextDelta
     EXPECT_EQ(0.0f, ApplicationClock(ClockDelta));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothSources, ApplicationClockTest, ::testing::ValuesIn(kSources),
+INSTANTIATE_TEST_SUITE_P(BothSources, ApplicationClockTest, ::testing::ValuesIn(SOURCES),
                          [](const ::testing::TestParamInfo<TimeSource>& info) { return info.param.name; });
 
 class ApplicationClockSourceTest : public ::testing::Test

@@ -148,7 +148,7 @@ TEST_P(CloseDuringWarningTest, EndsTheRunCleanlyWithoutTouchingWhatTheCloseRelea
     // nothing was created or called after it.
     const std::vector<ScopedPlatformSeams::MessageBoxCall> boxes = NewMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u) << FakeLog().Dump();
-    EXPECT_TRUE(EndsWith(boxes[0].text, kReferenceSuffix));
+    EXPECT_TRUE(EndsWith(boxes[0].text, REFERENCE_SUFFIX));
     EXPECT_EQ(SequenceFromTheBox(), Names({"Direct3DReleased", "FinishApp"}));
     EXPECT_EQ(FakeLog().Count("FinishApp"), 1);
     EXPECT_FALSE(IsWindow(hWindow));
@@ -366,7 +366,7 @@ TEST_P(FailedResetBoxTest, NothingUsesTheDeviceUntilTheBoxAndTheWindowAreClosed)
 
     const std::vector<ScopedPlatformSeams::MessageBoxCall> boxes = NewMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u) << FakeLog().Dump();
-    EXPECT_EQ(boxes[0].text, std::string("Could not reset the Direct3D device.") + kQuitSuffix);
+    EXPECT_EQ(boxes[0].text, std::string("Could not reset the Direct3D device.") + QUIT_SUFFIX);
     EXPECT_EQ(innerDialogs, 0);
     EXPECT_EQ(frameResult, S_OK);
     // The one failed reset, then the shutdown that the box's close runs.

@@ -76,7 +76,7 @@ struct WindowSize
 
 // The program's start size, the modes a display commonly offers, sizes a
 // user can drag the window to, and the extremes of one pixel.
-const WindowSize kWindowSizes[] = {
+const WindowSize WINDOW_SIZES[] = {
     {800, 600},   {640, 480},  {1024, 768},  {1152, 864},  {1280, 720},  {1280, 800},  {1280, 1024},
     {1366, 768},  {1440, 900}, {1600, 1200}, {1680, 1050}, {1920, 1080}, {1920, 1200}, {2560, 1440},
     {3840, 2160}, {400, 300},  {300, 400},   {801, 601},   {123, 457},   {1, 1},       {1, 600},
@@ -91,7 +91,7 @@ struct Perspective
 std::vector<Perspective> PerspectiveCases()
 {
     std::vector<Perspective> cases;
-    for (const WindowSize& size : kWindowSizes)
+    for (const WindowSize& size : WINDOW_SIZES)
     {
         cases.push_back(
             {CAMERA_FIELD_OF_VIEW, AspectOf(size.width, size.height), CAMERA_NEAR_PLANE, CAMERA_FAR_PLANE});
@@ -116,7 +116,7 @@ struct LookAt
     D3DVECTOR eye, at, up;
 };
 
-const LookAt kLookAtCases[] = {
+const LookAt LOOK_AT_CASES[] = {
     // The camera: straight down from a height of 1, screen up along +z.
     {{0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},
     {{0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}},
@@ -151,7 +151,7 @@ std::vector<D3DVECTOR> LightVectors()
 
 // A few more: the zero vector (which stays zero), both signs of zero,
 // squares that underflow or overflow, and plain ones.
-const D3DVECTOR kOtherVectors[] = {
+const D3DVECTOR OTHER_VECTORS[] = {
     {0.0f, 0.0f, 0.0f},           {-0.0f, 0.0f, -0.0f}, {1.0f, 2.0f, 3.0f},
     {-0.3f, 0.7f, 1e-3f},         {1e-30f, 0.0f, 0.0f}, {1e-20f, 2e-20f, 0.0f},
     {3e19f, 4e19f, 0.0f},         {1e30f, 0.0f, 0.0f},  {0.57735f, 0.57735f, 0.57735f},
@@ -176,7 +176,7 @@ TEST(D3DMath, PerspectiveMatchesD3DXBitForBit)
 
 TEST(D3DMath, LookAtMatchesD3DXBitForBit)
 {
-    for (const LookAt& c : kLookAtCases)
+    for (const LookAt& c : LOOK_AT_CASES)
     {
         SCOPED_TRACE(testing::Message() << "eye (" << c.eye.x << ", " << c.eye.y << ", " << c.eye.z
                                         << "), at (" << c.at.x << ", " << c.at.y << ", " << c.at.z << ")");
@@ -194,8 +194,8 @@ TEST(D3DMath, LookAtMatchesD3DXBitForBit)
 // matrices, also written over one of their own inputs.
 TEST(D3DMath, MultiplyAndTransposeMatchD3DXBitForBit)
 {
-    const LookAt& camera = kLookAtCases[0];
-    for (const WindowSize& size : kWindowSizes)
+    const LookAt& camera = LOOK_AT_CASES[0];
+    for (const WindowSize& size : WINDOW_SIZES)
     {
         SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
         D3DXMATRIX view, projection, product, transposed;
@@ -238,7 +238,7 @@ TEST(D3DMath, MultiplyAndTransposeMatchD3DXBitForBit)
 TEST(D3DMath, NormalizeAndLengthMatchD3DXBitForBit)
 {
     std::vector<D3DVECTOR> vectors = LightVectors();
-    vectors.insert(vectors.end(), std::begin(kOtherVectors), std::end(kOtherVectors));
+    vectors.insert(vectors.end(), std::begin(OTHER_VECTORS), std::end(OTHER_VECTORS));
     for (const D3DVECTOR& v : vectors)
     {
         SCOPED_TRACE(testing::Message() << "(" << v.x << ", " << v.y << ", " << v.z << ")");

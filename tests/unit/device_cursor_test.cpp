@@ -12,17 +12,17 @@
 namespace
 {
 
-const int cursorSize = 32;
+const int CURSOR_SIZE = 32;
 
 // The letters D3D in the image's top-left corner.
-const char* const markerPicture[] = {
+const char* const MARKER_PICTURE[] = {
     "XX..XX..XX..", "X.X...X.X.X.", "X.X..X..X.X.", "X.X...X.X.X.", "XX..XX..XX..",
 };
-const DWORD markerGrey = 0xFF808080;
+const DWORD MARKER_GREY = 0xFF808080;
 
 bool InMarker(int x, int y)
 {
-    return y < 5 && x < 12 && markerPicture[y][x] == 'X';
+    return y < 5 && x < 12 && MARKER_PICTURE[y][x] == 'X';
 }
 
 // What the device received: the image and the hotspot.
@@ -110,13 +110,13 @@ protected:
 
     HCURSOR MakeMonochromeCursor(int hotX, int hotY)
     {
-        BYTE andPlane[cursorSize * cursorSize / 8] = {};
-        BYTE xorPlane[cursorSize * cursorSize / 8] = {};
-        for (int y = 0; y < cursorSize; y++)
+        BYTE andPlane[CURSOR_SIZE * CURSOR_SIZE / 8] = {};
+        BYTE xorPlane[CURSOR_SIZE * CURSOR_SIZE / 8] = {};
+        for (int y = 0; y < CURSOR_SIZE; y++)
         {
-            for (int x = 0; x < cursorSize; x++)
+            for (int x = 0; x < CURSOR_SIZE; x++)
             {
-                const int bit = y * cursorSize + x;
+                const int bit = y * CURSOR_SIZE + x;
                 if (!MonoOpaque(x, y))
                 {
                     andPlane[bit / 8] |= static_cast<BYTE>(0x80 >> (bit % 8));
@@ -128,7 +128,7 @@ protected:
             }
         }
         HCURSOR hCursor =
-            CreateCursor(GetModuleHandleA(NULL), hotX, hotY, cursorSize, cursorSize, andPlane, xorPlane);
+            CreateCursor(GetModuleHandleA(NULL), hotX, hotY, CURSOR_SIZE, CURSOR_SIZE, andPlane, xorPlane);
         if (hCursor)
         {
             madeCursors.push_back(hCursor);
@@ -147,8 +147,8 @@ protected:
     {
         BITMAPINFO bmi = {};
         bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = cursorSize;
-        bmi.bmiHeader.biHeight = -cursorSize; // top-down
+        bmi.bmiHeader.biWidth = CURSOR_SIZE;
+        bmi.bmiHeader.biHeight = -CURSOR_SIZE; // top-down
         bmi.bmiHeader.biPlanes = 1;
         bmi.bmiHeader.biBitCount = 32;
         bmi.bmiHeader.biCompression = BI_RGB;
@@ -159,27 +159,27 @@ protected:
             return NULL;
         }
         DWORD* pPixels = static_cast<DWORD*>(pBits);
-        for (int y = 0; y < cursorSize; y++)
+        for (int y = 0; y < CURSOR_SIZE; y++)
         {
-            for (int x = 0; x < cursorSize; x++)
+            for (int x = 0; x < CURSOR_SIZE; x++)
             {
-                pPixels[y * cursorSize + x] = ColourAt(x, y);
+                pPixels[y * CURSOR_SIZE + x] = ColourAt(x, y);
             }
         }
         // Monochrome bitmap rows are padded to 16 bits; 32 pixels need none.
-        BYTE andPlane[cursorSize * cursorSize / 8] = {};
-        for (int y = 0; y < cursorSize; y++)
+        BYTE andPlane[CURSOR_SIZE * CURSOR_SIZE / 8] = {};
+        for (int y = 0; y < CURSOR_SIZE; y++)
         {
-            for (int x = 0; x < cursorSize; x++)
+            for (int x = 0; x < CURSOR_SIZE; x++)
             {
-                const int bit = y * cursorSize + x;
+                const int bit = y * CURSOR_SIZE + x;
                 if (!ColourOpaque(x, y))
                 {
                     andPlane[bit / 8] |= static_cast<BYTE>(0x80 >> (bit % 8));
                 }
             }
         }
-        HBITMAP hMask = CreateBitmap(cursorSize, cursorSize, 1, 1, andPlane);
+        HBITMAP hMask = CreateBitmap(CURSOR_SIZE, CURSOR_SIZE, 1, 1, andPlane);
 
         ICONINFO iconInfo = {};
         iconInfo.fIcon = FALSE;
@@ -219,8 +219,8 @@ TEST_F(DeviceCursorTest, MonochromeCursorHalvesItsMaskIntoTheImage)
         DeleteObject(iconInfo.hbmColor);
     }
     ASSERT_TRUE(bMonochrome);
-    ASSERT_EQ(cursorSize, bm.bmWidth);
-    ASSERT_EQ(2 * cursorSize, bm.bmHeight);
+    ASSERT_EQ(CURSOR_SIZE, bm.bmWidth);
+    ASSERT_EQ(2 * CURSOR_SIZE, bm.bmHeight);
 
     EXPECT_EQ(S_OK, SetDeviceCursorFromIcon(pDevice, hCursor, FALSE));
 
@@ -232,9 +232,9 @@ TEST_F(DeviceCursorTest, MonochromeCursorHalvesItsMaskIntoTheImage)
     EXPECT_EQ(5u, handed.hotSpotX);
     EXPECT_EQ(7u, handed.hotSpotY);
     int mismatches = 0;
-    for (int y = 0; y < cursorSize; y++)
+    for (int y = 0; y < CURSOR_SIZE; y++)
     {
-        for (int x = 0; x < cursorSize; x++)
+        for (int x = 0; x < CURSOR_SIZE; x++)
         {
             const DWORD expected = MonoOpaque(x, y) ? (MonoWhite(x, y) ? 0xFFFFFFFF : 0xFF000000) : 0;
             if (handed.At(x, y) != expected && mismatches++ < 5)
@@ -261,9 +261,9 @@ TEST_F(DeviceCursorTest, ColourCursorKeepsItsColoursWhereTheMaskIsOpaque)
     EXPECT_EQ(9u, handed.hotSpotX);
     EXPECT_EQ(3u, handed.hotSpotY);
     int mismatches = 0;
-    for (int y = 0; y < cursorSize; y++)
+    for (int y = 0; y < CURSOR_SIZE; y++)
     {
-        for (int x = 0; x < cursorSize; x++)
+        for (int x = 0; x < CURSOR_SIZE; x++)
         {
             const DWORD expected = ColourOpaque(x, y) ? (ColourAt(x, y) | 0xFF000000) : 0;
             if (handed.At(x, y) != expected && mismatches++ < 5)
@@ -289,18 +289,18 @@ TEST_F(DeviceCursorTest, MarkerPaintsTheLettersGreyOverTheTopLeftCornerOnly)
 
     ASSERT_TRUE(handed.handed);
     ASSERT_EQ(plain.pixels.size(), handed.pixels.size());
-    for (int y = 0; y < cursorSize; y++)
+    for (int y = 0; y < CURSOR_SIZE; y++)
     {
-        for (int x = 0; x < cursorSize; x++)
+        for (int x = 0; x < CURSOR_SIZE; x++)
         {
-            const DWORD expected = InMarker(x, y) ? (plain.At(x, y) | markerGrey) : plain.At(x, y);
+            const DWORD expected = InMarker(x, y) ? (plain.At(x, y) | MARKER_GREY) : plain.At(x, y);
             EXPECT_EQ(expected, handed.At(x, y)) << "pixel (" << x << ", " << y << ")";
         }
     }
     // The top two rows are transparent in the plain image; the marker
     // makes its pixels there opaque grey.
     EXPECT_EQ(0u, plain.At(0, 0));
-    EXPECT_EQ(markerGrey, handed.At(0, 0));
+    EXPECT_EQ(MARKER_GREY, handed.At(0, 0));
     EXPECT_EQ(0u, handed.At(2, 0));
     ExpectNothingLeftBehind();
 }

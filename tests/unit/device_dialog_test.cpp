@@ -120,11 +120,11 @@ bool LoadDialogTemplate(DialogTemplate* pTemplate)
     return true;
 }
 
-const WORD kButtonClass = 0x0080;
-const WORD kStaticClass = 0x0082;
-const WORD kComboBoxClass = 0x0085;
-const DWORD kChild = WS_CHILD | WS_VISIBLE;
-const DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+const WORD BUTTON_CLASS = 0x0080;
+const WORD STATIC_CLASS = 0x0082;
+const WORD COMBO_BOX_CLASS = 0x0085;
+const DWORD CHILD = WS_CHILD | WS_VISIBLE;
+const DWORD LIST = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
 
 } // namespace
 
@@ -146,22 +146,22 @@ TEST(DeviceDialogTemplate, MatchesTheDesignControlByControl)
     EXPECT_EQ(dialog.fontName, "MS Shell Dlg");
 
     const TemplateItem expected[] = {
-        {-1, kButtonClass, "Rendering device", 5, 5, 200, 45, kChild | BS_GROUPBOX},
-        {-1, kStaticClass, "&Adapter:", 22, 17, 65, 10, kChild | SS_LEFT | WS_GROUP | SS_CENTERIMAGE},
-        {1002, kComboBoxClass, "", 90, 15, 105, 100, kChild | kList},
-        {-1, kStaticClass, "&Device:", 22, 32, 65, 10, kChild | SS_LEFT | WS_GROUP | SS_CENTERIMAGE},
-        {1000, kComboBoxClass, "", 90, 30, 105, 100, kChild | kList},
-        {-1, kButtonClass, "Rendering mode", 5, 52, 200, 45, kChild | BS_GROUPBOX},
-        {1016, kButtonClass, "Use desktop &window", 10, 62, 85, 15,
-         kChild | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP},
-        {1018, kButtonClass, "&Fullscreen mode:", 10, 77, 75, 15, kChild | BS_AUTORADIOBUTTON},
-        {1003, kComboBoxClass, "", 90, 77, 105, 204, kChild | kList | WS_GROUP},
-        {-1, kButtonClass, "Multisample", 5, 101, 200, 28, kChild | BS_GROUPBOX},
-        {-1, kStaticClass, "&Multisample Type:", 22, 113, 62, 10,
-         kChild | SS_LEFT | WS_GROUP | SS_CENTERIMAGE},
-        {1005, kComboBoxClass, "", 90, 111, 105, 100, kChild | kList},
-        {IDOK, kButtonClass, "OK", 210, 10, 50, 14, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP},
-        {IDCANCEL, kButtonClass, "Cancel", 210, 30, 50, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
+        {-1, BUTTON_CLASS, "Rendering device", 5, 5, 200, 45, CHILD | BS_GROUPBOX},
+        {-1, STATIC_CLASS, "&Adapter:", 22, 17, 65, 10, CHILD | SS_LEFT | WS_GROUP | SS_CENTERIMAGE},
+        {1002, COMBO_BOX_CLASS, "", 90, 15, 105, 100, CHILD | LIST},
+        {-1, STATIC_CLASS, "&Device:", 22, 32, 65, 10, CHILD | SS_LEFT | WS_GROUP | SS_CENTERIMAGE},
+        {1000, COMBO_BOX_CLASS, "", 90, 30, 105, 100, CHILD | LIST},
+        {-1, BUTTON_CLASS, "Rendering mode", 5, 52, 200, 45, CHILD | BS_GROUPBOX},
+        {1016, BUTTON_CLASS, "Use desktop &window", 10, 62, 85, 15,
+         CHILD | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP},
+        {1018, BUTTON_CLASS, "&Fullscreen mode:", 10, 77, 75, 15, CHILD | BS_AUTORADIOBUTTON},
+        {1003, COMBO_BOX_CLASS, "", 90, 77, 105, 204, CHILD | LIST | WS_GROUP},
+        {-1, BUTTON_CLASS, "Multisample", 5, 101, 200, 28, CHILD | BS_GROUPBOX},
+        {-1, STATIC_CLASS, "&Multisample Type:", 22, 113, 62, 10,
+         CHILD | SS_LEFT | WS_GROUP | SS_CENTERIMAGE},
+        {1005, COMBO_BOX_CLASS, "", 90, 111, 105, 100, CHILD | LIST},
+        {IDOK, BUTTON_CLASS, "OK", 210, 10, 50, 14, CHILD | BS_DEFPUSHBUTTON | WS_TABSTOP},
+        {IDCANCEL, BUTTON_CLASS, "Cancel", 210, 30, 50, 14, CHILD | BS_PUSHBUTTON | WS_TABSTOP},
     };
     ASSERT_EQ(dialog.items.size(), sizeof(expected) / sizeof(expected[0]));
     for (size_t i = 0; i < dialog.items.size(); i++)
@@ -749,7 +749,7 @@ TEST_F(DeviceDialogTest, FailingToLeaveFullScreenReportsTheResetAndQuits)
 
     EXPECT_EQ(driver.dialogsSeen, 0);
     ASSERT_EQ(NewMessageBoxes().size(), 1u);
-    EXPECT_EQ(NewMessageBoxes()[0].text, std::string("Could not reset the Direct3D device.") + kQuitSuffix);
+    EXPECT_EQ(NewMessageBoxes()[0].text, std::string("Could not reset the Direct3D device.") + QUIT_SUFFIX);
     EXPECT_EQ(NewMessageBoxes()[0].type, UINT(MB_OK | MB_ICONERROR));
     EXPECT_EQ(app->mainWindow, nullptr);
 }
@@ -787,7 +787,7 @@ TEST_F(DeviceDialogTest, ADeviceStillReferencedAfterItsReleaseEndsTheProgram)
     EXPECT_EQ(pDirect3D->createCalls.size(), 1u);
     ASSERT_EQ(NewMessageBoxes().size(), 1u);
     EXPECT_THAT(NewMessageBoxes()[0].text, HasSubstr("non-zero reference"));
-    EXPECT_TRUE(EndsWith(NewMessageBoxes()[0].text, kQuitSuffix));
+    EXPECT_TRUE(EndsWith(NewMessageBoxes()[0].text, QUIT_SUFFIX));
     EXPECT_EQ(app->mainWindow, nullptr);
 
     pOldDevice->Release();

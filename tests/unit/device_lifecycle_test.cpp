@@ -14,8 +14,8 @@ using ::testing::StartsWith;
 namespace
 {
 
-const DWORD kFullscreenStyle = WS_POPUP | WS_VISIBLE | WS_SYSMENU;
-const DWORD kWindowedStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
+const DWORD FULLSCREEN_STYLE = WS_POPUP | WS_VISIBLE | WS_SYSMENU;
+const DWORD WINDOWED_STYLE = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 
 // The platform adds WS_CLIPSIBLINGS to every top-level window.
 DWORD WindowStyleOf(HWND hWnd)
@@ -73,7 +73,7 @@ TEST_F(DeviceLifecycleTest, CreationRunsTheBuildHooksAndFillsThePresentParameter
     EXPECT_EQ(app->backBufferDesc.Width, 800u);
     EXPECT_EQ(app->backBufferDesc.Height, 600u);
     EXPECT_EQ(app->deviceCaps.DeviceType, D3DDEVTYPE_HAL);
-    EXPECT_EQ(WindowStyleOf(app->mainWindow) & kWindowedStyle, kWindowedStyle);
+    EXPECT_EQ(WindowStyleOf(app->mainWindow) & WINDOWED_STYLE, WINDOWED_STYLE);
 
     // No device cursor is made while the preference is off.
     EXPECT_FALSE(FakeLog().Contains("SetCursorProperties"));
@@ -190,7 +190,7 @@ TEST_F(DeviceLifecycleTest, SwitchToFullScreenAndBackRestoresTheWindow)
     EXPECT_TRUE(app->unpaused);
     EXPECT_FALSE(app->windowed);
     EXPECT_FALSE(app->CurrentDeviceEntry().windowed);
-    EXPECT_EQ(WindowStyleOf(app->mainWindow), kFullscreenStyle);
+    EXPECT_EQ(WindowStyleOf(app->mainWindow), FULLSCREEN_STYLE);
     const ModeEntry& mode = app->CurrentModeEntry();
     EXPECT_EQ(Device()->presentParams.Windowed, FALSE);
     EXPECT_EQ(Device()->presentParams.BackBufferWidth, mode.width);
@@ -309,7 +309,7 @@ TEST_F(DeviceLifecycleTest, FallBackWithTheDeviceStillReferencedQuitsWithoutRecr
     EXPECT_EQ(NewMessageBoxes()[0].text,
               std::string("A D3D object has a non-zero reference\ncount (meaning things "
                           "were not properly\ncleaned up).") +
-                  kQuitSuffix);
+                  QUIT_SUFFIX);
     // The box closes the window, whose teardown releases the Direct3D object.
     EXPECT_EQ(sequence, Names({"FreeVolatileResources", "FreeDeviceResources", "MessageBox", "FinishApp"}));
     EXPECT_EQ(pDirect3D->devices.size(), 1u);
@@ -330,7 +330,7 @@ TEST_F(DeviceLifecycleTest, FallBackWhoseCreationFailsQuitsAndReleasesEverything
               Names({"FreeVolatileResources", "FreeDeviceResources", "DeviceReleased", "ApplyWindowStyle",
                      "CreateDevice", "MessageBox", "Direct3DReleased", "FinishApp"}));
     ASSERT_EQ(NewMessageBoxes().size(), 1u);
-    EXPECT_TRUE(EndsWith(NewMessageBoxes()[0].text, kQuitSuffix));
+    EXPECT_TRUE(EndsWith(NewMessageBoxes()[0].text, QUIT_SUFFIX));
     EXPECT_EQ(app->direct3D, nullptr);
     EXPECT_EQ(app->mainWindow, nullptr);
 }
@@ -362,7 +362,7 @@ TEST_P(HardwareFailureTest, WarnsOnceAndRunsOnAdapterZerosReferenceDevice)
     EXPECT_EQ(sequence, expected);
 
     ASSERT_EQ(seams->messageBoxes.size(), 1u);
-    EXPECT_EQ(seams->messageBoxes[0].text, std::string(kGenericText) + kReferenceSuffix);
+    EXPECT_EQ(seams->messageBoxes[0].text, std::string(GENERIC_TEXT) + REFERENCE_SUFFIX);
     EXPECT_EQ(seams->messageBoxes[0].type, UINT(MB_OK | MB_ICONWARNING));
     EXPECT_EQ(pDirect3D->createCalls.back().type, D3DDEVTYPE_REF);
     EXPECT_EQ(app->adapters[0].currentDevice, 1u);
@@ -429,7 +429,7 @@ TEST_F(DeviceLifecycleTest, HardwareFailureWithoutAReferenceDeviceOnAdapterZeroR
     EXPECT_EQ(sequence, Names({"PrepareApp", "ApplyWindowStyle", "CreateDevice", "Direct3DReleased",
                                "MessageBox", "FinishApp"}));
     ASSERT_EQ(seams->messageBoxes.size(), 1u);
-    EXPECT_EQ(seams->messageBoxes[0].text, std::string(kGenericText) + kQuitSuffix);
+    EXPECT_EQ(seams->messageBoxes[0].text, std::string(GENERIC_TEXT) + QUIT_SUFFIX);
     EXPECT_EQ(seams->messageBoxes[0].type, UINT(MB_OK | MB_ICONERROR));
     EXPECT_EQ(pDirect3D->createCalls.size(), 1u);
     EXPECT_EQ(app->currentAdapter, 0u);
@@ -450,9 +450,9 @@ TEST_F(DeviceLifecycleTest, ReferenceFailureReturnsAtOnceWithoutAWarning)
     ASSERT_EQ(seams->messageBoxes.size(), 2u);
     EXPECT_THAT(seams->messageBoxes[0].text,
                 StartsWith("No hardware-accelerated Direct3D devices\nwere found."));
-    EXPECT_TRUE(EndsWith(seams->messageBoxes[0].text, kReferenceSuffix));
+    EXPECT_TRUE(EndsWith(seams->messageBoxes[0].text, REFERENCE_SUFFIX));
     EXPECT_THAT(seams->messageBoxes[1].text, StartsWith("Not enough video memory."));
-    EXPECT_TRUE(EndsWith(seams->messageBoxes[1].text, kQuitSuffix));
+    EXPECT_TRUE(EndsWith(seams->messageBoxes[1].text, QUIT_SUFFIX));
     EXPECT_EQ(sequence, Names({"MessageBox", "PrepareApp", "ApplyWindowStyle", "CreateDevice",
                                "Direct3DReleased", "MessageBox", "FinishApp"}));
 }

@@ -39,11 +39,11 @@ LRESULT CALLBACK CountCloseProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPar
     return DefWindowProcA(hWnd, uMsg, wParam, lParam);
 }
 
-const char quitSuffix[] = "\n\nThis sample will now exit.";
-const char referenceSuffix[] = "\n\nSwitching to the reference rasterizer,\n"
-                               "a software device that implements the entire\n"
-                               "Direct3D feature set, but runs very slowly.";
-const char genericText[] = "Generic application error. Enable\ndebug output for detailed information.";
+const char QUIT_SUFFIX[] = "\n\nThis sample will now exit.";
+const char REFERENCE_SUFFIX[] = "\n\nSwitching to the reference rasterizer,\n"
+                                "a software device that implements the entire\n"
+                                "Direct3D feature set, but runs very slowly.";
+const char GENERIC_TEXT[] = "Generic application error. Enable\ndebug output for detailed information.";
 
 struct CodeText
 {
@@ -51,7 +51,7 @@ struct CodeText
     const char* text;
 };
 
-const CodeText codeTexts[] = {
+const CodeText CODE_TEXTS[] = {
     {(HRESULT)0x82000001,
      "Could not initialize Direct3D. You may\nwant to check that the latest version of\n"
      "DirectX is correctly installed on your\nsystem.  Also make sure that this program\n"
@@ -81,11 +81,11 @@ const CodeText codeTexts[] = {
     {(HRESULT)0x8007000E, "Not enough memory."},
     {(HRESULT)0x8876017C, "Not enough video memory."},
     // Codes without a text of their own.
-    {(HRESULT)0x82000002, genericText},
-    {D3DERR_INVALIDCALL, genericText},
-    {D3DERR_NOTAVAILABLE, genericText},
-    {E_FAIL, genericText},
-    {S_OK, genericText},
+    {(HRESULT)0x82000002, GENERIC_TEXT},
+    {D3DERR_INVALIDCALL, GENERIC_TEXT},
+    {D3DERR_NOTAVAILABLE, GENERIC_TEXT},
+    {E_FAIL, GENERIC_TEXT},
+    {S_OK, GENERIC_TEXT},
 };
 
 class ErrorMessagesTest : public ::testing::Test
@@ -125,7 +125,7 @@ protected:
 
 TEST_F(ErrorMessagesTest, EveryCodeShowsItsTextWithTheSuffixAndIconOfEachAction)
 {
-    for (const CodeText& entry : codeTexts)
+    for (const CodeText& entry : CODE_TEXTS)
     {
         SCOPED_TRACE(testing::Message() << "code 0x" << std::hex << static_cast<unsigned long>(entry.code));
         g_shownBoxes.clear();
@@ -134,9 +134,9 @@ TEST_F(ErrorMessagesTest, EveryCodeShowsItsTextWithTheSuffixAndIconOfEachAction)
         EXPECT_EQ(entry.code, app.ShowErrorMessage(entry.code, ErrorUseReference));
 
         ASSERT_EQ(2u, g_shownBoxes.size());
-        EXPECT_EQ(std::string(entry.text) + quitSuffix, g_shownBoxes[0].text);
+        EXPECT_EQ(std::string(entry.text) + QUIT_SUFFIX, g_shownBoxes[0].text);
         EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONERROR), g_shownBoxes[0].type);
-        EXPECT_EQ(std::string(entry.text) + referenceSuffix, g_shownBoxes[1].text);
+        EXPECT_EQ(std::string(entry.text) + REFERENCE_SUFFIX, g_shownBoxes[1].text);
         EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONWARNING), g_shownBoxes[1].type);
         for (const ShownBox& box : g_shownBoxes)
         {

@@ -26,9 +26,9 @@ using ::testing::HasSubstr;
 namespace
 {
 
-const char kOwnerClass[] = "ExportDialogTestOwner";
-const char kOwnerTitle[] = "Tessaly: Texture Generator ";
-const char kStrengthRefusal[] = "The strength must be a number above 0 and at most 100.";
+const char OWNER_CLASS[] = "ExportDialogTestOwner";
+const char OWNER_TITLE[] = "Tessaly: Texture Generator ";
+const char STRENGTH_REFUSAL[] = "The strength must be a number above 0 and at most 100.";
 
 // What the Save As stand-in was asked, and what it answers: a name, or the
 // user's Cancel.
@@ -124,17 +124,17 @@ std::string MapNames(DWORD dwMaps)
     return strNames.empty() ? "none" : strNames;
 }
 
-const int kMapControls[] = {IDC_EXPORT_COLOUR, IDC_EXPORT_HEIGHT, IDC_EXPORT_NORMAL};
-const DWORD kMapBits[] = {EXPORT_MAP_COLOUR, EXPORT_MAP_HEIGHT, EXPORT_MAP_NORMAL};
-const int kNormalMapControls[] = {IDC_EXPORT_GREEN_UP, IDC_EXPORT_GREEN_DOWN, IDC_EXPORT_STRENGTH_LABEL,
-                                  IDC_EXPORT_STRENGTH};
+const int MAP_CONTROLS[] = {IDC_EXPORT_COLOUR, IDC_EXPORT_HEIGHT, IDC_EXPORT_NORMAL};
+const DWORD MAP_BITS[] = {EXPORT_MAP_COLOUR, EXPORT_MAP_HEIGHT, EXPORT_MAP_NORMAL};
+const int NORMAL_MAP_CONTROLS[] = {IDC_EXPORT_GREEN_UP, IDC_EXPORT_GREEN_DOWN, IDC_EXPORT_STRENGTH_LABEL,
+                                   IDC_EXPORT_STRENGTH};
 
 std::string CheckedMaps(HWND hDlg)
 {
     DWORD dwMaps = 0;
     for (size_t i = 0; i < 3; i++)
     {
-        dwMaps |= IsChecked(hDlg, kMapControls[i]) ? kMapBits[i] : 0;
+        dwMaps |= IsChecked(hDlg, MAP_CONTROLS[i]) ? MAP_BITS[i] : 0;
     }
     return MapNames(dwMaps);
 }
@@ -146,7 +146,7 @@ std::string DescribeDialog(HWND hDlg)
     const LRESULT lSize =
         lSelected == CB_ERR ? -1 : SendDlgItemMessageA(hDlg, IDC_EXPORT_SIZE, CB_GETITEMDATA, lSelected, 0);
     int nEnabled = 0;
-    for (int controlId : kNormalMapControls)
+    for (int controlId : NORMAL_MAP_CONTROLS)
     {
         nEnabled += IsControlEnabled(hDlg, controlId) ? 1 : 0;
     }
@@ -200,10 +200,10 @@ void MakeChoice(HWND hDlg, const Choice& choice)
     {
         for (size_t i = 0; i < 3; i++)
         {
-            const bool bWanted = (choice.maps & kMapBits[i]) != 0;
-            if (bWanted != IsChecked(hDlg, kMapControls[i]) && bWanted == (pass == 0))
+            const bool bWanted = (choice.maps & MAP_BITS[i]) != 0;
+            if (bWanted != IsChecked(hDlg, MAP_CONTROLS[i]) && bWanted == (pass == 0))
             {
-                Click(hDlg, kMapControls[i]);
+                Click(hDlg, MAP_CONTROLS[i]);
             }
         }
     }
@@ -245,9 +245,9 @@ protected:
         WNDCLASSA windowClass = {};
         windowClass.lpfnWndProc = DefWindowProcA;
         windowClass.hInstance = GetModuleHandleA(NULL);
-        windowClass.lpszClassName = kOwnerClass;
+        windowClass.lpszClassName = OWNER_CLASS;
         RegisterClassA(&windowClass);
-        hOwner = CreateWindowExA(0, kOwnerClass, kOwnerTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640,
+        hOwner = CreateWindowExA(0, OWNER_CLASS, OWNER_TITLE, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640,
                                  480, NULL, NULL, GetModuleHandleA(NULL), NULL);
         ASSERT_NE(hOwner, nullptr);
     }
@@ -348,10 +348,10 @@ protected:
     static inline ExportDialogTest* current = nullptr;
 };
 
-const Choice kDefaultChoice = {1024, EXPORT_MAP_COLOUR, NORMAL_MAP_GREEN_UP, "1", EXPORT_DETAIL_TEXEL};
-const Choice kEveryMap = {4096, EXPORT_MAP_COLOUR | EXPORT_MAP_HEIGHT | EXPORT_MAP_NORMAL,
+const Choice DEFAULT_CHOICE = {1024, EXPORT_MAP_COLOUR, NORMAL_MAP_GREEN_UP, "1", EXPORT_DETAIL_TEXEL};
+const Choice EVERY_MAP = {4096, EXPORT_MAP_COLOUR | EXPORT_MAP_HEIGHT | EXPORT_MAP_NORMAL,
                           NORMAL_MAP_GREEN_DOWN, "2.5", EXPORT_DETAIL_SCREEN};
-const Choice kHeightsOnly = {128, EXPORT_MAP_HEIGHT, NORMAL_MAP_GREEN_UP, "1", EXPORT_DETAIL_TEXEL};
+const Choice HEIGHTS_ONLY = {128, EXPORT_MAP_HEIGHT, NORMAL_MAP_GREEN_UP, "1", EXPORT_DETAIL_TEXEL};
 
 } // namespace
 
@@ -412,7 +412,7 @@ TEST_F(ExportDialogTest, TheFirstTimeItShowsTheDefaultsVisibleOverItsDisabledOwn
         EXPECT_TRUE(bVisibleAtOnce);
         EXPECT_FALSE(bOwnerEnabledWhileOpen);
         EXPECT_TRUE(IsWindowEnabled(hOwner));
-        EXPECT_EQ(strShown, DescribeChoice(kDefaultChoice, !testCase.bFloatHeights));
+        EXPECT_EQ(strShown, DescribeChoice(DEFAULT_CHOICE, !testCase.bFloatHeights));
         const std::wstring expectedSizes[] = {L"128 \u00D7 128",   L"256 \u00D7 256",   L"512 \u00D7 512",
                                               L"1024 \u00D7 1024", L"2048 \u00D7 2048", L"4096 \u00D7 4096"};
         EXPECT_THAT(sizes, ElementsAreArray(expectedSizes));
@@ -431,13 +431,13 @@ TEST_F(ExportDialogTest, ExportFillsTheRequestWithTheChoicesAndTheMapsNamesFromS
         const char* file;
         std::string expected;
     } cases[] = {
-        {"the defaults", kDefaultChoice, "C:\\out\\x.png",
+        {"the defaults", DEFAULT_CHOICE, "C:\\out\\x.png",
          ExpectedRequest("size=1024 maps=colour normal=up strength=1 detail=texel", "C:\\out\\x.png", "",
                          "")},
-        {"every map, without an extension", kEveryMap, "C:\\out\\x",
+        {"every map, without an extension", EVERY_MAP, "C:\\out\\x",
          ExpectedRequest("size=4096 maps=colour,height,normal normal=down strength=2.5 detail=screen",
                          "C:\\out\\x.png", "C:\\out\\x_height.png", "C:\\out\\x_normal.png")},
-        {"the heights only", kHeightsOnly, "D:\\maps\\rock.PNG",
+        {"the heights only", HEIGHTS_ONLY, "D:\\maps\\rock.PNG",
          ExpectedRequest("size=128 maps=height normal=up strength=1 detail=texel", "D:\\maps\\rock.PNG",
                          "D:\\maps\\rock_height.PNG", "")},
         {"the normals only, blanks around the strength",
@@ -483,7 +483,7 @@ TEST_F(ExportDialogTest, ExportFillsTheRequestWithTheChoicesAndTheMapsNamesFromS
 
 TEST_F(ExportDialogTest, TheNextDialogOpensOnTheLastExportsChoicesAndName)
 {
-    ExportOnce(kEveryMap, "C:\\out\\wood");
+    ExportOnce(EVERY_MAP, "C:\\out\\wood");
 
     // Another look now, but Save As starts on the name chosen before.
     std::string strShown;
@@ -497,7 +497,7 @@ TEST_F(ExportDialogTest, TheNextDialogOpensOnTheLastExportsChoicesAndName)
         },
         &request));
 
-    EXPECT_EQ(strShown, DescribeChoice(kEveryMap, false));
+    EXPECT_EQ(strShown, DescribeChoice(EVERY_MAP, false));
     ASSERT_EQ(saveAsCalls.size(), 2u);
     EXPECT_EQ(saveAsCalls[1].initialFile, "C:\\out\\wood.png");
     EXPECT_EQ(request.size, 4096);
@@ -513,8 +513,8 @@ TEST_F(ExportDialogTest, CancelLeavesTheRememberedChoicesAsTheyWere)
         bool bExportFirst;
         Choice remembered;
     } cases[] = {
-        {"the first time", false, kDefaultChoice},
-        {"after an export", true, kHeightsOnly},
+        {"the first time", false, DEFAULT_CHOICE},
+        {"after an export", true, HEIGHTS_ONLY},
     };
     for (const auto& testCase : cases)
     {
@@ -532,7 +532,7 @@ TEST_F(ExportDialogTest, CancelLeavesTheRememberedChoicesAsTheyWere)
         const ExportRequest before = request;
         EXPECT_FALSE(Show(
             [](HWND hDlg) {
-                MakeChoice(hDlg, kEveryMap);
+                MakeChoice(hDlg, EVERY_MAP);
                 Click(hDlg, IDOK);
                 Click(hDlg, IDCANCEL);
             },
@@ -589,8 +589,8 @@ TEST_F(ExportDialogTest, ABadStrengthIsRefusedWithTheFocusOnItsSelectedText)
         EXPECT_EQ(dwSelectionEnd, strlen(strBad));
         ASSERT_EQ(seams.messageBoxes.size(), 1u);
         EXPECT_EQ(seams.messageBoxes[0].hWnd, hDialog);
-        EXPECT_EQ(seams.messageBoxes[0].text, kStrengthRefusal);
-        EXPECT_EQ(seams.messageBoxes[0].caption, kOwnerTitle);
+        EXPECT_EQ(seams.messageBoxes[0].text, STRENGTH_REFUSAL);
+        EXPECT_EQ(seams.messageBoxes[0].caption, OWNER_TITLE);
         EXPECT_EQ(seams.messageBoxes[0].type, UINT(MB_OK | MB_ICONWARNING));
         EXPECT_TRUE(bResult);
         EXPECT_EQ(request.normalStrength, 4.0f);
@@ -600,7 +600,7 @@ TEST_F(ExportDialogTest, ABadStrengthIsRefusedWithTheFocusOnItsSelectedText)
 
 TEST_F(ExportDialogTest, AStrengthLeftInTheGreyedBoxIsNotRead)
 {
-    ExportOnce(kEveryMap, "C:\\first.png");
+    ExportOnce(EVERY_MAP, "C:\\first.png");
     answers.push_back({true, "C:\\second.png"});
     ExportRequest request = Picture();
     EXPECT_TRUE(Show(
@@ -666,13 +666,13 @@ TEST_F(ExportDialogTest, ACancelledSaveAsOrANameThatIsNoPngFileKeepsTheDialogOpe
         SaveAsAnswer first;
         const char* box; // empty when nothing is said
     } cases[] = {
-        {"Save As cancelled", kDefaultChoice, {false, ""}, ""},
+        {"Save As cancelled", DEFAULT_CHOICE, {false, ""}, ""},
         {"another extension",
-         kDefaultChoice,
+         DEFAULT_CHOICE,
          {true, "C:\\out\\x.jpg"},
          "'C:\\out\\x.jpg' is not a .png file"},
         {"a height map's name too long",
-         kHeightsOnly,
+         HEIGHTS_ONLY,
          {true, strLongName},
          "is too long: the height map's name"},
     };
@@ -709,7 +709,7 @@ TEST_F(ExportDialogTest, ACancelledSaveAsOrANameThatIsNoPngFileKeepsTheDialogOpe
         EXPECT_THAT(seams.messageBoxes[0].text, HasSubstr(std::string("Cannot export to this name: ")));
         EXPECT_THAT(seams.messageBoxes[0].text, HasSubstr(testCase.box));
         EXPECT_EQ(seams.messageBoxes[0].hWnd, hDialog);
-        EXPECT_EQ(seams.messageBoxes[0].caption, kOwnerTitle);
+        EXPECT_EQ(seams.messageBoxes[0].caption, OWNER_TITLE);
         EXPECT_EQ(seams.messageBoxes[0].type, UINT(MB_OK | MB_ICONWARNING));
     }
 }
@@ -737,11 +737,11 @@ TEST_F(ExportDialogTest, FilesTheExportWouldReplaceAreNamedInOneQuestion)
         const char* question; // empty when none is asked
         bool bExported;
     } cases[] = {
-        {"the heights over an old height map, replaced", kHeightsOnly, IDYES,
+        {"the heights over an old height map, replaced", HEIGHTS_ONLY, IDYES,
          "rock_height.png already exists.\nDo you want to replace it?", true},
-        {"the heights over an old height map, kept", kHeightsOnly, IDNO,
+        {"the heights over an old height map, kept", HEIGHTS_ONLY, IDNO,
          "rock_height.png already exists.\nDo you want to replace it?", false},
-        {"every map over two old ones", kEveryMap, IDYES,
+        {"every map over two old ones", EVERY_MAP, IDYES,
          "rock.png, rock_height.png already exist.\nDo you want to replace them?", true},
     };
     for (const auto& testCase : cases)

@@ -19,11 +19,11 @@
 #include "tests/support/fakes/scoped_platform_seams.h"
 
 // The texts the framework appends to a message.
-const char kQuitSuffix[] = "\n\nThis sample will now exit.";
-const char kReferenceSuffix[] =
+const char QUIT_SUFFIX[] = "\n\nThis sample will now exit.";
+const char REFERENCE_SUFFIX[] =
     "\n\nSwitching to the reference rasterizer,\na software device that implements the "
     "entire\nDirect3D feature set, but runs very slowly.";
-const char kGenericText[] = "Generic application error. Enable\ndebug output for detailed information.";
+const char GENERIC_TEXT[] = "Generic application error. Enable\ndebug output for detailed information.";
 
 // A sequence of call names, as the tests write them.
 inline std::vector<std::string> Names(std::initializer_list<const char*> names)
@@ -149,11 +149,11 @@ protected:
         {
             return ::testing::AssertionFailure() << boxes.size() << " message boxes, not 2";
         }
-        if (!EndsWith(boxes[0].text, kReferenceSuffix))
+        if (!EndsWith(boxes[0].text, REFERENCE_SUFFIX))
         {
             return ::testing::AssertionFailure() << "first box: " << boxes[0].text;
         }
-        if (boxes[1].text != std::string(kGenericText) + kQuitSuffix)
+        if (boxes[1].text != std::string(GENERIC_TEXT) + QUIT_SUFFIX)
         {
             return ::testing::AssertionFailure() << "second box: " << boxes[1].text;
         }

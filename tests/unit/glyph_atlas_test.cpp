@@ -15,7 +15,7 @@
 namespace
 {
 
-const float kUntouched = -7.0f;
+const float UNTOUCHED = -7.0f;
 
 // The layout rule, measured independently with a font of that character
 // height: do the glyphs fit a square atlas of this side?
@@ -136,7 +136,7 @@ protected:
         {
             for (float& edge : rect)
             {
-                edge = kUntouched;
+                edge = UNTOUCHED;
             }
         }
         return pFont;
@@ -210,7 +210,7 @@ TEST_F(FontAtlasBuildTest, TexelsAreTransparentOrWhiteWithCoverage)
     EXPECT_GT(lit, 1000);
     // The glyph table is filled for the painted layout; 127 stays as it was.
     EXPECT_EQ(0.0f, pFont->glyphRects[0][0]);
-    EXPECT_EQ(kUntouched, pFont->glyphRects[127 - 32][0]);
+    EXPECT_EQ(UNTOUCHED, pFont->glyphRects[127 - 32][0]);
 }
 
 TEST_F(FontAtlasBuildTest, RowsOfTheAtlasFollowTheLockedPitch)
@@ -310,8 +310,8 @@ TEST_F(FontAtlasBuildTest, WithoutABitmapNothingIsPaintedOrConverted)
     // The atlas was made before the bitmap; it stays until it is freed.
     ASSERT_NE(nullptr, Atlas());
     EXPECT_EQ(0, FakeLog().Count("LockRect"));
-    EXPECT_EQ(kUntouched, pFont->glyphRects[0][0]);
-    EXPECT_EQ(kUntouched, pFont->glyphRects['A' - 32][2]);
+    EXPECT_EQ(UNTOUCHED, pFont->glyphRects[0][0]);
+    EXPECT_EQ(UNTOUCHED, pFont->glyphRects['A' - 32][2]);
     pFont->FreeDeviceResources();
     EXPECT_EQ(nullptr, pFont->atlas);
 }

@@ -11,7 +11,7 @@
 namespace
 {
 
-const float kUntouched = -7.0f;
+const float UNTOUCHED = -7.0f;
 
 // A memory dc with a white-on-black DIB of the given side, holding one GDI
 // font of the object under test.
@@ -204,12 +204,12 @@ TEST(FontConstruction, StartsDetached)
 class FontLayoutTest : public ::testing::Test
 {
 protected:
-    static const DWORD kSide = 256;
+    static const DWORD SIDE = 256;
     void SetUp() override
     {
         font.textScale = 1.0f;
-        font.atlasWidth = font.atlasHeight = kSide;
-        FillGlyphTable(&font, kUntouched);
+        font.atlasWidth = font.atlasHeight = SIDE;
+        FillGlyphTable(&font, UNTOUCHED);
     }
     CTextureFont font{"Arial", 12, FONT_STYLE_BOLD};
 };
@@ -222,12 +222,12 @@ TEST_F(FontLayoutTest, MarginIsThreeTenthsOfTheHeightOfXRoundedUp)
     EXPECT_EQ(static_cast<DWORD>(ceilf(sizeX.cy * 0.3f)), font.glyphMargin);
     EXPECT_GT(font.glyphMargin, 0u);
     // Measuring places nothing.
-    EXPECT_EQ(kUntouched, font.glyphRects[0][0]);
+    EXPECT_EQ(UNTOUCHED, font.glyphRects[0][0]);
 }
 
 TEST_F(FontLayoutTest, CellsOfARowTouchAndRowsAreOneTexelApart)
 {
-    GdiCanvas canvas(&font, kSide);
+    GdiCanvas canvas(&font, SIDE);
     ASSERT_EQ(S_OK, font.LayOutGlyphs(canvas.hDC, FALSE));
     const LONG margin = static_cast<LONG>(font.glyphMargin);
     int rows = 1;
@@ -238,8 +238,8 @@ TEST_F(FontLayoutTest, CellsOfARowTouchAndRowsAreOneTexelApart)
         const CellTexels cell = CellOf(font, code);
         EXPECT_EQ(size.cx + 2 * margin, cell.right - cell.left);
         EXPECT_EQ(size.cy, cell.bottom - cell.top);
-        EXPECT_LE(cell.right, static_cast<LONG>(kSide));
-        EXPECT_LE(cell.bottom, static_cast<LONG>(kSide));
+        EXPECT_LE(cell.right, static_cast<LONG>(SIDE));
+        EXPECT_LE(cell.bottom, static_cast<LONG>(SIDE));
         if (code == FIRST_GLYPH_CODE)
         {
             EXPECT_EQ(0, cell.left);
@@ -257,7 +257,7 @@ TEST_F(FontLayoutTest, CellsOfARowTouchAndRowsAreOneTexelApart)
             EXPECT_EQ(0, cell.left);
             EXPECT_EQ(previous.bottom + 1, cell.top);
             // The row broke because this cell would not have fitted.
-            EXPECT_GT(previous.right + size.cx + 2 * margin, static_cast<LONG>(kSide));
+            EXPECT_GT(previous.right + size.cx + 2 * margin, static_cast<LONG>(SIDE));
         }
     }
     EXPECT_GT(rows, 1);
@@ -265,18 +265,18 @@ TEST_F(FontLayoutTest, CellsOfARowTouchAndRowsAreOneTexelApart)
     EXPECT_GT(font.glyphRects[0][2], font.glyphRects[0][0]);
     for (float edge : font.glyphRects[127 - FIRST_GLYPH_CODE])
     {
-        EXPECT_EQ(kUntouched, edge);
+        EXPECT_EQ(UNTOUCHED, edge);
     }
 }
 
 TEST_F(FontLayoutTest, PaintsEveryGlyphInsideTheCells)
 {
-    GdiCanvas canvas(&font, kSide);
+    GdiCanvas canvas(&font, SIDE);
     ASSERT_EQ(S_OK, font.LayOutGlyphs(canvas.hDC, FALSE));
     GdiFlush();
     // Which cell each texel belongs to, and whether it is a margin texel.
-    std::vector<int> owner(kSide * kSide, 0);
-    std::vector<bool> inMargin(kSide * kSide, false);
+    std::vector<int> owner(SIDE * SIDE, 0);
+    std::vector<bool> inMargin(SIDE * SIDE, false);
     const LONG margin = static_cast<LONG>(font.glyphMargin);
     for (int code = FIRST_GLYPH_CODE; code <= LAST_DRAWABLE_CODE; ++code)
     {
@@ -285,15 +285,15 @@ TEST_F(FontLayoutTest, PaintsEveryGlyphInsideTheCells)
         {
             for (LONG x = cell.left; x < cell.right; ++x)
             {
-                owner[y * kSide + x] = code;
-                inMargin[y * kSide + x] = x < cell.left + margin || x >= cell.right - margin;
+                owner[y * SIDE + x] = code;
+                inMargin[y * SIDE + x] = x < cell.left + margin || x >= cell.right - margin;
             }
         }
     }
     int litOutsideCells = 0;
     int litInMargins = 0;
     std::vector<int> litBetweenMargins(128, 0);
-    for (DWORD i = 0; i < kSide * kSide; ++i)
+    for (DWORD i = 0; i < SIDE * SIDE; ++i)
     {
         if ((canvas.pBits[i] & 0xFF) == 0)
         {

@@ -27,9 +27,9 @@
 namespace
 {
 
-const char* const kMarker = "what the user had";
+const char* const MARKER = "what the user had";
 // A frame's worth of the copy's clock.
-const DWORD kFrameMs = 40;
+const DWORD FRAME_MS = 40;
 
 // The copy's clock, which the test moves.
 DWORD g_dwNow = 0;
@@ -208,9 +208,9 @@ protected:
     {
         ASSERT_TRUE(OpenClipboard(NULL));
         EmptyClipboard();
-        const size_t length = strlen(kMarker) + 1;
+        const size_t length = strlen(MARKER) + 1;
         HGLOBAL hText = GlobalAlloc(GMEM_MOVEABLE, length);
-        memcpy(GlobalLock(hText), kMarker, length);
+        memcpy(GlobalLock(hText), MARKER, length);
         GlobalUnlock(hText);
         SetClipboardData(CF_TEXT, hText);
         CloseClipboard();
@@ -218,10 +218,10 @@ protected:
 
     void Command(UINT command) { app.HandleMessage(hWnd, WM_COMMAND, MAKEWPARAM(command, 0), 0); }
 
-    // A frame, kFrameMs after the last one.
+    // A frame, FRAME_MS after the last one.
     void Frame()
     {
-        g_dwNow += kFrameMs;
+        g_dwNow += FRAME_MS;
         ASSERT_EQ(S_OK, app.DrawScene());
     }
 
@@ -340,7 +340,7 @@ TEST_F(LargeCopyTest, AResetDuringTheCopyCancelsItAndTheClipboardKeepsWhatItHad)
     EXPECT_EQ(dwSequence, GetClipboardSequenceNumber());
     const ClipboardContents contents = ReadClipboard(NULL);
     EXPECT_FALSE(contents.bHasBitmap);
-    EXPECT_EQ(kMarker, contents.text);
+    EXPECT_EQ(MARKER, contents.text);
 
     // The next copy works, and clears the note.
     Command(IDM_COPY_TEXTURE_512);
@@ -449,7 +449,7 @@ TEST_F(LargeCopyTest, AClipboardHeldByAnotherProgramIsTriedOnLaterFramesForFiveS
         for (size_t i = 1; i < tries.size(); i++)
         {
             EXPECT_GE(tries[i] - tries[i - 1], 100u) << "try " << i;
-            EXPECT_LT(tries[i] - tries[i - 1], 100u + kFrameMs) << "try " << i;
+            EXPECT_LT(tries[i] - tries[i - 1], 100u + FRAME_MS) << "try " << i;
         }
         const ClipboardContents contents = ReadClipboard(NULL);
         if (hold.bHandedOver)
@@ -464,9 +464,9 @@ TEST_F(LargeCopyTest, AClipboardHeldByAnotherProgramIsTriedOnLaterFramesForFiveS
             continue;
         }
         EXPECT_GE(tries.back() - tries.front(), 5000u);
-        EXPECT_LT(tries.back() - tries.front(), 5000u + 100u + kFrameMs) << "then it gives up";
+        EXPECT_LT(tries.back() - tries.front(), 5000u + 100u + FRAME_MS) << "then it gives up";
         EXPECT_FALSE(contents.bHasBitmap);
-        EXPECT_EQ(kMarker, contents.text);
+        EXPECT_EQ(MARKER, contents.text);
         EXPECT_STREQ("Copy 512 x 512: clipboard busy; try Export", app.copyStatusText);
         EXPECT_EQ(1, g_counts.beeps);
         EXPECT_EQ(g_counts.allocations, g_counts.frees) << "the picture is dropped";
@@ -498,7 +498,7 @@ TEST_F(LargeCopyTest, ANoteOfACopysEndGoesAfterFiveSecondsEvenWhileStoppedAndThe
     ASSERT_EQ(S_OK, app.BuildVolatileResources());
     const DWORD dwCancelled = g_dwNow;
     EXPECT_STREQ("Copy cancelled: the device was reset", app.copyStatusText);
-    while (g_dwNow - dwCancelled + kFrameMs < 5000)
+    while (g_dwNow - dwCancelled + FRAME_MS < 5000)
     {
         Frame();
         ASSERT_STREQ("Copy cancelled: the device was reset", app.copyStatusText) << g_dwNow - dwCancelled;

@@ -17,7 +17,7 @@ using ::testing::IsEmpty;
 namespace
 {
 
-const DWORD kWindowedStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
+const DWORD WINDOWED_STYLE = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 
 struct MenuItem
 {
@@ -245,7 +245,7 @@ TEST_F(MainWindowTest, CreationMakesACaptionedSizableWindowWithTheMenuAndAnExact
     EXPECT_STREQ(strCaption, "Tessaly: Texture Generator ");
     // Start-up keeps the style the window really got.
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(hWnd, GWL_STYLE)), app->windowStyle);
-    EXPECT_EQ(app->windowStyle & kWindowedStyle, kWindowedStyle);
+    EXPECT_EQ(app->windowStyle & WINDOWED_STYLE, WINDOWED_STYLE);
     EXPECT_EQ(GetWindowLongA(hWnd, GWL_STYLE) & WS_MAXIMIZEBOX, 0);
     EXPECT_EQ(GetWindowLongA(hWnd, GWL_EXSTYLE) & ~WS_EX_WINDOWEDGE, 0);
 
@@ -652,7 +652,7 @@ TEST_F(MainWindowTest, AFailedResetAfterResizingEndsTheProgram)
     EXPECT_EQ(SendMessageA(hWnd, WM_EXITSIZEMOVE, 0, 0), 0);
 
     ASSERT_EQ(NewMessageBoxes().size(), 1u);
-    EXPECT_EQ(NewMessageBoxes()[0].text, std::string("Could not reset the Direct3D device.") + kQuitSuffix);
+    EXPECT_EQ(NewMessageBoxes()[0].text, std::string("Could not reset the Direct3D device.") + QUIT_SUFFIX);
     EXPECT_FALSE(IsWindow(hWnd));
     EXPECT_EQ(app->mainWindow, nullptr);
     ClearFailures();
@@ -746,7 +746,7 @@ TEST_F(MainWindowTest, AFailedSwitchToFullScreenReportsTheResetAndEndsTheProgram
     EXPECT_EQ(Command(IDM_TOGGLE_FULLSCREEN), 0);
 
     ASSERT_EQ(NewMessageBoxes().size(), 1u);
-    EXPECT_EQ(NewMessageBoxes()[0].text, std::string("Could not reset the Direct3D device.") + kQuitSuffix);
+    EXPECT_EQ(NewMessageBoxes()[0].text, std::string("Could not reset the Direct3D device.") + QUIT_SUFFIX);
     EXPECT_EQ(app->mainWindow, nullptr);
     ClearFailures();
 }

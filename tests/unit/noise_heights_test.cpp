@@ -15,8 +15,8 @@
 namespace
 {
 
-const UINT kSize = 128;
-const DWORD kHeightQuery = D3DUSAGE_RENDERTARGET | D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING;
+const UINT SIZE = 128;
+const DWORD HEIGHT_QUERY = D3DUSAGE_RENDERTARGET | D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING;
 
 // What a device answers about the floating-point formats: the ones it makes
 // render targets of, and the ones it blends into after the pixel stage.
@@ -34,7 +34,7 @@ void AnswerFormatChecks(FakeDirect3D9* pDirect3D, const FormatAnswers& answers)
                                              DWORD usage, D3DRESOURCETYPE resourceType,
                                              D3DFORMAT format) -> HRESULT {
         if (adapter != 0 || type != D3DDEVTYPE_HAL || adapterFormat != D3DFMT_X8R8G8B8 ||
-            resourceType != D3DRTYPE_SURFACE || (usage & ~kHeightQuery) != 0)
+            resourceType != D3DRTYPE_SURFACE || (usage & ~HEIGHT_QUERY) != 0)
         {
             return D3DERR_INVALIDCALL;
         }
@@ -228,7 +228,7 @@ TEST_F(NoiseHeightPassTest, FirstPassMakesItsObjectsAndReadsTheSums)
     ASSERT_EQ(nullptr, app.heightRenderer);
     // The renderer is made by the pass itself: the painter goes on it as
     // its scene begins.
-    std::vector<float> sums(kSize * kSize, -9.0f);
+    std::vector<float> sums(SIZE * SIZE, -9.0f);
     FakeLog().onCall = [&](const FakeCall& call) {
         if (call.name == "BeginScene" && HeightRenderer() && !HeightRenderer()->onEndScene)
         {
@@ -239,24 +239,24 @@ TEST_F(NoiseHeightPassTest, FirstPassMakesItsObjectsAndReadsTheSums)
     FakeLog().onCall = nullptr;
 
     ASSERT_NE(nullptr, HeightRenderer());
-    EXPECT_EQ(kSize, HeightRenderer()->desc.Width);
-    EXPECT_EQ(kSize, HeightRenderer()->desc.Height);
+    EXPECT_EQ(SIZE, HeightRenderer()->desc.Width);
+    EXPECT_EQ(SIZE, HeightRenderer()->desc.Height);
     EXPECT_EQ(D3DFMT_A32B32G32R32F, HeightRenderer()->desc.Format);
     // Not lockable: the sums come through system memory.
-    EXPECT_TRUE(FakeLog().Contains("CreateRenderTarget", {kSize, kSize, D3DFMT_A32B32G32R32F, 0, 0, FALSE}));
+    EXPECT_TRUE(FakeLog().Contains("CreateRenderTarget", {SIZE, SIZE, D3DFMT_A32B32G32R32F, 0, 0, FALSE}));
     EXPECT_TRUE(FakeLog().Contains("CreateOffscreenPlainSurface",
-                                   {kSize, kSize, D3DFMT_A32B32G32R32F, D3DPOOL_SYSTEMMEM}));
+                                   {SIZE, SIZE, D3DFMT_A32B32G32R32F, D3DPOOL_SYSTEMMEM}));
     const FakeCall* pCopy = FakeLog().Last("GetRenderTargetData");
     ASSERT_NE(nullptr, pCopy);
     EXPECT_EQ((std::vector<const void*>{app.heightTarget, app.heightReadback}), pCopy->objects);
     EXPECT_FALSE(AsFake<FakeSurface9>(app.heightReadback)->locked);
 
     size_t wrong = 0;
-    for (UINT row = 0; row < kSize; row++)
+    for (UINT row = 0; row < SIZE; row++)
     {
-        for (UINT column = 0; column < kSize; column++)
+        for (UINT column = 0; column < SIZE; column++)
         {
-            wrong += sums[row * kSize + column] != ExpectedSum(column, row) ? 1 : 0;
+            wrong += sums[row * SIZE + column] != ExpectedSum(column, row) ? 1 : 0;
         }
     }
     EXPECT_EQ(0u, wrong);
@@ -274,7 +274,7 @@ TEST_F(NoiseHeightPassTest, DrawsTheScreensOctavesAfterAClear)
     const std::vector<std::string> screenCalls = PassCalls(0);
 
     const size_t heightsFrom = FakeLog().calls.size();
-    std::vector<float> sums(kSize * kSize);
+    std::vector<float> sums(SIZE * SIZE);
     ASSERT_TRUE(app.RunNoiseHeightPass(app.ScreenNoisePass(), sums.data()));
     std::vector<std::string> heightCalls = PassCalls(heightsFrom);
 
@@ -291,12 +291,12 @@ TEST_F(NoiseHeightPassTest, DrawsTheScreensOctavesAfterAClear)
     EXPECT_EQ(screenCalls, heightCalls);
     // Turns 2 to 8: the ninth's L of 256 is beyond the grid.
     EXPECT_EQ(7, std::count(heightCalls.begin(), heightCalls.end(),
-                            CallText("Device", "DrawPrimitive", {D3DPT_POINTLIST, 0, kSize * kSize})));
+                            CallText("Device", "DrawPrimitive", {D3DPT_POINTLIST, 0, SIZE * SIZE})));
 }
 
 TEST_F(NoiseHeightPassTest, LaterPassesKeepTheObjectsUntilTheyAreFreed)
 {
-    std::vector<float> sums(kSize * kSize);
+    std::vector<float> sums(SIZE * SIZE);
     ASSERT_TRUE(app.RunNoiseHeightPass(app.ScreenNoisePass(), sums.data()));
     IRenderToSurface* pRenderer = app.heightRenderer;
     IDirect3DSurface9* pTarget = app.heightTarget;
@@ -326,7 +326,7 @@ TEST_F(NoiseHeightPassTest, LaterPassesKeepTheObjectsUntilTheyAreFreed)
 TEST_F(NoiseHeightPassTest, OnlyHalfPrecisionBlendableDrawsInHalves)
 {
     AnswerFormatChecks(pDirect3D, {{D3DFMT_A32B32G32R32F, D3DFMT_A16B16G16R16F}, {D3DFMT_A16B16G16R16F}});
-    std::vector<float> sums(kSize * kSize);
+    std::vector<float> sums(SIZE * SIZE);
     ASSERT_TRUE(app.RunNoiseHeightPass(app.ScreenNoisePass(), sums.data()));
     EXPECT_EQ(D3DFMT_A16B16G16R16F, HeightRenderer()->desc.Format);
     EXPECT_EQ(D3DFMT_A16B16G16R16F, AsFake<FakeSurface9>(app.heightTarget)->desc.Format);
@@ -336,13 +336,13 @@ TEST_F(NoiseHeightPassTest, OnlyHalfPrecisionBlendableDrawsInHalves)
 TEST_F(NoiseHeightPassTest, NoBlendableFormatDrawsNothing)
 {
     AnswerFormatChecks(pDirect3D, {{D3DFMT_A32B32G32R32F, D3DFMT_A16B16G16R16F}, {}});
-    std::vector<float> sums(kSize * kSize, -9.0f);
+    std::vector<float> sums(SIZE * SIZE, -9.0f);
     EXPECT_FALSE(app.RunNoiseHeightPass(app.ScreenNoisePass(), sums.data()));
     EXPECT_EQ(nullptr, app.heightRenderer);
     EXPECT_EQ(0, FakeLog().Count("CreateRenderToSurface"));
     EXPECT_EQ(0, FakeLog().Count("CreateRenderTarget"));
     EXPECT_EQ(0, FakeLog().Count("BeginScene"));
-    EXPECT_EQ(std::vector<float>(kSize * kSize, -9.0f), sums);
+    EXPECT_EQ(std::vector<float>(SIZE * SIZE, -9.0f), sums);
 }
 
 struct PassFailureCase
@@ -360,7 +360,7 @@ TEST_F(NoiseHeightPassTest, FailuresEndThePass)
         {"CreateOffscreenPlainSurface", false}, {"BeginScene", true},
         {"GetRenderTargetData", true},          {"LockRect", true},
     };
-    std::vector<float> sums(kSize * kSize);
+    std::vector<float> sums(SIZE * SIZE);
     for (const PassFailureCase& failureCase : cases)
     {
         SCOPED_TRACE(failureCase.call);

@@ -21,7 +21,7 @@ struct PlanCase
     std::vector<int> drawn;
 };
 
-const bool kDefaultSwitches[OCTAVE_SWITCHES] = {true, true, true, true, true, true, true, true, false};
+const bool DEFAULT_SWITCHES[OCTAVE_SWITCHES] = {true, true, true, true, true, true, true, true, false};
 
 float TenPressesOfH()
 {
@@ -99,14 +99,14 @@ TEST(NoisePlan, DetailToTheTexelDrawsTheTurnsAfterTheSwitchesUpToTheGridsSize)
         int turns; // L = lacunarity^k up to gridSize, or MAX_NOISE_TURNS
     } cases[] = {
         // 1.5^20 = 3325 <= 4096 < 1.5^21: 21 turns.
-        {"defaults at 4096", kDefaultSwitches, 1.5f, 4096, 21},
+        {"defaults at 4096", DEFAULT_SWITCHES, 1.5f, 4096, 21},
         // 2^11 = 2048: turns 0 to 11.
-        {"lacunarity 2 at 2048", kDefaultSwitches, 2.0f, 2048, 12},
+        {"lacunarity 2 at 2048", DEFAULT_SWITCHES, 2.0f, 2048, 12},
         // No switch on: the unswitched turns are still drawn.
         {"every switch off at 512", none, 2.0f, 512, 10},
         // At 128 the defaults make twelve turns; turns 9 to 11 are new.
-        {"defaults at 128", kDefaultSwitches, 1.5f, 128, 12},
-        {"lacunarity just above 1", kDefaultSwitches, TenPressesOfH(), 4096, MAX_NOISE_TURNS},
+        {"defaults at 128", DEFAULT_SWITCHES, 1.5f, 128, 12},
+        {"lacunarity just above 1", DEFAULT_SWITCHES, TenPressesOfH(), 4096, MAX_NOISE_TURNS},
     };
     for (const auto& planCase : cases)
     {
@@ -129,7 +129,7 @@ TEST(NoisePlan, DetailToTheTexelDrawsTheTurnsAfterTheSwitchesUpToTheGridsSize)
 TEST(NoisePlan, DefaultOctaveLengthsAreExact)
 {
     NoiseTurn turns[MAX_NOISE_TURNS] = {};
-    ASSERT_EQ(8, PlanNoiseTurns(kDefaultSwitches, 1.5f, 128, false, turns));
+    ASSERT_EQ(8, PlanNoiseTurns(DEFAULT_SWITCHES, 1.5f, 128, false, turns));
     const float expected[8] = {1.0f, 1.5f, 2.25f, 3.375f, 5.0625f, 7.59375f, 11.390625f, 17.0859375f};
     for (int turn = 0; turn < 8; turn++)
     {

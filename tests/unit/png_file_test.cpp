@@ -21,14 +21,14 @@
 namespace
 {
 
-const char kKeyword[] = "Tessaly settings";
-const char kSettingsLine[] =
+const char KEYWORD[] = "Tessaly settings";
+const char SETTINGS_LINE[] =
     "tessaly look=marble scale=0.5 lacunarity=1.5 x=0 y=0 z=0 octaves=12345678 seamless=off";
-const HRESULT kInvalidData = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
-const HRESULT kTooLong = HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+const HRESULT INVALID_DATA = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+const HRESULT TOO_LONG = HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
 // Signature, IHDR, an IDAT with no data and IEND: the cases below cut and
 // patch files at least this long.
-const size_t kSmallestPng = 8 + 25 + 12 + 12;
+const size_t SMALLEST_PNG = 8 + 25 + 12 + 12;
 
 // Red, green and blue all different from each other and changing with both
 // x and y, so that a flipped picture or a swap of red and blue shows.
@@ -174,7 +174,7 @@ TEST(EncodePng, PutsTheTextRightAfterTheHeader)
         const char* keyword;
         const char* text;
     } cases[] = {
-        {"settings line", kKeyword, kSettingsLine},
+        {"settings line", KEYWORD, SETTINGS_LINE},
         {"Latin-1 beyond ASCII and a line break", "Comment", "caf\xE9 \xA9 2024\nzweite Zeile"},
         {"empty text", "k", ""},
         {"the longest keyword",
@@ -233,7 +233,7 @@ TEST(EncodePng, RefusesPicturesAndTextsAPngCannotHold)
         {"keyword with a trailing space", test.picture, "Comment ", "x"},
         {"keyword with two spaces in a row", test.picture, "Tessaly  settings", "x"},
         {"keyword with a control character", test.picture, "Tessaly\tsettings", "x"},
-        {"keyword without a text", test.picture, kKeyword, NULL},
+        {"keyword without a text", test.picture, KEYWORD, NULL},
     };
     for (const auto& c : cases)
     {
@@ -276,7 +276,7 @@ DWORD WINAPI EncodeInApartment(void* pParameter)
     }
     const CTestPicture test(PNG_GREY16, 8, 8);
     std::vector<BYTE> png;
-    pRun->hrEncode = EncodePng(test.picture, kKeyword, "x", &png);
+    pRun->hrEncode = EncodePng(test.picture, KEYWORD, "x", &png);
     pRun->hrAfterEncoding = ProbeApartment();
     if (bBefore)
     {
@@ -345,7 +345,7 @@ TEST(ReadPngText, FindsTheFirstTextWithExactlyThatKeyword)
 {
     const CTestPicture test(PNG_RGB8, 2, 2);
     const std::vector<BYTE> real = EncodeOrFail(test.picture, NULL, NULL);
-    ASSERT_GE(real.size(), kSmallestPng);
+    ASSERT_GE(real.size(), SMALLEST_PNG);
     // Another program may put its texts anywhere, the pixels before them.
     const size_t afterHeader = 33;
     std::vector<std::vector<BYTE>> afterData;
@@ -356,7 +356,7 @@ TEST(ReadPngText, FindsTheFirstTextWithExactlyThatKeyword)
         afterData.emplace_back(real.begin() + offset, real.begin() + offset + 12 + length);
         offset += 12 + length;
     }
-    afterData.push_back(MakePngChunk("tEXt", TextData(kKeyword, "after the pixels")));
+    afterData.push_back(MakePngChunk("tEXt", TextData(KEYWORD, "after the pixels")));
     const struct
     {
         const char* name;
@@ -366,19 +366,19 @@ TEST(ReadPngText, FindsTheFirstTextWithExactlyThatKeyword)
         const char* text;
     } cases[] = {
         {"the first of two",
-         PngWithChunks(real, {MakePngChunk("tEXt", TextData(kKeyword, "first")),
-                              MakePngChunk("tEXt", TextData(kKeyword, "second"))}),
-         kKeyword, S_OK, "first"},
+         PngWithChunks(real, {MakePngChunk("tEXt", TextData(KEYWORD, "first")),
+                              MakePngChunk("tEXt", TextData(KEYWORD, "second"))}),
+         KEYWORD, S_OK, "first"},
         {"past another keyword",
          PngWithChunks(real, {MakePngChunk("tEXt", TextData("Comment", "other")),
-                              MakePngChunk("tEXt", TextData(kKeyword, "ours"))}),
-         kKeyword, S_OK, "ours"},
-        {"after the pixels", PngWithChunks(real, afterData), kKeyword, S_OK, "after the pixels"},
+                              MakePngChunk("tEXt", TextData(KEYWORD, "ours"))}),
+         KEYWORD, S_OK, "ours"},
+        {"after the pixels", PngWithChunks(real, afterData), KEYWORD, S_OK, "after the pixels"},
         {"a keyword that only begins the same",
-         PngWithChunks(real, {MakePngChunk("tEXt", TextData(kKeyword, "x"))}), "Tessaly", S_FALSE, ""},
-        {"another case", PngWithChunks(real, {MakePngChunk("tEXt", TextData(kKeyword, "x"))}),
+         PngWithChunks(real, {MakePngChunk("tEXt", TextData(KEYWORD, "x"))}), "Tessaly", S_FALSE, ""},
+        {"another case", PngWithChunks(real, {MakePngChunk("tEXt", TextData(KEYWORD, "x"))}),
          "tessaly settings", S_FALSE, ""},
-        {"no text at all", real, kKeyword, S_FALSE, ""},
+        {"no text at all", real, KEYWORD, S_FALSE, ""},
     };
     for (const auto& c : cases)
     {
@@ -392,23 +392,23 @@ TEST(ReadPngText, FindsTheFirstTextWithExactlyThatKeyword)
 TEST(ReadPngText, RefusesATextLongerThanTheBuffer)
 {
     const CTestPicture test(PNG_RGB8, 2, 2);
-    const std::vector<BYTE> png = EncodeOrFail(test.picture, kKeyword, "12345");
+    const std::vector<BYTE> png = EncodeOrFail(test.picture, KEYWORD, "12345");
     char strText[6] = "";
-    EXPECT_EQ(S_OK, ReadPngText(png.data(), png.size(), kKeyword, strText, 6));
+    EXPECT_EQ(S_OK, ReadPngText(png.data(), png.size(), KEYWORD, strText, 6));
     EXPECT_STREQ("12345", strText);
-    EXPECT_EQ(kTooLong, ReadPngText(png.data(), png.size(), kKeyword, strText, 5));
+    EXPECT_EQ(TOO_LONG, ReadPngText(png.data(), png.size(), KEYWORD, strText, 5));
     EXPECT_STREQ("", strText);
     EXPECT_EQ(E_INVALIDARG, ReadPngText(png.data(), png.size(), "", strText, sizeof(strText)));
-    EXPECT_EQ(E_INVALIDARG, ReadPngText(png.data(), png.size(), kKeyword, strText, 0));
+    EXPECT_EQ(E_INVALIDARG, ReadPngText(png.data(), png.size(), KEYWORD, strText, 0));
 }
 
 TEST(ReadPngText, ReadsNothingBeyondACutFile)
 {
     const CTestPicture test(PNG_RGB8, 5, 3);
-    const std::vector<BYTE> png = EncodeOrFail(test.picture, kKeyword, kSettingsLine);
-    ASSERT_GE(png.size(), kSmallestPng);
+    const std::vector<BYTE> png = EncodeOrFail(test.picture, KEYWORD, SETTINGS_LINE);
+    ASSERT_GE(png.size(), SMALLEST_PNG);
     // Signature and IHDR, then the text chunk's frame and its data.
-    const size_t textEnd = 33 + 12 + sizeof(kKeyword) + strlen(kSettingsLine);
+    const size_t textEnd = 33 + 12 + sizeof(KEYWORD) + strlen(SETTINGS_LINE);
     for (size_t size = 0; size <= png.size(); size++)
     {
         SCOPED_TRACE(size);
@@ -416,10 +416,10 @@ TEST(ReadPngText, ReadsNothingBeyondACutFile)
         std::vector<BYTE> cut(png.begin(), png.begin() + size);
         char strText[256] = "unchanged";
         const BYTE* pBytes = cut.empty() ? NULL : cut.data();
-        EXPECT_EQ(size < textEnd ? kInvalidData : S_OK,
-                  ReadPngText(pBytes, size, kKeyword, strText, sizeof(strText)));
-        EXPECT_STREQ(size < textEnd ? "" : kSettingsLine, strText);
-        EXPECT_EQ(size < png.size() ? kInvalidData : S_FALSE,
+        EXPECT_EQ(size < textEnd ? INVALID_DATA : S_OK,
+                  ReadPngText(pBytes, size, KEYWORD, strText, sizeof(strText)));
+        EXPECT_STREQ(size < textEnd ? "" : SETTINGS_LINE, strText);
+        EXPECT_EQ(size < png.size() ? INVALID_DATA : S_FALSE,
                   ReadPngText(pBytes, size, "Comment", strText, sizeof(strText)));
         EXPECT_STREQ("", strText);
     }
@@ -428,15 +428,15 @@ TEST(ReadPngText, ReadsNothingBeyondACutFile)
 TEST(ReadPngText, RefusesDamagedAndHostileFiles)
 {
     const CTestPicture test(PNG_RGB8, 5, 3);
-    const std::vector<BYTE> png = EncodeOrFail(test.picture, kKeyword, kSettingsLine);
-    ASSERT_GE(png.size(), kSmallestPng);
+    const std::vector<BYTE> png = EncodeOrFail(test.picture, KEYWORD, SETTINGS_LINE);
+    ASSERT_GE(png.size(), SMALLEST_PNG);
     const size_t textStart = 33;
     auto changed = [&](size_t offset, BYTE value) {
         std::vector<BYTE> damaged = png;
         damaged[offset] = value;
         return damaged;
     };
-    const size_t textEnd = textStart + 12 + sizeof(kKeyword) + strlen(kSettingsLine);
+    const size_t textEnd = textStart + 12 + sizeof(KEYWORD) + strlen(SETTINGS_LINE);
     std::vector<BYTE> hugeLength = png;
     const BYTE huge[4] = {0x7F, 0xFF, 0xFF, 0xF0};
     memcpy(&hugeLength[textStart], huge, 4);
@@ -449,29 +449,28 @@ TEST(ReadPngText, RefusesDamagedAndHostileFiles)
         std::vector<BYTE> png;
         const char* keyword;
     } cases[] = {
-        {"signature changed", changed(1, 'p'), kKeyword},
-        {"a letter of the text changed", changed(textStart + 8 + sizeof(kKeyword) + 3, '#'), kKeyword},
-        {"the text's CRC changed", changed(textEnd - 1, static_cast<BYTE>(png[textEnd - 1] ^ 0x80)),
-         kKeyword},
-        {"IHDR's CRC changed, looking for our text", changed(32, static_cast<BYTE>(png[32] ^ 1)), kKeyword},
+        {"signature changed", changed(1, 'p'), KEYWORD},
+        {"a letter of the text changed", changed(textStart + 8 + sizeof(KEYWORD) + 3, '#'), KEYWORD},
+        {"the text's CRC changed", changed(textEnd - 1, static_cast<BYTE>(png[textEnd - 1] ^ 0x80)), KEYWORD},
+        {"IHDR's CRC changed, looking for our text", changed(32, static_cast<BYTE>(png[32] ^ 1)), KEYWORD},
         {"a CRC past the text changed, looking for another",
          changed(png.size() - 13, static_cast<BYTE>(png[png.size() - 13] ^ 1)), "Comment"},
-        {"a length near 2^31", hugeLength, kKeyword},
-        {"a length beyond 2^31", beyondLimit, kKeyword},
-        {"a chunk type that is not letters", changed(textStart + 4, '1'), kKeyword},
-        {"the first chunk not IHDR", changed(12, 'X'), kKeyword},
-        {"a text chunk without a NUL", PngWithChunks(png, {MakePngChunk("tEXt", {'a', 'b', 'c'})}), kKeyword},
+        {"a length near 2^31", hugeLength, KEYWORD},
+        {"a length beyond 2^31", beyondLimit, KEYWORD},
+        {"a chunk type that is not letters", changed(textStart + 4, '1'), KEYWORD},
+        {"the first chunk not IHDR", changed(12, 'X'), KEYWORD},
+        {"a text chunk without a NUL", PngWithChunks(png, {MakePngChunk("tEXt", {'a', 'b', 'c'})}), KEYWORD},
         {"a keyword of 100 characters",
-         PngWithChunks(png, {MakePngChunk("tEXt", TextData(strLongKeyword, "x"))}), kKeyword},
+         PngWithChunks(png, {MakePngChunk("tEXt", TextData(strLongKeyword, "x"))}), KEYWORD},
         {"a NUL inside the text",
-         PngWithChunks(png, {MakePngChunk("tEXt", TextData(kKeyword, std::string("ab\0cd", 5)))}), kKeyword},
+         PngWithChunks(png, {MakePngChunk("tEXt", TextData(KEYWORD, std::string("ab\0cd", 5)))}), KEYWORD},
         {"no IEND", std::vector<BYTE>(png.begin(), png.end() - 12), "Comment"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         char strText[256] = "unchanged";
-        EXPECT_EQ(kInvalidData, ReadPngText(c.png.data(), c.png.size(), c.keyword, strText, sizeof(strText)));
+        EXPECT_EQ(INVALID_DATA, ReadPngText(c.png.data(), c.png.size(), c.keyword, strText, sizeof(strText)));
         EXPECT_STREQ("", strText);
     }
 }
@@ -553,8 +552,8 @@ bool FileExists(const std::string& strPath)
     return GetFileAttributesA(strPath.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-const std::vector<BYTE> kOldBytes = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
-const std::vector<BYTE> kNewBytes = {'n', 'e', 'w', ' ', 'b', 'y', 't', 'e', 's', '!'};
+const std::vector<BYTE> OLD_BYTES = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
+const std::vector<BYTE> NEW_BYTES = {'n', 'e', 'w', ' ', 'b', 'y', 't', 'e', 's', '!'};
 
 // The failures the platform calls are made to give, and the bytes a short
 // write stops after.
@@ -637,7 +636,7 @@ protected:
         ASSERT_NE(INVALID_HANDLE_VALUE, hFile);
         DWORD dwWritten = 0;
         ASSERT_TRUE(
-            WriteFile(hFile, kOldBytes.data(), static_cast<DWORD>(kOldBytes.size()), &dwWritten, NULL));
+            WriteFile(hFile, OLD_BYTES.data(), static_cast<DWORD>(OLD_BYTES.size()), &dwWritten, NULL));
         CloseHandle(hFile);
     }
 
@@ -657,11 +656,11 @@ private:
 TEST_F(SafeWrite, WritesANewFileAndReplacesAnOldOne)
 {
     const std::string strPath = scratch.Path("marble.png");
-    ASSERT_EQ(S_OK, Write(strPath, kOldBytes));
+    ASSERT_EQ(S_OK, Write(strPath, OLD_BYTES));
     EXPECT_STREQ("", strError);
-    EXPECT_EQ(kOldBytes, ReadWholeFile(strPath));
-    ASSERT_EQ(S_OK, Write(strPath, kNewBytes));
-    EXPECT_EQ(kNewBytes, ReadWholeFile(strPath));
+    EXPECT_EQ(OLD_BYTES, ReadWholeFile(strPath));
+    ASSERT_EQ(S_OK, Write(strPath, NEW_BYTES));
+    EXPECT_EQ(NEW_BYTES, ReadWholeFile(strPath));
     EXPECT_EQ(std::vector<std::string>{"marble.png"}, scratch.Names());
     // An empty file is a file too.
     ASSERT_EQ(S_OK, Write(strPath, {}));
@@ -673,7 +672,7 @@ TEST_F(SafeWrite, NamesTheFileWhenItsFolderDoesNotExist)
 {
     const std::string strFolder = scratch.Path("no such folder");
     const std::string strPath = strFolder + "\\marble.png";
-    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), Write(strPath, kNewBytes));
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), Write(strPath, NEW_BYTES));
     EXPECT_EQ("Could not write " + strPath + ": the folder does not exist.", std::string(strError));
     EXPECT_FALSE(FileExists(strFolder));
     EXPECT_TRUE(scratch.Names().empty());
@@ -681,7 +680,7 @@ TEST_F(SafeWrite, NamesTheFileWhenItsFolderDoesNotExist)
     // A small buffer gets the start of the sentence, ended.
     char strShort[20] = "unchanged";
     EXPECT_TRUE(FAILED(
-        WriteFileSafely(strPath.c_str(), kNewBytes.data(), kNewBytes.size(), strShort, sizeof(strShort))));
+        WriteFileSafely(strPath.c_str(), NEW_BYTES.data(), NEW_BYTES.size(), strShort, sizeof(strShort))));
     EXPECT_EQ(("Could not write " + strPath).substr(0, sizeof(strShort) - 1), std::string(strShort));
 }
 
@@ -719,9 +718,9 @@ TEST_F(SafeWrite, LeavesTheOldFileAndNoOtherWhenAStepFails)
         SCOPED_TRACE(c.name);
         PutOldFile(strPath);
         g_failures = c.failures;
-        EXPECT_EQ(HRESULT_FROM_WIN32(c.dwError), Write(strPath, kNewBytes));
+        EXPECT_EQ(HRESULT_FROM_WIN32(c.dwError), Write(strPath, NEW_BYTES));
         EXPECT_EQ("Could not write " + strPath + ": " + c.reason + ".", std::string(strError));
-        EXPECT_EQ(kOldBytes, ReadWholeFile(strPath));
+        EXPECT_EQ(OLD_BYTES, ReadWholeFile(strPath));
         EXPECT_EQ(std::vector<std::string>{"marble.png"}, scratch.Names());
     }
 }
@@ -735,14 +734,14 @@ TEST_F(SafeWrite, GivesOtherReasonsInTheSystemsWordsAsOneSentence)
     {
         SCOPED_TRACE(dwError);
         g_failures.dwMove = dwError;
-        EXPECT_EQ(HRESULT_FROM_WIN32(dwError), Write(strPath, kNewBytes));
+        EXPECT_EQ(HRESULT_FROM_WIN32(dwError), Write(strPath, NEW_BYTES));
         const std::string strSentence = strError;
         ASSERT_GT(strSentence.size(), strStart.size() + 8);
         EXPECT_EQ(strStart, strSentence.substr(0, strStart.size()));
         EXPECT_EQ(std::string::npos, strSentence.find_first_of("\r\n"));
         EXPECT_EQ('.', strSentence.back());
         EXPECT_NE('.', strSentence[strSentence.size() - 2]);
-        EXPECT_EQ(kOldBytes, ReadWholeFile(strPath));
+        EXPECT_EQ(OLD_BYTES, ReadWholeFile(strPath));
         EXPECT_EQ(std::vector<std::string>{"marble.png"}, scratch.Names());
     }
 }
@@ -767,11 +766,11 @@ TEST_F(SafeWrite, RefusesNamesWindowsDoesNotAllowAndOverlongPaths)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.hr, Write(c.path, kNewBytes));
+        EXPECT_EQ(c.hr, Write(c.path, NEW_BYTES));
         EXPECT_EQ("Could not write " + c.path + ": " + c.reason + ".", std::string(strError));
         EXPECT_TRUE(scratch.Names().empty());
     }
-    EXPECT_EQ(E_INVALIDARG, Write("", kNewBytes));
+    EXPECT_EQ(E_INVALIDARG, Write("", NEW_BYTES));
     EXPECT_STREQ("Could not write the file: no file name was given.", strError);
 }
 
@@ -783,8 +782,8 @@ TEST_F(SafeWrite, TakesAPathThatOnlyFitsWithoutTheLongTemporaryName)
     const std::string strName(MAX_PATH - 1 - folderLength - 4 - 3, 'n');
     const std::string strPath = scratch.Path((strName + ".png").c_str());
     ASSERT_EQ(static_cast<size_t>(MAX_PATH - 4), strPath.size());
-    ASSERT_EQ(S_OK, Write(strPath, kNewBytes)) << strError;
-    EXPECT_EQ(kNewBytes, ReadWholeFile(strPath));
+    ASSERT_EQ(S_OK, Write(strPath, NEW_BYTES)) << strError;
+    EXPECT_EQ(NEW_BYTES, ReadWholeFile(strPath));
     EXPECT_EQ(std::vector<std::string>{strName + ".png"}, scratch.Names());
 }
 
@@ -793,16 +792,16 @@ TEST_F(SafeWrite, LeavesAReadOnlyFileAndAFolderAsTheyAre)
     const std::string strPath = scratch.Path("marble.png");
     PutOldFile(strPath);
     ASSERT_TRUE(SetFileAttributesA(strPath.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), Write(strPath, kNewBytes));
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), Write(strPath, NEW_BYTES));
     EXPECT_EQ("Could not write " + strPath + ": the file is read-only.", std::string(strError));
-    EXPECT_EQ(kOldBytes, ReadWholeFile(strPath));
+    EXPECT_EQ(OLD_BYTES, ReadWholeFile(strPath));
     EXPECT_EQ(std::vector<std::string>{"marble.png"}, scratch.Names());
     ASSERT_TRUE(SetFileAttributesA(strPath.c_str(), FILE_ATTRIBUTE_NORMAL));
     ASSERT_TRUE(DeleteFileA(strPath.c_str()));
 
     const std::string strFolder = scratch.Path("folder.png");
     ASSERT_TRUE(CreateDirectoryA(strFolder.c_str(), NULL));
-    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), Write(strFolder, kNewBytes));
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), Write(strFolder, NEW_BYTES));
     EXPECT_EQ("Could not write " + strFolder + ": a folder has that name.", std::string(strError));
     EXPECT_EQ(std::vector<std::string>{"folder.png"}, scratch.Names());
     EXPECT_TRUE(RemoveDirectoryA(strFolder.c_str()));
@@ -813,7 +812,7 @@ TEST_F(SafeWrite, WritesAPngFileWhoseTextAndPixelsReadBack)
     const std::string strPath = scratch.Path("marble.png");
     PutOldFile(strPath);
     const CTestPicture test(PNG_GREY16, 257, 3, 2);
-    ASSERT_EQ(S_OK, WritePngFile(strPath.c_str(), test.picture, kKeyword, kSettingsLine, strError,
+    ASSERT_EQ(S_OK, WritePngFile(strPath.c_str(), test.picture, KEYWORD, SETTINGS_LINE, strError,
                                  sizeof(strError)));
     EXPECT_STREQ("", strError);
     PngImage image;
@@ -821,8 +820,8 @@ TEST_F(SafeWrite, WritesAPngFileWhoseTextAndPixelsReadBack)
     ASSERT_TRUE(ReadPng(ReadWholeFile(strPath), &image, &strReadError)) << strReadError;
     EXPECT_EQ("", CompareWithPattern(image, PNG_GREY16));
     char strText[256] = "unchanged";
-    EXPECT_EQ(S_OK, ReadPngFileText(strPath.c_str(), kKeyword, strText, sizeof(strText)));
-    EXPECT_STREQ(kSettingsLine, strText);
+    EXPECT_EQ(S_OK, ReadPngFileText(strPath.c_str(), KEYWORD, strText, sizeof(strText)));
+    EXPECT_STREQ(SETTINGS_LINE, strText);
     EXPECT_EQ(std::vector<std::string>{"marble.png"}, scratch.Names());
 
     // A picture that cannot be encoded leaves the old file too.
@@ -831,7 +830,7 @@ TEST_F(SafeWrite, WritesAPngFileWhoseTextAndPixelsReadBack)
     EXPECT_EQ(E_INVALIDARG, WritePngFile(strPath.c_str(), broken, NULL, NULL, strError, sizeof(strError)));
     EXPECT_EQ("Could not write " + strPath + ": the picture or its text cannot go into a PNG file.",
               std::string(strError));
-    EXPECT_EQ(S_OK, ReadPngFileText(strPath.c_str(), kKeyword, strText, sizeof(strText)));
+    EXPECT_EQ(S_OK, ReadPngFileText(strPath.c_str(), KEYWORD, strText, sizeof(strText)));
 }
 
 TEST_F(SafeWrite, ReadsTheTextOfAFileAPieceAtATime)
@@ -848,25 +847,25 @@ TEST_F(SafeWrite, ReadsTheTextOfAFileAPieceAtATime)
     }
     const PngPicture noise = {side, side, PNG_RGB8, rows.data(), side * 3};
     std::vector<BYTE> png = EncodeOrFail(noise, NULL, NULL);
-    ASSERT_GE(png.size(), kSmallestPng);
+    ASSERT_GE(png.size(), SMALLEST_PNG);
     ASSERT_GT(png.size(), 150000u);
-    const std::vector<BYTE> text = MakePngChunk("tEXt", TextData(kKeyword, "at the end"));
+    const std::vector<BYTE> text = MakePngChunk("tEXt", TextData(KEYWORD, "at the end"));
     png.insert(png.end() - 12, text.begin(), text.end());
     const std::string strPath = scratch.Path("noise.png");
     ASSERT_EQ(S_OK, Write(strPath, png));
 
     char strText[64] = "unchanged";
-    EXPECT_EQ(S_OK, ReadPngFileText(strPath.c_str(), kKeyword, strText, sizeof(strText)));
+    EXPECT_EQ(S_OK, ReadPngFileText(strPath.c_str(), KEYWORD, strText, sizeof(strText)));
     EXPECT_STREQ("at the end", strText);
     EXPECT_EQ(S_FALSE, ReadPngFileText(strPath.c_str(), "Comment", strText, sizeof(strText)));
     EXPECT_STREQ("", strText);
 
     const std::vector<BYTE> cut(png.begin(), png.end() - 30);
     ASSERT_EQ(S_OK, Write(strPath, cut));
-    EXPECT_EQ(kInvalidData, ReadPngFileText(strPath.c_str(), kKeyword, strText, sizeof(strText)));
+    EXPECT_EQ(INVALID_DATA, ReadPngFileText(strPath.c_str(), KEYWORD, strText, sizeof(strText)));
     EXPECT_STREQ("", strText);
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
-              ReadPngFileText(scratch.Path("none.png").c_str(), kKeyword, strText, sizeof(strText)));
+              ReadPngFileText(scratch.Path("none.png").c_str(), KEYWORD, strText, sizeof(strText)));
 }
 
 } // namespace

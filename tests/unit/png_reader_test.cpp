@@ -15,14 +15,14 @@
 namespace
 {
 
-// zlib.compressobj(9, DEFLATED, 15, 9, Z_FIXED) of kFixedText: one block of
+// zlib.compressobj(9, DEFLATED, 15, 9, Z_FIXED) of FIXED_TEXT: one block of
 // fixed Huffman codes with matches in it.
-const char kFixedText[] = "abcabcabcabcabcabc hello hello hello";
-const BYTE kFixedStream[] = {0x78, 0x01, 0x4B, 0x4C, 0x4A, 0x4E, 0x44, 0x45, 0x0A, 0x19, 0xA9,
+const char FIXED_TEXT[] = "abcabcabcabcabcabc hello hello hello";
+const BYTE FIXED_STREAM[] = {0x78, 0x01, 0x4B, 0x4C, 0x4A, 0x4E, 0x44, 0x45, 0x0A, 0x19, 0xA9,
                              0x39, 0x39, 0xF9, 0xC8, 0x24, 0x00, 0xF9, 0xF3, 0x0D, 0x81};
 
 // zlib.compress(DynamicText(400), 9): one block of dynamic Huffman codes.
-const BYTE kDynamicStream[] = {0x78, 0xDA, 0xED, 0x8B, 0xC1, 0x0D, 0x80, 0x00, 0x10, 0x83, 0x66, 0x85,
+const BYTE DYNAMIC_STREAM[] = {0x78, 0xDA, 0xED, 0x8B, 0xC1, 0x0D, 0x80, 0x00, 0x10, 0x83, 0x66, 0x85,
                                0xB6, 0xFB, 0xAF, 0xE0, 0x39, 0x84, 0x3F, 0x13, 0x7E, 0x00, 0x6E, 0x6C,
                                0x42, 0x53, 0xA9, 0xD6, 0x32, 0xDA, 0x97, 0x11, 0x03, 0x67, 0xA3, 0x2B,
                                0xB9, 0x26, 0x3B, 0xC1, 0xBF, 0x7D, 0xB3, 0x3D, 0xE0, 0x5B, 0x9A, 0x4C};
@@ -84,9 +84,9 @@ TEST(Inflate, ReadsStoredFixedAndDynamicBlocks)
     } cases[] = {
         {"stored, three blocks", largeStream, large, 0, 3},
         {"stored, empty", StoredZlib({}), {}, 0, 1},
-        {"fixed", std::vector<BYTE>(kFixedStream, kFixedStream + sizeof(kFixedStream)),
-         std::vector<BYTE>(kFixedText, kFixedText + sizeof(kFixedText) - 1), 1, 1},
-        {"dynamic", std::vector<BYTE>(kDynamicStream, kDynamicStream + sizeof(kDynamicStream)),
+        {"fixed", std::vector<BYTE>(FIXED_STREAM, FIXED_STREAM + sizeof(FIXED_STREAM)),
+         std::vector<BYTE>(FIXED_TEXT, FIXED_TEXT + sizeof(FIXED_TEXT) - 1), 1, 1},
+        {"dynamic", std::vector<BYTE>(DYNAMIC_STREAM, DYNAMIC_STREAM + sizeof(DYNAMIC_STREAM)),
          DynamicText(400), 2, 1},
     };
     for (const auto& c : cases)
@@ -105,7 +105,7 @@ TEST(Inflate, ReadsStoredFixedAndDynamicBlocks)
 
 TEST(Inflate, RefusesDamagedStreams)
 {
-    const std::vector<BYTE> dynamic(kDynamicStream, kDynamicStream + sizeof(kDynamicStream));
+    const std::vector<BYTE> dynamic(DYNAMIC_STREAM, DYNAMIC_STREAM + sizeof(DYNAMIC_STREAM));
     std::vector<BYTE> badAdler = dynamic;
     badAdler.back() ^= 1;
     std::vector<BYTE> badCheckBits = dynamic;

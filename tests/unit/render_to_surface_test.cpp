@@ -13,7 +13,7 @@
 namespace
 {
 
-const UINT kTargetSize = 128;
+const UINT TARGET_SIZE = 128;
 
 // What the object may touch on the device, and the references that show
 // whether it still holds a surface.
@@ -93,13 +93,13 @@ protected:
         ASSERT_EQ(D3D_OK, pDirect3D->CreateDevice(0, D3DDEVTYPE_HAL, NULL,
                                                   D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &pNewDevice));
         pDevice = pDirect3D->LastDevice();
-        ASSERT_EQ(D3D_OK, pDevice->CreateRenderTarget(kTargetSize, kTargetSize, D3DFMT_A8R8G8B8,
+        ASSERT_EQ(D3D_OK, pDevice->CreateRenderTarget(TARGET_SIZE, TARGET_SIZE, D3DFMT_A8R8G8B8,
                                                       D3DMULTISAMPLE_NONE, 0, TRUE, &pTarget, NULL));
         // A viewport of the back buffer's that no target change would give.
         const D3DVIEWPORT9 viewport = {10, 20, 300, 200, 0.25f, 0.75f};
         ASSERT_EQ(D3D_OK, pDevice->SetViewport(&viewport));
         ASSERT_EQ(D3D_OK,
-                  CreateRenderToSurface(pDevice, kTargetSize, kTargetSize, D3DFMT_A8R8G8B8, &pRenderer));
+                  CreateRenderToSurface(pDevice, TARGET_SIZE, TARGET_SIZE, D3DFMT_A8R8G8B8, &pRenderer));
         FakeLog().Clear();
     }
 
@@ -130,7 +130,7 @@ TEST_F(RenderToSurfaceTest, ASceneGoesIntoTheWholeSurfaceWithoutDepthAndItsEndPu
     ASSERT_EQ(D3D_OK, pRenderer->BeginScene(pTarget, NULL));
     EXPECT_EQ(pTarget, pDevice->renderTargets[0]);
     EXPECT_EQ(nullptr, pDevice->depthStencil);
-    EXPECT_TRUE(pDevice->viewport == (D3DVIEWPORT9{0, 0, kTargetSize, kTargetSize, 0.0f, 1.0f}));
+    EXPECT_TRUE(pDevice->viewport == (D3DVIEWPORT9{0, 0, TARGET_SIZE, TARGET_SIZE, 0.0f, 1.0f}));
     EXPECT_TRUE(pDevice->inScene);
     // What it will put back, it holds meanwhile.
     EXPECT_EQ(before.backBufferRefs + 1, pDevice->backBuffer->refs);
@@ -164,9 +164,9 @@ TEST_F(RenderToSurfaceTest, AViewportGivenIsUsedAndOneBeyondTheSurfaceIsRefused)
     EXPECT_TRUE(SameTargets(Snapshot(), before));
 
     const D3DVIEWPORT9 beyond[] = {
-        {0, 0, kTargetSize + 1, kTargetSize, 0.0f, 1.0f},
-        {0, 1, kTargetSize, kTargetSize, 0.0f, 1.0f},
-        {kTargetSize + 1, 0, 0, 0, 0.0f, 1.0f},
+        {0, 0, TARGET_SIZE + 1, TARGET_SIZE, 0.0f, 1.0f},
+        {0, 1, TARGET_SIZE, TARGET_SIZE, 0.0f, 1.0f},
+        {TARGET_SIZE + 1, 0, 0, 0, 0.0f, 1.0f},
         {1, 0, 0xFFFFFFFFu, 1, 0.0f, 1.0f},
     };
     for (const D3DVIEWPORT9& viewport : beyond)
@@ -238,11 +238,11 @@ TEST_F(RenderToSurfaceTest, SurfacesItCannotDrawIntoAreRefusedBeforeTheDeviceIsT
     IDirect3DSurface9* pSmaller = nullptr;
     IDirect3DSurface9* pOtherFormat = nullptr;
     IDirect3DSurface9* pPlain = nullptr;
-    ASSERT_EQ(D3D_OK, pDevice->CreateRenderTarget(kTargetSize / 2, kTargetSize, D3DFMT_A8R8G8B8,
+    ASSERT_EQ(D3D_OK, pDevice->CreateRenderTarget(TARGET_SIZE / 2, TARGET_SIZE, D3DFMT_A8R8G8B8,
                                                   D3DMULTISAMPLE_NONE, 0, TRUE, &pSmaller, NULL));
-    ASSERT_EQ(D3D_OK, pDevice->CreateRenderTarget(kTargetSize, kTargetSize, D3DFMT_X8R8G8B8,
+    ASSERT_EQ(D3D_OK, pDevice->CreateRenderTarget(TARGET_SIZE, TARGET_SIZE, D3DFMT_X8R8G8B8,
                                                   D3DMULTISAMPLE_NONE, 0, TRUE, &pOtherFormat, NULL));
-    ASSERT_EQ(D3D_OK, pDevice->CreateOffscreenPlainSurface(kTargetSize, kTargetSize, D3DFMT_A8R8G8B8,
+    ASSERT_EQ(D3D_OK, pDevice->CreateOffscreenPlainSurface(TARGET_SIZE, TARGET_SIZE, D3DFMT_A8R8G8B8,
                                                            D3DPOOL_SYSTEMMEM, &pPlain, NULL));
     const DeviceTargetsSnapshot before = Snapshot();
     IDirect3DSurface9* const refused[] = {nullptr, pSmaller, pOtherFormat, pPlain};
@@ -291,7 +291,7 @@ TEST_F(RenderToSurfaceTest, ItHoldsTheDeviceWhileItLivesAndLetsGoOfEverythingWhe
 {
     const LONG deviceRefs = pDevice->refs;
     IRenderToSurface* pSecond = nullptr;
-    ASSERT_EQ(D3D_OK, CreateRenderToSurface(pDevice, kTargetSize, kTargetSize, D3DFMT_A8R8G8B8, &pSecond));
+    ASSERT_EQ(D3D_OK, CreateRenderToSurface(pDevice, TARGET_SIZE, TARGET_SIZE, D3DFMT_A8R8G8B8, &pSecond));
     EXPECT_EQ(deviceRefs + 1, pDevice->refs);
     EXPECT_EQ(2u, pSecond->AddRef());
     EXPECT_EQ(1u, pSecond->Release());
@@ -311,12 +311,12 @@ TEST_F(RenderToSurfaceTest, CreationWantsADeviceAndASize)
 {
     IRenderToSurface* pMade = reinterpret_cast<IRenderToSurface*>(1);
     EXPECT_EQ(D3DERR_INVALIDCALL,
-              CreateRenderToSurface(NULL, kTargetSize, kTargetSize, D3DFMT_A8R8G8B8, &pMade));
+              CreateRenderToSurface(NULL, TARGET_SIZE, TARGET_SIZE, D3DFMT_A8R8G8B8, &pMade));
     EXPECT_EQ(nullptr, pMade);
     pMade = reinterpret_cast<IRenderToSurface*>(1);
-    EXPECT_EQ(D3DERR_INVALIDCALL, CreateRenderToSurface(pDevice, 0, kTargetSize, D3DFMT_A8R8G8B8, &pMade));
+    EXPECT_EQ(D3DERR_INVALIDCALL, CreateRenderToSurface(pDevice, 0, TARGET_SIZE, D3DFMT_A8R8G8B8, &pMade));
     EXPECT_EQ(nullptr, pMade);
-    EXPECT_EQ(D3DERR_INVALIDCALL, CreateRenderToSurface(pDevice, kTargetSize, 0, D3DFMT_A8R8G8B8, &pMade));
+    EXPECT_EQ(D3DERR_INVALIDCALL, CreateRenderToSurface(pDevice, TARGET_SIZE, 0, D3DFMT_A8R8G8B8, &pMade));
     EXPECT_EQ(D3DERR_INVALIDCALL,
-              CreateRenderToSurface(pDevice, kTargetSize, kTargetSize, D3DFMT_A8R8G8B8, NULL));
+              CreateRenderToSurface(pDevice, TARGET_SIZE, TARGET_SIZE, D3DFMT_A8R8G8B8, NULL));
 }

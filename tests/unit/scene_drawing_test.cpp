@@ -24,8 +24,8 @@
 namespace
 {
 
-const UINT kGridSize = 128;
-const UINT kStripCount = kGridSize - 1;
+const UINT GRID_SIZE = 128;
+const UINT STRIP_COUNT = GRID_SIZE - 1;
 
 // Where a world point lands, from the four registers the colour program
 // reads: clip = (v . c90, v . c91, v . c92, v . c93).
@@ -78,14 +78,14 @@ protected:
     // The objects a rebuild makes that the frame draws with.
     void MakeSceneObjects()
     {
-        static const DWORD programTokens[] = {0xFFFE0101, 0x0000FFFF};
-        ASSERT_EQ(D3D_OK, app.device->CreateVertexShader(programTokens, &app.colourShader));
+        static const DWORD PROGRAM_TOKENS[] = {0xFFFE0101, 0x0000FFFF};
+        ASSERT_EQ(D3D_OK, app.device->CreateVertexShader(PROGRAM_TOKENS, &app.colourShader));
         ASSERT_EQ(D3D_OK,
-                  app.device->CreateVertexDeclaration(sceneDeclarationElements, &app.sceneDeclaration));
-        ASSERT_EQ(D3D_OK, app.device->CreateVertexBuffer(2 * kGridSize * kGridSize * sizeof(SceneVertex),
+                  app.device->CreateVertexDeclaration(SCENE_DECLARATION_ELEMENTS, &app.sceneDeclaration));
+        ASSERT_EQ(D3D_OK, app.device->CreateVertexBuffer(2 * GRID_SIZE * GRID_SIZE * sizeof(SceneVertex),
                                                          SCENE_GRID_USAGE, SCENE_GRID_FVF, D3DPOOL_DEFAULT,
                                                          &app.sceneGridBuffer, NULL));
-        ASSERT_EQ(D3D_OK, app.device->CreateTexture(kGridSize, kGridSize, 1, 0, D3DFMT_A8R8G8B8,
+        ASSERT_EQ(D3D_OK, app.device->CreateTexture(GRID_SIZE, GRID_SIZE, 1, 0, D3DFMT_A8R8G8B8,
                                                     D3DPOOL_DEFAULT, &app.noiseTexture, NULL));
         FakeLog().Clear();
     }
@@ -313,7 +313,7 @@ TEST_F(SceneDrawingTest, FixedStateIsSetInItsOrder)
 TEST_F(SceneDrawingTest, FrameClearsDrawsTheStripsWithTheProgramAndMovesTheLight)
 {
     MakeSceneObjects();
-    app.gridSize = kGridSize;
+    app.gridSize = GRID_SIZE;
     app.SetFixedDeviceState();
     app.blendScene = true;
     FakeLog().Clear();
@@ -324,7 +324,7 @@ TEST_F(SceneDrawingTest, FrameClearsDrawsTheStripsWithTheProgramAndMovesTheLight
         DeviceCalls({"BeginScene", "Clear", "SetRenderState", "SetVertexShader", "SetStreamSource",
                      "SetVertexDeclaration", "SetFVF", "SetTextureStageState", "SetTexture", "DrawPrimitive",
                      "EndScene", "SetLight"});
-    ASSERT_EQ(9 + kStripCount + 2, calls.size()) << FakeLog().Dump();
+    ASSERT_EQ(9 + STRIP_COUNT + 2, calls.size()) << FakeLog().Dump();
     size_t k = 0;
     EXPECT_EQ("BeginScene", calls[k++].name);
     EXPECT_EQ("Clear", calls[k].name);
@@ -342,7 +342,7 @@ TEST_F(SceneDrawingTest, FrameClearsDrawsTheStripsWithTheProgramAndMovesTheLight
     EXPECT_EQ((std::vector<double>{0, D3DTSS_COLOROP, D3DTOP_SELECTARG2}), calls[k++].args);
     EXPECT_EQ("SetTexture", calls[k].name);
     EXPECT_EQ(static_cast<const void*>(app.noiseTexture), calls[k++].objects.at(0));
-    for (UINT h = 0; h < kStripCount; ++h, ++k)
+    for (UINT h = 0; h < STRIP_COUNT; ++h, ++k)
     {
         ASSERT_EQ("DrawPrimitive", calls[k].name);
         EXPECT_EQ((std::vector<double>{D3DPT_TRIANGLESTRIP, 256.0 * h, 254}), calls[k].args) << h;
@@ -431,7 +431,7 @@ TEST_F(SceneDrawingTest, FixedFunctionPathLightsTheLookColoursAndKeepsThePicture
     EXPECT_EQ(0.0f, pDevice->material.Ambient.r);
     EXPECT_EQ(0.0f, pDevice->material.Emissive.g);
     EXPECT_TRUE(pDevice->lightEnabled.at(0));
-    EXPECT_EQ(int(kStripCount), FakeLog().Count("DrawPrimitive", {D3DPT_TRIANGLESTRIP}));
+    EXPECT_EQ(int(STRIP_COUNT), FakeLog().Count("DrawPrimitive", {D3DPT_TRIANGLESTRIP}));
 
     // Back to the program: its declaration replaces the format.
     app.useVertexProgram = 1;
@@ -439,7 +439,7 @@ TEST_F(SceneDrawingTest, FixedFunctionPathLightsTheLookColoursAndKeepsThePicture
     app.DrawScene();
     EXPECT_EQ(static_cast<const void*>(app.colourShader), FakeLog().Last("SetVertexShader")->objects.at(0));
     EXPECT_EQ(app.sceneDeclaration, pDevice->vertexDeclaration);
-    EXPECT_EQ(int(kStripCount), FakeLog().Count("DrawPrimitive", {D3DPT_TRIANGLESTRIP}));
+    EXPECT_EQ(int(STRIP_COUNT), FakeLog().Count("DrawPrimitive", {D3DPT_TRIANGLESTRIP}));
 }
 
 TEST(SceneLights, CursorLightStandsOverTheScreenPointWhereverTheCursorIs)
@@ -490,8 +490,8 @@ D3DLIGHT9 WithDirection(float x, float y, float z)
 
 TEST(SceneLights, IncidenceOnTheGridDecidesWhetherTheLightAloneShowsIt)
 {
-    const float kNan = std::numeric_limits<float>::quiet_NaN();
-    const float kInf = std::numeric_limits<float>::infinity();
+    const float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
+    const float INFINITE_VALUE = std::numeric_limits<float>::infinity();
     const IncidenceCase cases[] = {
         {"the rebuild's light, straight along the normals", MakeRebuildLight(), 1.0f, true},
         {"cursor at the light's origin", MakeCursorLight(POINT{512, 384}), 1.0f, true},
@@ -507,11 +507,11 @@ TEST(SceneLights, IncidenceOnTheGridDecidesWhetherTheLightAloneShowsIt)
         {"cursor at large negative coordinates", MakeCursorLight(POINT{-32000, -32000}), 0.0f, false},
         {"a light behind the grid", WithPosition(0.0f, 0.0f, -100.0f), 0.0f, false},
         {"a light at the grid's middle", WithPosition(0.0f, 0.0f, 0.0f), 0.0f, false},
-        {"a position that is not a number", WithPosition(kNan, 0.0f, 100.0f), 0.0f, false},
-        {"an infinite position", WithPosition(kInf, 0.0f, 100.0f), 0.0f, false},
+        {"a position that is not a number", WithPosition(NOT_A_NUMBER, 0.0f, 100.0f), 0.0f, false},
+        {"an infinite position", WithPosition(INFINITE_VALUE, 0.0f, 100.0f), 0.0f, false},
         {"a directional light from behind", WithDirection(0.0f, 0.0f, 1.0f), 0.0f, false},
         {"a directional light without a direction", WithDirection(0.0f, 0.0f, 0.0f), 0.0f, false},
-        {"a direction that is not a number", WithDirection(kNan, 0.0f, -1.0f), 0.0f, false},
+        {"a direction that is not a number", WithDirection(NOT_A_NUMBER, 0.0f, -1.0f), 0.0f, false},
     };
     for (const IncidenceCase& c : cases)
     {
@@ -675,7 +675,7 @@ TEST_F(SceneDrawingTest, OverlayDrawsFourLinesLastInTheScene)
         {"F -  flat land (to view the noise only) <> R", 80.0f, 0xFFFFFFA0},
     };
     ASSERT_EQ(4u, lines.size());
-    EXPECT_EQ(int(kStripCount), stripsBeforeText);
+    EXPECT_EQ(int(STRIP_COUNT), stripsBeforeText);
     const float left = 2.0f - static_cast<float>(app.overlayFont->glyphMargin) - 0.5f;
     for (size_t k = 0; k < 4; ++k)
     {

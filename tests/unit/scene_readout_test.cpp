@@ -16,8 +16,8 @@
 namespace
 {
 
-const int kGrid = 128;
-const int kTexels = kGrid * kGrid;
+const int GRID = 128;
+const int TEXELS = GRID * GRID;
 
 std::string Shortest(float value)
 {
@@ -172,12 +172,12 @@ TEST_F(SceneReadoutTest, StatisticsAreThoseOfThePaintedImage)
         // b - g from -127 to 254; one texel with neither part.
         {"a ramp of each part", [](UINT column, UINT row) { return Texel(2 * column, row); },
          static_cast<float>(-127 / 255.0), static_cast<float>(254 / 255.0),
-         static_cast<float>((127.0 - 63.5) / 255.0), 0.0f, static_cast<float>(100.0 / kTexels)},
+         static_cast<float>((127.0 - 63.5) / 255.0), 0.0f, static_cast<float>(100.0 / TEXELS)},
         // A quarter of the texels saturated in green.
         {"clipped", [](UINT column, UINT row) { return row < 32 ? Texel(0, 255) : Texel(column, 0); },
          static_cast<float>(-1.0), static_cast<float>(127 / 255.0),
-         static_cast<float>((96.0 * 128 * 63.5 - 32.0 * 128 * 255) / (255.0 * kTexels)), 25.0f,
-         static_cast<float>(100.0 * 96 / kTexels)},
+         static_cast<float>((96.0 * 128 * 63.5 - 32.0 * 128 * 255) / (255.0 * TEXELS)), 25.0f,
+         static_cast<float>(100.0 * 96 / TEXELS)},
     };
     BringUp();
     Key('I');
@@ -198,7 +198,7 @@ TEST_F(SceneReadoutTest, StatisticsAreThoseOfThePaintedImage)
         {
             nTotal += count;
         }
-        EXPECT_EQ(kTexels, nTotal);
+        EXPECT_EQ(TEXELS, nTotal);
 
         const std::string text = Frame();
         EXPECT_EQ("noise (b-g)/255  min " + Shortest(picture.minimum) + "  max " + Shortest(picture.maximum) +

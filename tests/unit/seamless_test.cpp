@@ -14,7 +14,7 @@
 namespace
 {
 
-const int kPictureSize = 128;
+const int PICTURE_SIZE = 128;
 
 // A texel whose signed noise level b - g is d, with the given red and alpha.
 DWORD NoiseTexel(int d, int red, int alpha)
@@ -37,7 +37,7 @@ int SignedLevel(DWORD dwTexel)
 // The blend of one texel of the picture from the four passes' texels there.
 DWORD BlendOneTexel(int column, int rowFromTop, const DWORD (&passTexels)[SEAMLESS_PASSES])
 {
-    const SeamlessRegion region = {1, column, rowFromTop, kPictureSize};
+    const SeamlessRegion region = {1, column, rowFromTop, PICTURE_SIZE};
     float sums[SEAMLESS_CHANNELS] = {};
     for (int pass = 0; pass < SEAMLESS_PASSES; pass++)
     {
@@ -68,7 +68,7 @@ TEST(SeamlessBlend, IndependentNoisesKeepTheirContrastEverywhereAndTheOctaveWeig
         {32, 32, 0.390625, 70, 14},  {32, 96, 0.390625, 110, 22}, {96, 48, 0.625 * 0.53125, 100, 20},
         {127, 127, 0.9692, 159, 32}, {0, 0, 1.0, 40, 8},
     };
-    const int kLevel = 100;
+    const int LEVEL = 100;
     for (const Place& place : places)
     {
         SCOPED_TRACE(testing::Message() << "column " << place.column << ", row " << place.rowFromTop);
@@ -80,7 +80,7 @@ TEST(SeamlessBlend, IndependentNoisesKeepTheirContrastEverywhereAndTheOctaveWeig
             DWORD passTexels[SEAMLESS_PASSES];
             for (int pass = 0; pass < SEAMLESS_PASSES; pass++)
             {
-                const int d = (signs >> pass) & 1 ? kLevel : -kLevel;
+                const int d = (signs >> pass) & 1 ? LEVEL : -LEVEL;
                 passTexels[pass] = NoiseTexel(d, 8 * (pass + 1), 40 * (pass + 1));
             }
             const DWORD dwBlend = BlendOneTexel(place.column, place.rowFromTop, passTexels);
@@ -90,7 +90,7 @@ TEST(SeamlessBlend, IndependentNoisesKeepTheirContrastEverywhereAndTheOctaveWeig
         }
         const double rms = sqrt(squares / 16.0);
         // Each channel rounds to the nearest level.
-        EXPECT_NEAR(kLevel, rms, 1.0) << "the plain blend's " << kLevel * sqrt(place.plainSquares);
+        EXPECT_NEAR(LEVEL, rms, 1.0) << "the plain blend's " << LEVEL * sqrt(place.plainSquares);
     }
 }
 
@@ -186,13 +186,13 @@ TEST(SeamlessLookColumns, TheBandsTurnTheNearestWholeNumberOfTimesAcrossTheSquar
     // nearest keeps the look: rounded down, Marble's calm term would not turn
     // at all and Wood would lose a ring. Column n is the square's far side,
     // where a term has made all its turns.
-    const int n = kPictureSize;
-    const double kTwoPi = 6.283185307179586;
+    const int n = PICTURE_SIZE;
+    const double TWO_PI = 6.283185307179586;
     const LookColumn marble = MakeLookColumn(*FindTextureLook(IDM_TEXTURE_MARBLE), n, n, 0.5f, true);
-    EXPECT_NEAR(marble.terms[0] / kTwoPi, 1.0, 1e-9); // calm
-    EXPECT_NEAR(marble.terms[1] / kTwoPi, 1.0, 1e-9); // bands
+    EXPECT_NEAR(marble.terms[0] / TWO_PI, 1.0, 1e-9); // calm
+    EXPECT_NEAR(marble.terms[1] / TWO_PI, 1.0, 1e-9); // bands
     const LookColumn wood = MakeLookColumn(*FindTextureLook(IDM_TEXTURE_WOOD), n, n, 0.15f, true);
-    EXPECT_NEAR(wood.terms[0] / kTwoPi, 4.0, 1e-9); // rings
+    EXPECT_NEAR(wood.terms[0] / TWO_PI, 4.0, 1e-9); // rings
 }
 
 } // namespace

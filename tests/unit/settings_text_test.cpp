@@ -174,7 +174,7 @@ struct GoodLine
     void (*change)(SceneSettings*);
 };
 
-const GoodLine kGoodLines[] = {
+const GoodLine GOOD_LINES[] = {
     {"tessaly look=marble", [](SceneSettings* p) { p->textureLook = IDM_TEXTURE_MARBLE; }},
     {"  TESSALY\tLook=Wood\r\nSCALE=0.15 \r\n",
      [](SceneSettings* p) {
@@ -212,7 +212,7 @@ const GoodLine kGoodLines[] = {
 
 TEST(SettingsLine, AGoodLineChangesTheFieldsItNamesAndNoOther)
 {
-    for (const GoodLine& good : kGoodLines)
+    for (const GoodLine& good : GOOD_LINES)
     {
         SCOPED_TRACE(good.text);
         SceneSettings expected = StartSettings();
@@ -231,7 +231,7 @@ struct BadLine
     const char* error;
 };
 
-const BadLine kBadLines[] = {
+const BadLine BAD_LINES[] = {
     {"", "the text is empty"},
     {" \r\n\t ", "the text is empty"},
     {"look=stone scale=1", "the text does not start with tessaly"},
@@ -280,7 +280,7 @@ TEST(SettingsLine, ABadLineChangesNothingAndNamesTheFirstFault)
     SceneSettings before = StartSettings();
     before.textureLook = IDM_TEXTURE_CLOUDS;
     before.noiseOffset[1] = 0.25f;
-    for (const BadLine& bad : kBadLines)
+    for (const BadLine& bad : BAD_LINES)
     {
         SCOPED_TRACE(bad.text);
         SceneSettings parsed = before;

@@ -15,14 +15,14 @@ using ::testing::StartsWith;
 namespace
 {
 
-const char kUnavailableText[] =
+const char UNAVAILABLE_TEXT[] =
     "Could not initialize Direct3D. You may\nwant to check that the latest version of\n"
     "DirectX is correctly installed on your\nsystem.  Also make sure that this program\n"
     "was compiled with header files that match\nthe installed DirectX DLLs.";
-const char kNoDeviceText[] = "Could not find any compatible Direct3D\ndevices.";
+const char NO_DEVICE_TEXT[] = "Could not find any compatible Direct3D\ndevices.";
 
 // The code every injected failure uses; it has no text of its own.
-const HRESULT kInjected = D3DERR_NOTAVAILABLE;
+const HRESULT INJECTED = D3DERR_NOTAVAILABLE;
 
 } // namespace
 
@@ -40,13 +40,13 @@ protected:
         int nQuitBoxes = 0;
         for (const ScopedPlatformSeams::MessageBoxCall& box : seams->messageBoxes)
         {
-            nQuitBoxes += EndsWith(box.text, kQuitSuffix) ? 1 : 0;
+            nQuitBoxes += EndsWith(box.text, QUIT_SUFFIX) ? 1 : 0;
         }
         if (FAILED(hr))
         {
             ASSERT_EQ(nQuitBoxes, 1);
             const ScopedPlatformSeams::MessageBoxCall& box = seams->messageBoxes.back();
-            EXPECT_EQ(box.text, std::string(strText) + kQuitSuffix);
+            EXPECT_EQ(box.text, std::string(strText) + QUIT_SUFFIX);
             EXPECT_EQ(box.type, UINT(MB_OK | MB_ICONERROR));
             EXPECT_EQ(box.hWnd, nullptr);
             EXPECT_EQ(app->direct3D, nullptr);
@@ -87,13 +87,13 @@ TEST_F(StartupFaultsTest, MissingDirect3DAdaptersOrModesEndWithTheirMessage)
 {
     const MissingPlatformCase cases[] = {
         {"no Direct3D", [](ScopedPlatformSeams* pSeams, FakeDirect3D9*) { pSeams->SetDirect3D(nullptr); },
-         FW_E_DIRECT3D_UNAVAILABLE, kUnavailableText, false},
+         FW_E_DIRECT3D_UNAVAILABLE, UNAVAILABLE_TEXT, false},
         {"no adapter", [](ScopedPlatformSeams*, FakeDirect3D9* pD3D) { pD3D->adapters.clear(); },
-         FW_E_NO_USABLE_DEVICE, kNoDeviceText, false},
+         FW_E_NO_USABLE_DEVICE, NO_DEVICE_TEXT, false},
         {"no mode", [](ScopedPlatformSeams*, FakeDirect3D9* pD3D) { pD3D->adapters[0].modes.clear(); },
-         FW_E_NO_USABLE_DEVICE, kNoDeviceText, false},
+         FW_E_NO_USABLE_DEVICE, NO_DEVICE_TEXT, false},
         {"no device type", [](ScopedPlatformSeams*, FakeDirect3D9* pD3D) { pD3D->adapters[0].caps.clear(); },
-         FW_E_NO_USABLE_DEVICE, kNoDeviceText, false},
+         FW_E_NO_USABLE_DEVICE, NO_DEVICE_TEXT, false},
     };
     for (const MissingPlatformCase& testCase : cases)
     {
@@ -140,22 +140,22 @@ TEST_F(StartupFaultsTest, EachPlatformCallAndHookFailingEndsCleanly)
         HRESULT result;
         std::vector<std::string> boxes; // texts, suffixes included
     };
-    const std::string strNoDevice = std::string(kNoDeviceText) + kQuitSuffix;
-    const std::string strWarn = std::string(kGenericText) + kReferenceSuffix;
-    const std::string strQuit = std::string(kGenericText) + kQuitSuffix;
+    const std::string strNoDevice = std::string(NO_DEVICE_TEXT) + QUIT_SUFFIX;
+    const std::string strWarn = std::string(GENERIC_TEXT) + REFERENCE_SUFFIX;
+    const std::string strQuit = std::string(GENERIC_TEXT) + QUIT_SUFFIX;
     const std::map<std::string, Outcome> everyCall = {
         {"CheckDeviceType", {FW_E_NO_USABLE_DEVICE, {strNoDevice}}},
         {"CheckDeviceFormat", {FW_E_NO_USABLE_DEVICE, {strNoDevice}}},
         {"CheckDepthStencilMatch", {FW_E_NO_USABLE_DEVICE, {strNoDevice}}},
         {"EnumAdapterModes", {FW_E_NO_USABLE_DEVICE, {strNoDevice}}},
         {"ApproveDevice", {FW_E_NO_USABLE_DEVICE, {strNoDevice}}},
-        {"PrepareApp", {kInjected, {strQuit}}},
-        {"CreateDevice", {kInjected, {strWarn, strQuit}}},
-        {"BuildDeviceResources", {kInjected, {strWarn, strQuit}}},
-        {"BuildVolatileResources", {kInjected, {strWarn, strQuit}}},
+        {"PrepareApp", {INJECTED, {strQuit}}},
+        {"CreateDevice", {INJECTED, {strWarn, strQuit}}},
+        {"BuildDeviceResources", {INJECTED, {strWarn, strQuit}}},
+        {"BuildVolatileResources", {INJECTED, {strWarn, strQuit}}},
     };
     const std::map<std::string, Outcome> firstCall = {
-        {"PrepareApp", {kInjected, {strQuit}}},
+        {"PrepareApp", {INJECTED, {strQuit}}},
         {"CreateDevice", {S_OK, {strWarn}}},
         {"BuildDeviceResources", {S_OK, {strWarn}}},
         {"BuildVolatileResources", {S_OK, {strWarn}}},
@@ -168,7 +168,7 @@ TEST_F(StartupFaultsTest, EachPlatformCallAndHookFailingEndsCleanly)
         {
             SCOPED_TRACE(strName + (occurrence ? ", first call" : ", every call"));
             Restart();
-            FailCall(strName.c_str(), kInjected, occurrence);
+            FailCall(strName.c_str(), INJECTED, occurrence);
 
             const HRESULT hr = StartUp();
 
@@ -184,7 +184,7 @@ TEST_F(StartupFaultsTest, EachPlatformCallAndHookFailingEndsCleanly)
                 }
                 EXPECT_EQ(texts, it->second.boxes);
             }
-            ExpectCleanEnd(hr, hr == FW_E_NO_USABLE_DEVICE ? kNoDeviceText : kGenericText);
+            ExpectCleanEnd(hr, hr == FW_E_NO_USABLE_DEVICE ? NO_DEVICE_TEXT : GENERIC_TEXT);
             nRuns++;
         }
     }

@@ -14,12 +14,12 @@
 namespace
 {
 
-const DWORD kAtlasSide = 256;
-const DWORD kMargin = 2;
-const float kCellHeight = 16.0f;
-const UINT kViewportWidth = 640;
-const UINT kViewportHeight = 480;
-const DWORD kColour = 0x80FF8040;
+const DWORD ATLAS_SIDE = 256;
+const DWORD MARGIN = 2;
+const float CELL_HEIGHT = 16.0f;
+const UINT VIEWPORT_WIDTH = 640;
+const UINT VIEWPORT_HEIGHT = 480;
+const DWORD COLOUR = 0x80FF8040;
 
 // Texels between the margins of the made-up glyph of code c.
 int InnerWidth(int code)
@@ -29,34 +29,34 @@ int InnerWidth(int code)
 
 float CellWidth(int code)
 {
-    return static_cast<float>(InnerWidth(code) + 2 * static_cast<int>(kMargin));
+    return static_cast<float>(InnerWidth(code) + 2 * static_cast<int>(MARGIN));
 }
 
 // How far the pen moves for a drawable code at a scale of 1.
 float Advance(int code)
 {
-    return CellWidth(code) - 2.0f * kMargin;
+    return CellWidth(code) - 2.0f * MARGIN;
 }
 
 // Lays the made-up glyphs out in rows, as the atlas would hold them.
 void FillGlyphTable(CTextureFont* pFont)
 {
-    pFont->atlasWidth = pFont->atlasHeight = kAtlasSide;
-    pFont->glyphMargin = kMargin;
+    pFont->atlasWidth = pFont->atlasHeight = ATLAS_SIDE;
+    pFont->glyphMargin = MARGIN;
     pFont->textScale = 1.0f;
     float x = 0.0f, y = 0.0f;
     for (int code = 32; code <= 126; ++code)
     {
-        if (x + CellWidth(code) > kAtlasSide)
+        if (x + CellWidth(code) > ATLAS_SIDE)
         {
             x = 0.0f;
-            y += kCellHeight + 1.0f;
+            y += CELL_HEIGHT + 1.0f;
         }
         float* rect = pFont->glyphRects[code - 32];
-        rect[0] = x / kAtlasSide;
-        rect[1] = y / kAtlasSide;
-        rect[2] = (x + CellWidth(code)) / kAtlasSide;
-        rect[3] = (y + kCellHeight) / kAtlasSide;
+        rect[0] = x / ATLAS_SIDE;
+        rect[1] = y / ATLAS_SIDE;
+        rect[2] = (x + CellWidth(code)) / ATLAS_SIDE;
+        rect[3] = (y + CELL_HEIGHT) / ATLAS_SIDE;
         x += CellWidth(code);
     }
 }
@@ -71,7 +71,7 @@ protected:
         ResetFakes();
         pDirect3D = new FakeDirect3D9();
         pDevice = new FakeDevice9(pDirect3D, 0, D3DDEVTYPE_HAL, NULL, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                  FakeWindowedParams(kViewportWidth, kViewportHeight),
+                                  FakeWindowedParams(VIEWPORT_WIDTH, VIEWPORT_HEIGHT),
                                   FakeDefaultCaps(0, D3DDEVTYPE_HAL));
         pFont = new CTextureFont("Arial", 12, FONT_STYLE_BOLD);
         pFont->device = pDevice;
@@ -129,7 +129,7 @@ protected:
     std::vector<ScreenTextVertex> DrawScreen(float x, float y, const char* strText, DWORD dwFlags = 0)
     {
         drawnStride = sizeof(ScreenTextVertex);
-        EXPECT_EQ(S_OK, pFont->DrawScreenText(x, y, kColour, strText, dwFlags));
+        EXPECT_EQ(S_OK, pFont->DrawScreenText(x, y, COLOUR, strText, dwFlags));
         return DrawnVertices<ScreenTextVertex>();
     }
 
@@ -160,8 +160,8 @@ TEST_F(FontTextDrawingTest, AGlyphIsTwoTrianglesOverItsCellShiftedByHalfAPixel)
     const std::vector<ScreenTextVertex> vertices = DrawScreen(100.0f, 50.0f, "A");
     ASSERT_EQ(6u, vertices.size());
     const float* rect = pFont->glyphRects['A' - 32];
-    const float left = 100.0f - kMargin - 0.5f, top = 50.0f - 0.5f;
-    const float right = left + CellWidth('A'), bottom = top + kCellHeight;
+    const float left = 100.0f - MARGIN - 0.5f, top = 50.0f - 0.5f;
+    const float right = left + CellWidth('A'), bottom = top + CELL_HEIGHT;
     const struct
     {
         float x, y, tu, tv;
@@ -177,7 +177,7 @@ TEST_F(FontTextDrawingTest, AGlyphIsTwoTrianglesOverItsCellShiftedByHalfAPixel)
         EXPECT_FLOAT_EQ(expected[i].y, vertices[i].y);
         EXPECT_FLOAT_EQ(0.9f, vertices[i].z);
         EXPECT_FLOAT_EQ(1.0f, vertices[i].rhw);
-        EXPECT_EQ(kColour, vertices[i].colour);
+        EXPECT_EQ(COLOUR, vertices[i].colour);
         EXPECT_FLOAT_EQ(expected[i].tu, vertices[i].tu);
         EXPECT_FLOAT_EQ(expected[i].tv, vertices[i].tv);
     }
@@ -228,7 +228,7 @@ TEST_F(FontTextDrawingTest, FiftyGlyphsMakeAFullBatchDrawnInsideTheLoop)
         }
         // Every glyph drawn once, in text order, the pen moving on across batches.
         ASSERT_EQ(static_cast<size_t>(6 * c.glyphs), vertices.size());
-        float pen = -static_cast<float>(kMargin) - 0.5f;
+        float pen = -static_cast<float>(MARGIN) - 0.5f;
         for (int i = 0; i < c.glyphs; ++i)
         {
             const int code = '!' + i % 90;
@@ -278,11 +278,11 @@ TEST_F(FontTextDrawingTest, LineFeedReturnsToTheFirstLinesStart)
         float lineStart; // left edge of the first glyph's quad as written
         float top;
     } cases[] = {
-        {"placed", 0, 100.0f - kMargin - 0.5f, 50.0f - 0.5f},
-        {"centred in x", TEXT_CENTER_X,
-         (kViewportWidth - Advance('A') - Advance('B')) / 2.0f - kMargin - 0.5f, 50.0f - 0.5f},
-        {"centred in y", TEXT_CENTER_Y, 100.0f - kMargin - 0.5f,
-         (kViewportHeight - kCellHeight) / 2.0f - 0.5f},
+        {"placed", 0, 100.0f - MARGIN - 0.5f, 50.0f - 0.5f},
+        {"centred in x", TEXT_CENTER_X, (VIEWPORT_WIDTH - Advance('A') - Advance('B')) / 2.0f - MARGIN - 0.5f,
+         50.0f - 0.5f},
+        {"centred in y", TEXT_CENTER_Y, 100.0f - MARGIN - 0.5f,
+         (VIEWPORT_HEIGHT - CELL_HEIGHT) / 2.0f - 0.5f},
     };
     for (const Case& c : cases)
     {
@@ -294,10 +294,10 @@ TEST_F(FontTextDrawingTest, LineFeedReturnsToTheFirstLinesStart)
         EXPECT_FLOAT_EQ(c.lineStart, QuadLeft(vertices, 0));
         EXPECT_FLOAT_EQ(c.top, QuadTop(vertices, 0));
         EXPECT_FLOAT_EQ(c.lineStart, QuadLeft(vertices, 2)); // C
-        EXPECT_FLOAT_EQ(c.top + kCellHeight, QuadTop(vertices, 2));
+        EXPECT_FLOAT_EQ(c.top + CELL_HEIGHT, QuadTop(vertices, 2));
         EXPECT_FLOAT_EQ(c.lineStart + Advance('C'), QuadLeft(vertices, 3));
         EXPECT_FLOAT_EQ(c.lineStart, QuadLeft(vertices, 7)); // H, after an empty line
-        EXPECT_FLOAT_EQ(c.top + 3 * kCellHeight, QuadTop(vertices, 7));
+        EXPECT_FLOAT_EQ(c.top + 3 * CELL_HEIGHT, QuadTop(vertices, 7));
     }
 }
 
@@ -306,12 +306,12 @@ TEST_F(FontTextDrawingTest, AReducedFontIsMagnifiedButLinesKeepTheirHeight)
     pFont->textScale = 0.5f;
     const std::vector<ScreenTextVertex> vertices = DrawScreen(100.0f, 50.0f, "AB\nC");
     ASSERT_EQ(18u, vertices.size());
-    const float left = 100.0f - kMargin - 0.5f;
+    const float left = 100.0f - MARGIN - 0.5f;
     EXPECT_FLOAT_EQ(left, QuadLeft(vertices, 0));
     EXPECT_FLOAT_EQ(left + 2 * CellWidth('A'), vertices[2].x);      // the quad is twice as wide
-    EXPECT_FLOAT_EQ(50.0f - 0.5f + 2 * kCellHeight, vertices[0].y); // and twice as high
-    EXPECT_FLOAT_EQ(left + 2 * CellWidth('A') - 2 * kMargin, QuadLeft(vertices, 1));
-    EXPECT_FLOAT_EQ(50.0f - 0.5f + kCellHeight, QuadTop(vertices, 2)); // one unscaled line down
+    EXPECT_FLOAT_EQ(50.0f - 0.5f + 2 * CELL_HEIGHT, vertices[0].y); // and twice as high
+    EXPECT_FLOAT_EQ(left + 2 * CellWidth('A') - 2 * MARGIN, QuadLeft(vertices, 1));
+    EXPECT_FLOAT_EQ(50.0f - 0.5f + CELL_HEIGHT, QuadTop(vertices, 2)); // one unscaled line down
 }
 
 TEST_F(FontTextDrawingTest, SwitchesStateOnceAroundTheDrawing)
@@ -381,8 +381,8 @@ TEST_F(FontTextDrawingTest, WithoutADeviceNothingIsTouched)
     pFont->device = NULL;
     FakeLog().Clear();
     SIZE size = {};
-    EXPECT_EQ(E_FAIL, pFont->DrawScreenText(0.0f, 0.0f, kColour, "A", 0));
-    EXPECT_EQ(E_FAIL, pFont->DrawViewportText(0.0f, 0.0f, 0.5f, 0.1f, 0.1f, kColour, "A", 0));
+    EXPECT_EQ(E_FAIL, pFont->DrawScreenText(0.0f, 0.0f, COLOUR, "A", 0));
+    EXPECT_EQ(E_FAIL, pFont->DrawViewportText(0.0f, 0.0f, 0.5f, 0.1f, 0.1f, COLOUR, "A", 0));
     EXPECT_EQ(E_FAIL, pFont->DrawWorldText("A", 0));
     EXPECT_EQ(S_OK, pFont->MeasureText("A", &size));
     EXPECT_EQ(0u, FakeLog().calls.size()) << FakeLog().Dump();
@@ -416,23 +416,23 @@ TEST_F(FontTextDrawingTest, MissingBufferOrBlocksTouchNothing)
             pFont->*c.block = NULL;
         }
         FakeLog().Clear();
-        EXPECT_EQ(E_FAIL, pFont->DrawScreenText(0.0f, 0.0f, kColour, "A", 0));
-        EXPECT_EQ(E_FAIL, pFont->DrawViewportText(0.0f, 0.0f, 0.5f, 0.1f, 0.1f, kColour, "A", 0));
+        EXPECT_EQ(E_FAIL, pFont->DrawScreenText(0.0f, 0.0f, COLOUR, "A", 0));
+        EXPECT_EQ(E_FAIL, pFont->DrawViewportText(0.0f, 0.0f, 0.5f, 0.1f, 0.1f, COLOUR, "A", 0));
         EXPECT_EQ(E_FAIL, pFont->DrawWorldText("A", 0));
         EXPECT_EQ(0u, FakeLog().calls.size()) << FakeLog().Dump();
     }
     // And after the volatile resources are freed, as before a reset.
     pFont->FreeVolatileResources();
     FakeLog().Clear();
-    EXPECT_EQ(E_FAIL, pFont->DrawScreenText(0.0f, 0.0f, kColour, "A", 0));
+    EXPECT_EQ(E_FAIL, pFont->DrawScreenText(0.0f, 0.0f, COLOUR, "A", 0));
     EXPECT_EQ(0u, FakeLog().calls.size());
     pBuffer = NULL;
 }
 
 TEST_F(FontTextDrawingTest, ANullTextTouchesNothing)
 {
-    EXPECT_EQ(E_FAIL, pFont->DrawScreenText(0.0f, 0.0f, kColour, NULL, 0));
-    EXPECT_EQ(E_FAIL, pFont->DrawViewportText(0.0f, 0.0f, 0.5f, 0.1f, 0.1f, kColour, NULL, 0));
+    EXPECT_EQ(E_FAIL, pFont->DrawScreenText(0.0f, 0.0f, COLOUR, NULL, 0));
+    EXPECT_EQ(E_FAIL, pFont->DrawViewportText(0.0f, 0.0f, 0.5f, 0.1f, 0.1f, COLOUR, NULL, 0));
     EXPECT_EQ(E_FAIL, pFont->DrawWorldText(NULL, 0));
     EXPECT_EQ(0u, FakeLog().calls.size());
 }
@@ -458,7 +458,7 @@ TEST_F(FontTextDrawingTest, AFailedLockWritesNoVertexAndStopsTheText)
         drawn.clear();
         memset(pBuffer->bytes.data(), 0xCD, pBuffer->bytes.size());
         FailCall("Lock", D3DERR_INVALIDCALL, c.failingLock);
-        EXPECT_EQ(D3DERR_INVALIDCALL, pFont->DrawScreenText(0.0f, 0.0f, kColour, strText.c_str(), 0));
+        EXPECT_EQ(D3DERR_INVALIDCALL, pFont->DrawScreenText(0.0f, 0.0f, COLOUR, strText.c_str(), 0));
         EXPECT_EQ(c.draws, DrawnTriangleCounts());
         EXPECT_EQ(c.unlocks, FakeLog().Count("Unlock"));
         // Nothing past the drawn batches was written.
@@ -479,23 +479,23 @@ TEST_F(FontTextDrawingTest, ViewportTextFollowsTheViewportAndTheCallersDepth)
     // kx = 480 x 0.05 / 16 = 1.5 and ky = 480 x 0.1 / 16 = 3.
     const float kx = 1.5f, ky = 3.0f;
     drawnStride = sizeof(ScreenTextVertex);
-    ASSERT_EQ(S_OK, pFont->DrawViewportText(-0.5f, 0.25f, 0.3f, 0.05f, 0.1f, kColour, "AB\nC", 0));
+    ASSERT_EQ(S_OK, pFont->DrawViewportText(-0.5f, 0.25f, 0.3f, 0.05f, 0.1f, COLOUR, "AB\nC", 0));
     const std::vector<ScreenTextVertex> vertices = DrawnVertices<ScreenTextVertex>();
     ASSERT_EQ(18u, vertices.size());
-    const float left = 0.5f * kViewportWidth / 2 - kMargin * kx;
-    const float top = 1.25f * kViewportHeight / 2;
+    const float left = 0.5f * VIEWPORT_WIDTH / 2 - MARGIN * kx;
+    const float top = 1.25f * VIEWPORT_HEIGHT / 2;
     EXPECT_FLOAT_EQ(left - 0.5f, QuadLeft(vertices, 0));
     EXPECT_FLOAT_EQ(top - 0.5f, QuadTop(vertices, 0));
     EXPECT_FLOAT_EQ(left + CellWidth('A') * kx - 0.5f, vertices[2].x);
-    EXPECT_FLOAT_EQ(top + kCellHeight * ky - 0.5f, vertices[0].y);
+    EXPECT_FLOAT_EQ(top + CELL_HEIGHT * ky - 0.5f, vertices[0].y);
     EXPECT_FLOAT_EQ(left + Advance('A') * kx - 0.5f, QuadLeft(vertices, 1));
     EXPECT_FLOAT_EQ(left - 0.5f, QuadLeft(vertices, 2));
-    EXPECT_FLOAT_EQ(top + kViewportHeight * 0.1f - 0.5f, QuadTop(vertices, 2));
+    EXPECT_FLOAT_EQ(top + VIEWPORT_HEIGHT * 0.1f - 0.5f, QuadTop(vertices, 2));
     for (const ScreenTextVertex& vertex : vertices)
     {
         EXPECT_FLOAT_EQ(0.3f, vertex.z);
         EXPECT_FLOAT_EQ(1.0f, vertex.rhw);
-        EXPECT_EQ(kColour, vertex.colour);
+        EXPECT_EQ(COLOUR, vertex.colour);
     }
 }
 
@@ -503,15 +503,15 @@ TEST_F(FontTextDrawingTest, ViewportTextCentres)
 {
     const float kx = 1.5f;
     drawnStride = sizeof(ScreenTextVertex);
-    ASSERT_EQ(S_OK, pFont->DrawViewportText(0.7f, 0.7f, 0.3f, 0.05f, 0.1f, kColour, "AB\nCDEFG",
+    ASSERT_EQ(S_OK, pFont->DrawViewportText(0.7f, 0.7f, 0.3f, 0.05f, 0.1f, COLOUR, "AB\nCDEFG",
                                             TEXT_CENTER_X | TEXT_CENTER_Y));
     const std::vector<ScreenTextVertex> vertices = DrawnVertices<ScreenTextVertex>();
     ASSERT_EQ(7u * 6, vertices.size());
     const float lineWidth = (Advance('A') + Advance('B')) * kx;
-    const float x = -lineWidth / kViewportWidth;
-    const float y = -kCellHeight / kViewportHeight;
-    EXPECT_FLOAT_EQ((x + 1.0f) * kViewportWidth / 2 - kMargin * kx - 0.5f, QuadLeft(vertices, 0));
-    EXPECT_FLOAT_EQ((y + 1.0f) * kViewportHeight / 2 - 0.5f, QuadTop(vertices, 0));
+    const float x = -lineWidth / VIEWPORT_WIDTH;
+    const float y = -CELL_HEIGHT / VIEWPORT_HEIGHT;
+    EXPECT_FLOAT_EQ((x + 1.0f) * VIEWPORT_WIDTH / 2 - MARGIN * kx - 0.5f, QuadLeft(vertices, 0));
+    EXPECT_FLOAT_EQ((y + 1.0f) * VIEWPORT_HEIGHT / 2 - 0.5f, QuadTop(vertices, 0));
     EXPECT_FLOAT_EQ(QuadLeft(vertices, 0), QuadLeft(vertices, 2));
 }
 
@@ -527,7 +527,7 @@ TEST_F(FontTextDrawingTest, WorldTextIsTenTexelsAUnitWithYUp)
     const std::vector<WorldTextVertex> vertices = DrawnVertices<WorldTextVertex>();
     ASSERT_EQ(18u, vertices.size());
     const float* rect = pFont->glyphRects['A' - 32];
-    const float x = -static_cast<float>(kMargin) / 10.0f, w = CellWidth('A') / 10.0f, h = kCellHeight / 10.0f;
+    const float x = -static_cast<float>(MARGIN) / 10.0f, w = CellWidth('A') / 10.0f, h = CELL_HEIGHT / 10.0f;
     const struct
     {
         float x, y, tu, tv;
@@ -549,7 +549,7 @@ TEST_F(FontTextDrawingTest, WorldTextIsTenTexelsAUnitWithYUp)
     }
     EXPECT_FLOAT_EQ(x + Advance('A') / 10.0f, vertices[6].x); // B
     EXPECT_FLOAT_EQ(x, vertices[12].x);                       // C, one line lower
-    EXPECT_FLOAT_EQ(-kCellHeight / 10.0f, vertices[12].y);
+    EXPECT_FLOAT_EQ(-CELL_HEIGHT / 10.0f, vertices[12].y);
     EXPECT_EQ(static_cast<DWORD>(D3DCULL_CW), pDevice->RenderState(D3DRS_CULLMODE));
 }
 
@@ -564,7 +564,7 @@ TEST_F(FontTextDrawingTest, WorldTextCentresOnTheOriginAndCanShowBothSides)
     ASSERT_EQ(S_OK, pFont->MeasureText("AB\nCDEFG", &size));
     const std::vector<WorldTextVertex> vertices = DrawnVertices<WorldTextVertex>();
     ASSERT_EQ(7u * 6, vertices.size());
-    EXPECT_FLOAT_EQ(-(size.cx / 10.0f) / 2.0f - kMargin / 10.0f, vertices[0].x);
+    EXPECT_FLOAT_EQ(-(size.cx / 10.0f) / 2.0f - MARGIN / 10.0f, vertices[0].x);
     EXPECT_FLOAT_EQ(-(size.cy / 10.0f) / 2.0f, vertices[0].y);
 }
 
@@ -576,13 +576,13 @@ TEST_F(FontTextDrawingTest, MeasureTextGivesTheWidestLineAndAllLinesInTexels)
         float width;
         float height;
     } cases[] = {
-        {"", 0.0f, kCellHeight},
-        {"AB", Advance('A') + Advance('B'), kCellHeight},
-        {"A B\t\x80", Advance('A') + Advance(' ') + Advance('B'), kCellHeight},
+        {"", 0.0f, CELL_HEIGHT},
+        {"AB", Advance('A') + Advance('B'), CELL_HEIGHT},
+        {"A B\t\x80", Advance('A') + Advance(' ') + Advance('B'), CELL_HEIGHT},
         {"AB\nCDEFG\n", Advance('C') + Advance('D') + Advance('E') + Advance('F') + Advance('G'),
-         3 * kCellHeight},
+         3 * CELL_HEIGHT},
         {"CDEFG\nAB", Advance('C') + Advance('D') + Advance('E') + Advance('F') + Advance('G'),
-         2 * kCellHeight},
+         2 * CELL_HEIGHT},
     };
     for (const Case& c : cases)
     {

@@ -25,8 +25,8 @@
 namespace
 {
 
-const int kGrid = 128;
-const char* const kMarker = "held by another program";
+const int GRID = 128;
+const char* const MARKER = "held by another program";
 
 // The clipboard's memory calls, counted; allocation and handing over can be
 // made to fail.
@@ -160,10 +160,10 @@ void PutMarker(HWND hHolder)
 {
     ASSERT_TRUE(OpenClipboard(hHolder));
     ASSERT_TRUE(EmptyClipboard());
-    const size_t length = strlen(kMarker) + 1;
+    const size_t length = strlen(MARKER) + 1;
     HGLOBAL hText = GlobalAlloc(GMEM_MOVEABLE, length);
     ASSERT_NE(nullptr, hText);
-    memcpy(GlobalLock(hText), kMarker, length);
+    memcpy(GlobalLock(hText), MARKER, length);
     GlobalUnlock(hText);
     if (!SetClipboardData(CF_TEXT, hText))
     {
@@ -207,12 +207,12 @@ DWORD ModelLookColour(DWORD look, int b, int g, int i, float scale)
         double t;
         if (c <= 10)
         {
-            const float a = static_cast<float>(8 * i) * scale / static_cast<float>(kGrid);
+            const float a = static_cast<float>(8 * i) * scale / static_cast<float>(GRID);
             t = cos(static_cast<double>(a) + c * 6.283 / 24.0);
         }
         else
         {
-            const float bands = static_cast<float>(18 * i) * scale / static_cast<float>(kGrid);
+            const float bands = static_cast<float>(18 * i) * scale / static_cast<float>(GRID);
             t = sin((b & g) / 4.0 + static_cast<double>(bands) + 8.0 * c / 255.0);
         }
         const int m = static_cast<int>(t * 127.0 + 128.0);
@@ -220,7 +220,7 @@ DWORD ModelLookColour(DWORD look, int b, int g, int i, float scale)
     }
     case IDM_TEXTURE_WOOD:
     default: {
-        const float h = static_cast<float>(i) * scale / static_cast<float>(kGrid);
+        const float h = static_cast<float>(i) * scale / static_cast<float>(GRID);
         const double t =
             sin(static_cast<double>(h) * 3.1415 * 50.0 + (fBlue + fGreen + (b | g) * 0.013) * 19.0);
         const int m = static_cast<int>(t * 127.0) + 128;
@@ -340,7 +340,7 @@ protected:
         {
             return ::testing::AssertionFailure() << "a bitmap is on the clipboard";
         }
-        if (contents.text != kMarker)
+        if (contents.text != MARKER)
         {
             return ::testing::AssertionFailure() << "the clipboard's text is \"" << contents.text << "\"";
         }
@@ -354,14 +354,14 @@ protected:
         EXPECT_TRUE(contents.bHasBitmap) << "no bitmap on the clipboard";
         const BITMAPINFOHEADER header = BitmapHeaderOf(contents.bitmap);
         EXPECT_EQ(sizeof(BITMAPINFOHEADER), header.biSize);
-        EXPECT_EQ(kGrid, header.biWidth);
-        EXPECT_EQ(kGrid, header.biHeight) << "positive: the bottom row first";
+        EXPECT_EQ(GRID, header.biWidth);
+        EXPECT_EQ(GRID, header.biHeight) << "positive: the bottom row first";
         EXPECT_EQ(1, header.biPlanes);
         EXPECT_EQ(24, header.biBitCount);
         EXPECT_EQ(static_cast<DWORD>(BI_RGB), header.biCompression);
         EXPECT_EQ(0u, header.biClrUsed);
-        EXPECT_GE(contents.bitmap.size(), sizeof(BITMAPINFOHEADER) + 384u * kGrid);
-        if (contents.bitmap.size() < sizeof(BITMAPINFOHEADER) + 384u * kGrid)
+        EXPECT_GE(contents.bitmap.size(), sizeof(BITMAPINFOHEADER) + 384u * GRID);
+        if (contents.bitmap.size() < sizeof(BITMAPINFOHEADER) + 384u * GRID)
         {
             return std::vector<BYTE>();
         }
@@ -398,14 +398,14 @@ TEST_F(TextureCopyTest, EachLookCopiesTheColourOfEveryGridPoint)
         ASSERT_FALSE(bitmap.empty());
         // Storage row r is grid row r, which the target's row r made.
         int nWrong = 0;
-        for (int r = 0; r < kGrid; r++)
+        for (int r = 0; r < GRID; r++)
         {
-            for (int i = 0; i < kGrid; i++)
+            for (int i = 0; i < GRID; i++)
             {
                 const DWORD dwExpected =
                     ModelLookColour(setting.look, TexelBlue(i, r), TexelGreen(i, r), i, setting.scale) &
                     0xFFFFFF;
-                const DWORD dwCopied = BitmapPixel(bitmap, kGrid, i, r);
+                const DWORD dwCopied = BitmapPixel(bitmap, GRID, i, r);
                 if (dwCopied != dwExpected && ++nWrong <= 5)
                 {
                     ADD_FAILURE() << "row " << r << " column " << i << ": " << std::hex << dwCopied
@@ -418,7 +418,7 @@ TEST_F(TextureCopyTest, EachLookCopiesTheColourOfEveryGridPoint)
     // Stone's all-negative texel wraps to red 1, green 1, blue 0.
     Regenerate(IDM_TEXTURE_STONE, 1.0f);
     ChooseCopy();
-    EXPECT_EQ(0x010100u, BitmapPixel(CopiedBitmap(), kGrid, 7, 100));
+    EXPECT_EQ(0x010100u, BitmapPixel(CopiedBitmap(), GRID, 7, 100));
 }
 
 TEST_F(TextureCopyTest, BesideTheBitmapThePngFormatHoldsTheSamePictureWithItsSettingsInside)
@@ -432,16 +432,16 @@ TEST_F(TextureCopyTest, BesideTheBitmapThePngFormatHoldsTheSamePictureWithItsSet
     PngImage png;
     std::string strError;
     ASSERT_TRUE(ReadPng(contents.png, &png, &strError)) << strError;
-    ASSERT_EQ(static_cast<UINT>(kGrid), png.width);
-    ASSERT_EQ(static_cast<UINT>(kGrid), png.height);
+    ASSERT_EQ(static_cast<UINT>(GRID), png.width);
+    ASSERT_EQ(static_cast<UINT>(GRID), png.height);
     ASSERT_EQ(2, png.colourType);
     int nWrong = 0;
-    for (int y = 0; y < kGrid; y++)
+    for (int y = 0; y < GRID; y++)
     {
-        for (int x = 0; x < kGrid; x++)
+        for (int x = 0; x < GRID; x++)
         {
             // The bitmap's storage row r is the picture's row from the bottom.
-            const DWORD dwBitmap = BitmapPixel(contents.bitmap, kGrid, x, kGrid - 1 - y);
+            const DWORD dwBitmap = BitmapPixel(contents.bitmap, GRID, x, GRID - 1 - y);
             const DWORD dwPng =
                 (png.Sample(x, y, 0) << 16) | (png.Sample(x, y, 1) << 8) | png.Sample(x, y, 2);
             nWrong += dwBitmap != dwPng ? 1 : 0;
@@ -474,7 +474,7 @@ TEST_F(TextureCopyTest, ThePicturesTopRowIsTheGridRowAtTheTopOfTheScreen)
     D3DXMatrixMultiply(&viewProjection, &view, &projection);
     const SceneVertex* pVertices = SceneGrid()->As<SceneVertex>();
     auto screenOf = [&](int row, int column) {
-        const SceneVertex& vertex = pVertices[2 * kGrid * row + 2 * column];
+        const SceneVertex& vertex = pVertices[2 * GRID * row + 2 * column];
         D3DXVECTOR3 position(vertex.position[0], vertex.position[1], vertex.position[2]);
         D3DXVECTOR3 clip;
         D3DXVec3TransformCoord(&clip, &position, &viewProjection);
@@ -484,22 +484,22 @@ TEST_F(TextureCopyTest, ThePicturesTopRowIsTheGridRowAtTheTopOfTheScreen)
     const float fStep = screenOf(0, 1).x - origin.x;
     ASSERT_GT(fStep, 4.0f);
     float fTop = origin.y;
-    for (int r = 0; r < kGrid; r++)
+    for (int r = 0; r < GRID; r++)
     {
         fTop = std::min(fTop, screenOf(r, 0).y);
     }
     int nWrong = 0;
-    for (int r = 0; r < kGrid; r++)
+    for (int r = 0; r < GRID; r++)
     {
-        for (int i = 0; i < kGrid; i++)
+        for (int i = 0; i < GRID; i++)
         {
             const D3DXVECTOR2 screen = screenOf(r, i);
             const int x = static_cast<int>(floorf((screen.x - origin.x) / fStep + 0.5f));
             const int fromTop = static_cast<int>(floorf((screen.y - fTop) / fStep + 0.5f));
-            ASSERT_TRUE(x >= 0 && x < kGrid && fromTop >= 0 && fromTop < kGrid) << r << ", " << i;
-            const DWORD dwShown = pVertices[2 * kGrid * r + 2 * i].colour & 0xFFFFFF;
+            ASSERT_TRUE(x >= 0 && x < GRID && fromTop >= 0 && fromTop < GRID) << r << ", " << i;
+            const DWORD dwShown = pVertices[2 * GRID * r + 2 * i].colour & 0xFFFFFF;
             // A bottom-up bitmap stores the picture's top row last.
-            const DWORD dwCopied = BitmapPixel(bitmap, kGrid, x, kGrid - 1 - fromTop);
+            const DWORD dwCopied = BitmapPixel(bitmap, GRID, x, GRID - 1 - fromTop);
             if (dwCopied != dwShown && ++nWrong <= 5)
             {
                 ADD_FAILURE() << "grid row " << r << " column " << i << " shown at picture pixel (" << x
@@ -592,8 +592,8 @@ TEST_F(TextureCopyTest, CtrlCAndTheMenuItemCopyWhileCAloneLowersTheScale)
         const std::vector<BYTE> bitmap = CopiedBitmap();
         ASSERT_FALSE(bitmap.empty());
         // The picture of the last regeneration, not yet the new scale's.
-        EXPECT_EQ(picture[0] & 0xFFFFFF, BitmapPixel(bitmap, kGrid, 0, 0));
-        EXPECT_EQ(picture[kGrid * 77 + 90] & 0xFFFFFF, BitmapPixel(bitmap, kGrid, 90, 77));
+        EXPECT_EQ(picture[0] & 0xFFFFFF, BitmapPixel(bitmap, GRID, 0, 0));
+        EXPECT_EQ(picture[GRID * 77 + 90] & 0xFFFFFF, BitmapPixel(bitmap, GRID, 90, 77));
         HoldControl(false);
     }
     {
@@ -714,7 +714,7 @@ TEST_F(TextureCopyTest, MemoryOrAClipboardThatRefusesTheBitmapLeavesNothingOfOur
         const char* text; // what the clipboard holds afterwards
     };
     const Refusal refusals[] = {
-        {"no memory: the clipboard is not even opened", true, false, 0, kMarker},
+        {"no memory: the clipboard is not even opened", true, false, 0, MARKER},
         {"the clipboard does not take it, once emptied", false, true, 1, ""},
     };
     for (const Refusal& refusal : refusals)

@@ -5,7 +5,7 @@
 namespace
 {
 
-const char kWindowClass[] = "Tessaly device test";
+const char WINDOW_CLASS[] = "Tessaly device test";
 
 LRESULT CALLBACK TestWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
@@ -39,9 +39,9 @@ RealDevice::~RealDevice()
     WNDCLASSA wndClass = {};
     wndClass.lpfnWndProc = TestWindowProc;
     wndClass.hInstance = GetModuleHandleA(NULL);
-    wndClass.lpszClassName = kWindowClass;
+    wndClass.lpszClassName = WINDOW_CLASS;
     RegisterClassA(&wndClass);
-    window = CreateWindowA(kWindowClass, "device test", WS_OVERLAPPEDWINDOW, 0, 0, static_cast<int>(width),
+    window = CreateWindowA(WINDOW_CLASS, "device test", WS_OVERLAPPEDWINDOW, 0, 0, static_cast<int>(width),
                            static_cast<int>(height), NULL, NULL, GetModuleHandleA(NULL), NULL);
     if (!window)
     {

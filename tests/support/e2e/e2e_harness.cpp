@@ -10,27 +10,27 @@
 namespace e2e
 {
 
-const char* const kMainWindowClass = "D3D Window";
-const char* const kDialogClass = "#32770";
-const char* const kPopupMenuClass = "#32768";
+const char* const MAIN_WINDOW_CLASS = "D3D Window";
+const char* const DIALOG_CLASS = "#32770";
+const char* const POPUP_MENU_CLASS = "#32768";
 
 namespace
 {
 
 // How often the picture is sampled while waiting for it to change.
-const DWORD kPollIntervalMs = 20;
+const DWORD POLL_INTERVAL_MS = 20;
 // Rounds through the program's queue that make sure a posted message has
 // been taken off the queue and handled (see Sync).
-const int kSyncRounds = 3;
-const UINT kSendTimeoutMs = 10000;
-const DWORD kEndTimeoutMs = 10000;
+const int SYNC_ROUNDS = 3;
+const UINT SEND_TIMEOUT_MS = 10000;
+const DWORD END_TIMEOUT_MS = 10000;
 // The platform hands the foreground to the window, and the keys typed before
 // reach the program, at the pace of a busy machine.
-const DWORD kForegroundTimeoutMs = 15000;
-const DWORD kKeyboardTimeoutMs = 15000;
+const DWORD FOREGROUND_TIMEOUT_MS = 15000;
+const DWORD KEYBOARD_TIMEOUT_MS = 15000;
 // Types on the X server's keyboard for the tests that need the keys as a
 // user's keyboard gives them.
-const char kXdotoolPath[] = "/usr/bin/xdotool";
+const char XDOTOOL_PATH[] = "/usr/bin/xdotool";
 
 // Wine's own export that turns a Unix path into a Windows one; absent on
 // Windows, where the build already hands over a Windows path.
@@ -189,9 +189,9 @@ bool ComeToFront(HWND hWnd)
     }
     SetForegroundWindow(hWnd);
     const DWORD dwStart = GetTickCount();
-    while (GetForegroundWindow() != hWnd && GetTickCount() - dwStart < kForegroundTimeoutMs)
+    while (GetForegroundWindow() != hWnd && GetTickCount() - dwStart < FOREGROUND_TIMEOUT_MS)
     {
-        Sleep(kPollIntervalMs);
+        Sleep(POLL_INTERVAL_MS);
     }
     return GetForegroundWindow() == hWnd;
 }
@@ -484,7 +484,7 @@ bool PressButtonAndWaitUntilGone(HWND hDialog, int nButton, DWORD dwTimeoutMs)
 LRESULT SendWithTimeout(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     DWORD_PTR dwResult = 0;
-    if (!SendMessageTimeoutA(hWnd, uMsg, wParam, lParam, SMTO_NORMAL, kSendTimeoutMs, &dwResult))
+    if (!SendMessageTimeoutA(hWnd, uMsg, wParam, lParam, SMTO_NORMAL, SEND_TIMEOUT_MS, &dwResult))
     {
         return -1;
     }
@@ -496,7 +496,7 @@ std::string WindowText(HWND hWnd)
     char strText[512] = "";
     DWORD_PTR dwResult = 0;
     if (!SendMessageTimeoutA(hWnd, WM_GETTEXT, sizeof(strText), reinterpret_cast<LPARAM>(strText),
-                             SMTO_NORMAL, kSendTimeoutMs, &dwResult))
+                             SMTO_NORMAL, SEND_TIMEOUT_MS, &dwResult))
     {
         return std::string();
     }
@@ -516,12 +516,12 @@ std::vector<std::string> ComboEntries(HWND hCombo)
         WCHAR strWide[256] = L"";
         char strEntry[256] = "";
         DWORD_PTR dwLength = 0;
-        if (SendMessageTimeoutW(hCombo, CB_GETLBTEXTLEN, i, 0, SMTO_NORMAL, kSendTimeoutMs, &dwLength) &&
+        if (SendMessageTimeoutW(hCombo, CB_GETLBTEXTLEN, i, 0, SMTO_NORMAL, SEND_TIMEOUT_MS, &dwLength) &&
             dwLength < sizeof(strWide) / sizeof(strWide[0]))
         {
             DWORD_PTR dwResult = 0;
             SendMessageTimeoutW(hCombo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(strWide), SMTO_NORMAL,
-                                kSendTimeoutMs, &dwResult);
+                                SEND_TIMEOUT_MS, &dwResult);
         }
         strWide[sizeof(strWide) / sizeof(strWide[0]) - 1] = L'\0';
         WideCharToMultiByte(CP_ACP, 0, strWide, -1, strEntry, sizeof(strEntry), NULL, NULL);
@@ -540,21 +540,21 @@ bool PlaceCursor(POINT pt)
     // behind (seen as the lit view drawn for the cursor of the test before).
     // Going by a neighbouring point makes every placement move the pointer,
     // and reading it back after that moment shows where it really is.
-    const DWORD kSettleMs = 250;
-    const DWORD kTimeoutMs = 15000;
+    const DWORD SETTLE_MS = 250;
+    const DWORD TIMEOUT_MS = 15000;
     const POINT ptBeside = {pt.x > 0 ? pt.x - 1 : pt.x + 1, pt.y};
     const DWORD dwStart = GetTickCount();
     do
     {
         SetCursorPos(ptBeside.x, ptBeside.y);
         SetCursorPos(pt.x, pt.y);
-        Sleep(kSettleMs);
+        Sleep(SETTLE_MS);
         POINT ptNow = {};
         if (GetCursorPos(&ptNow) && ptNow.x == pt.x && ptNow.y == pt.y)
         {
             return true;
         }
-    } while (GetTickCount() - dwStart < kTimeoutMs);
+    } while (GetTickCount() - dwStart < TIMEOUT_MS);
     return false;
 }
 
@@ -600,9 +600,9 @@ testing::AssertionResult CProgramUnderTest::Start(const char* strProgram)
         return launched;
     }
     DWORD dwStart = GetTickCount();
-    while (GetTickCount() - dwStart < kStartTimeoutMs)
+    while (GetTickCount() - dwStart < START_TIMEOUT_MS)
     {
-        std::vector<HWND> windows = OwnWindows(processInfo.dwProcessId, kMainWindowClass, NULL);
+        std::vector<HWND> windows = OwnWindows(processInfo.dwProcessId, MAIN_WINDOW_CLASS, NULL);
         if (!windows.empty())
         {
             mainWindow = windows[0];
@@ -615,10 +615,10 @@ testing::AssertionResult CProgramUnderTest::Start(const char* strProgram)
             return testing::AssertionFailure()
                    << "the program ended with code " << dwExitCode << " before it showed its window";
         }
-        Sleep(kPollIntervalMs * 5);
+        Sleep(POLL_INTERVAL_MS * 5);
     }
-    return testing::AssertionFailure() << "no visible \"" << kMainWindowClass << "\" window within "
-                                       << kStartTimeoutMs / 1000 << " s;" << DescribeMessageBoxes();
+    return testing::AssertionFailure() << "no visible \"" << MAIN_WINDOW_CLASS << "\" window within "
+                                       << START_TIMEOUT_MS / 1000 << " s;" << DescribeMessageBoxes();
 }
 
 testing::AssertionResult CProgramUnderTest::Launch(const char* strProgram)
@@ -644,10 +644,10 @@ testing::AssertionResult CProgramUnderTest::Launch(const char* strProgram)
     // has ended failed once with ERROR_INTERNAL_ERROR, the program itself
     // being sound: that error is worth a few more tries, any other is the
     // test's answer.
-    const int kStartTries = 5;
+    const int START_TRIES = 5;
     BOOL bStarted = FALSE;
     DWORD dwError = ERROR_SUCCESS;
-    for (int nTry = 0; nTry < kStartTries && !bStarted; ++nTry)
+    for (int nTry = 0; nTry < START_TRIES && !bStarted; ++nTry)
     {
         bStarted = CreateProcessA(NULL, commandLine.data(), NULL, NULL, FALSE, CREATE_SUSPENDED,
                                   environmentBlock.empty() ? NULL : environmentBlock.data(),
@@ -697,7 +697,7 @@ testing::AssertionResult CProgramUnderTest::StartAndWaitForFirstFrame(const char
     {
         SaveOnFailure(image);
         return testing::AssertionFailure()
-               << "no overlay text within " << kPictureTimeoutMs / 1000 << " s;" << DescribeMessageBoxes();
+               << "no overlay text within " << PICTURE_TIMEOUT_MS / 1000 << " s;" << DescribeMessageBoxes();
     }
     return testing::AssertionSuccess();
 }
@@ -754,9 +754,9 @@ bool CProgramUnderTest::TypeOnTheKeyboard(UINT vkModifier, UINT vk) const
     // the new keys would mix with them, and --clearmodifiers would take a
     // modifier still held for one the user holds and press it again after.
     const DWORD dwStart = GetTickCount();
-    while (!KeyboardAtRest() && GetTickCount() - dwStart < kKeyboardTimeoutMs)
+    while (!KeyboardAtRest() && GetTickCount() - dwStart < KEYBOARD_TIMEOUT_MS)
     {
-        Sleep(kPollIntervalMs);
+        Sleep(POLL_INTERVAL_MS);
     }
     if (!KeyboardAtRest())
     {
@@ -770,7 +770,7 @@ bool CProgramUnderTest::TypeOnTheKeyboard(UINT vkModifier, UINT vk) const
     STARTUPINFOA startupInfo = {};
     startupInfo.cb = sizeof(startupInfo);
     PROCESS_INFORMATION xdotool = {};
-    const std::string strProgram = WindowsPath(kXdotoolPath);
+    const std::string strProgram = WindowsPath(XDOTOOL_PATH);
     if (!CreateProcessA(strProgram.c_str(), commandLine.data(), NULL, NULL, FALSE, 0, NULL, NULL,
                         &startupInfo, &xdotool))
     {
@@ -794,7 +794,7 @@ bool CProgramUnderTest::WaitForMenuMode(bool bInMenuMode, DWORD dwTimeoutMs) con
     DWORD dwStart = GetTickCount();
     while (InMenuMode() != bInMenuMode && GetTickCount() - dwStart < dwTimeoutMs)
     {
-        Sleep(kPollIntervalMs);
+        Sleep(POLL_INTERVAL_MS);
     }
     return InMenuMode() == bInMenuMode;
 }
@@ -836,10 +836,10 @@ bool CProgramUnderTest::Sync() const
     // before the posted messages it then takes. After the first round the
     // messages posted earlier have been taken; after the later rounds they
     // have been handled and the loop has come round again.
-    for (int i = 0; i < kSyncRounds; ++i)
+    for (int i = 0; i < SYNC_ROUNDS; ++i)
     {
         DWORD_PTR dwResult = 0;
-        if (!SendMessageTimeoutA(mainWindow, WM_NULL, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &dwResult))
+        if (!SendMessageTimeoutA(mainWindow, WM_NULL, 0, 0, SMTO_NORMAL, SEND_TIMEOUT_MS, &dwResult))
         {
             return false;
         }
@@ -854,7 +854,7 @@ bool WaitForWindowRect(HWND hWnd, const RECT& rcExpected, DWORD dwTimeoutMs)
     while (GetWindowRect(hWnd, &rcWindow) && !EqualRect(&rcWindow, &rcExpected) &&
            GetTickCount() - dwStart < dwTimeoutMs)
     {
-        Sleep(kPollIntervalMs);
+        Sleep(POLL_INTERVAL_MS);
     }
     return EqualRect(&rcWindow, &rcExpected) != FALSE;
 }
@@ -862,7 +862,7 @@ bool WaitForWindowRect(HWND hWnd, const RECT& rcExpected, DWORD dwTimeoutMs)
 bool CProgramUnderTest::Close(DWORD* pdwExitCode)
 {
     PostMessageA(mainWindow, WM_CLOSE, 0, 0);
-    return WaitForExit(kExitTimeoutMs, pdwExitCode);
+    return WaitForExit(EXIT_TIMEOUT_MS, pdwExitCode);
 }
 
 bool CProgramUnderTest::WaitForExit(DWORD dwTimeoutMs, DWORD* pdwExitCode)
@@ -914,7 +914,7 @@ HWND CProgramUnderTest::WaitForOwnWindow(const char* strClass, const char* strTi
         {
             return hWnd;
         }
-        Sleep(kPollIntervalMs);
+        Sleep(POLL_INTERVAL_MS);
     } while (GetTickCount() - dwStart < dwTimeoutMs);
     return NULL;
 }
@@ -922,7 +922,7 @@ HWND CProgramUnderTest::WaitForOwnWindow(const char* strClass, const char* strTi
 std::string CProgramUnderTest::DescribeMessageBoxes() const
 {
     std::string strText;
-    for (HWND hBox : OwnWindows(processInfo.dwProcessId, kDialogClass, NULL))
+    for (HWND hBox : OwnWindows(processInfo.dwProcessId, DIALOG_CLASS, NULL))
     {
         strText += " message box \"" + WindowText(hBox) + "\":";
         EnumChildWindows(hBox, CollectChildText, reinterpret_cast<LPARAM>(&strText));
@@ -946,7 +946,7 @@ BOOL CALLBACK FindHiddenDialog(HWND hWnd, LPARAM lParam)
     GetWindowThreadProcessId(hWnd, &dwProcessId);
     char strClass[64] = "";
     GetClassNameA(hWnd, strClass, sizeof(strClass));
-    if (dwProcessId == pSearch->dwProcessId && lstrcmpA(strClass, kDialogClass) == 0 &&
+    if (dwProcessId == pSearch->dwProcessId && lstrcmpA(strClass, DIALOG_CLASS) == 0 &&
         !IsWindowVisible(hWnd))
     {
         pSearch->found = hWnd;
@@ -983,7 +983,7 @@ CScreenImage CProgramUnderTest::WaitForPicture(const std::function<bool(const CS
     CScreenImage image = Capture();
     while (!test(image) && GetTickCount() - dwStart < dwTimeoutMs)
     {
-        Sleep(kPollIntervalMs);
+        Sleep(POLL_INTERVAL_MS);
         image = Capture();
     }
     return image;
@@ -1003,7 +1003,7 @@ CScreenImage CProgramUnderTest::WaitForChange(const CScreenImage& baseline, cons
             break;
         }
         previous = bChanged ? image : CScreenImage();
-        Sleep(kPollIntervalMs);
+        Sleep(POLL_INTERVAL_MS);
         image = Capture();
     }
     return image;
@@ -1020,12 +1020,12 @@ CScreenImage CProgramUnderTest::WaitForStable(const RECT& rc, DWORD dwTimeoutMs)
 {
     DWORD dwStart = GetTickCount();
     CScreenImage previous = Capture();
-    Sleep(kPollIntervalMs);
+    Sleep(POLL_INTERVAL_MS);
     CScreenImage image = Capture();
     while (!SameInRect(image, previous, rc) && GetTickCount() - dwStart < dwTimeoutMs)
     {
         previous = image;
-        Sleep(kPollIntervalMs);
+        Sleep(POLL_INTERVAL_MS);
         image = Capture();
     }
     return image;
@@ -1041,10 +1041,10 @@ void CProgramUnderTest::End()
             {
                 PostMessageA(mainWindow, WM_CLOSE, 0, 0);
             }
-            if (WaitForSingleObject(processInfo.hProcess, kEndTimeoutMs) != WAIT_OBJECT_0)
+            if (WaitForSingleObject(processInfo.hProcess, END_TIMEOUT_MS) != WAIT_OBJECT_0)
             {
                 TerminateProcess(processInfo.hProcess, 1);
-                WaitForSingleObject(processInfo.hProcess, kEndTimeoutMs);
+                WaitForSingleObject(processInfo.hProcess, END_TIMEOUT_MS);
             }
         }
         CloseHandle(processInfo.hProcess);
@@ -1156,7 +1156,7 @@ testing::AssertionResult RunToExit(const std::string& strArguments, ProgramRun* 
     if (!bEnded)
     {
         TerminateProcess(process.hProcess, 1);
-        WaitForSingleObject(process.hProcess, kEndTimeoutMs);
+        WaitForSingleObject(process.hProcess, END_TIMEOUT_MS);
     }
     outputReader.join();
     errorReader.join();

@@ -24,15 +24,15 @@ namespace e2e
 
 // Generous bounds for waits that normally end within a fraction of a second;
 // a slow, shared machine must not turn them into failures.
-const DWORD kStartTimeoutMs = 30000;
-const DWORD kPictureTimeoutMs = 15000;
-const DWORD kExitTimeoutMs = 15000;
+const DWORD START_TIMEOUT_MS = 30000;
+const DWORD PICTURE_TIMEOUT_MS = 15000;
+const DWORD EXIT_TIMEOUT_MS = 15000;
 
 // Window classes: the program's main window, dialogs and message boxes, and
 // the platform's popup menus.
-extern const char* const kMainWindowClass;
-extern const char* const kDialogClass;
-extern const char* const kPopupMenuClass;
+extern const char* const MAIN_WINDOW_CLASS;
+extern const char* const DIALOG_CLASS;
+extern const char* const POPUP_MENU_CLASS;
 
 // A rectangle of the screen as it was at one moment, one 0x00RRGGBB value per
 // pixel, top row first.
@@ -189,16 +189,16 @@ public:
     CScreenImage Capture() const;
     // Captures until the test passes or the time is up; returns the last one.
     CScreenImage WaitForPicture(const std::function<bool(const CScreenImage&)>& test,
-                                DWORD dwTimeoutMs = kPictureTimeoutMs) const;
+                                DWORD dwTimeoutMs = PICTURE_TIMEOUT_MS) const;
     // Captures until rc differs from baseline and two captures in a row agree
     // in rc (the new picture has settled); returns the last capture.
     CScreenImage WaitForChange(const CScreenImage& baseline, const RECT& rc,
-                               DWORD dwTimeoutMs = kPictureTimeoutMs) const;
+                               DWORD dwTimeoutMs = PICTURE_TIMEOUT_MS) const;
     // Captures until rc equals that of target; returns the last capture.
     CScreenImage WaitForSame(const CScreenImage& target, const RECT& rc,
-                             DWORD dwTimeoutMs = kPictureTimeoutMs) const;
+                             DWORD dwTimeoutMs = PICTURE_TIMEOUT_MS) const;
     // Captures until two captures in a row agree in rc.
-    CScreenImage WaitForStable(const RECT& rc, DWORD dwTimeoutMs = kPictureTimeoutMs) const;
+    CScreenImage WaitForStable(const RECT& rc, DWORD dwTimeoutMs = PICTURE_TIMEOUT_MS) const;
 
     // Ends the program if it still runs and forgets it.
     void End();

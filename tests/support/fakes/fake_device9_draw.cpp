@@ -18,14 +18,14 @@ namespace
 {
 
 // The register counts the fake enforces.
-const UINT kVertexFloatRegisters = 256;
-const UINT kPixelFloatRegisters = 224;
-const UINT kIntOrBoolRegisters = 16;
+const UINT VERTEX_FLOAT_REGISTERS = 256;
+const UINT PIXEL_FLOAT_REGISTERS = 224;
+const UINT INT_OR_BOOL_REGISTERS = 16;
 
 // The first token of shader byte code: 0xFFFEmmnn for a vertex shader,
 // 0xFFFFmmnn for a pixel shader.
-const DWORD kVertexShaderVersion = 0xFFFE0000;
-const DWORD kPixelShaderVersion = 0xFFFF0000;
+const DWORD VERTEX_SHADER_VERSION = 0xFFFE0000;
+const DWORD PIXEL_SHADER_VERSION = 0xFFFF0000;
 
 bool HasVersionToken(const DWORD* pFunction, DWORD dwVersion)
 {
@@ -234,7 +234,7 @@ HRESULT FakeDevice9::GetFVF(DWORD* pFVF)
 HRESULT FakeDevice9::CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader9** ppShader)
 {
     return CreateResource("CreateVertexShader", {}, ppShader,
-                          HasVersionToken(pFunction, kVertexShaderVersion),
+                          HasVersionToken(pFunction, VERTEX_SHADER_VERSION),
                           [&] { return new FakeVertexShader9(this, pFunction); });
 }
 
@@ -254,12 +254,12 @@ HRESULT FakeDevice9::SetVertexShaderConstantF(UINT StartRegister, const float* p
                                               UINT Vector4fCount)
 {
     if (HRESULT hr = Note("SetVertexShaderConstantF", ConstantArgs(StartRegister, pConstantData,
-                                                                   Vector4fCount, 4, kVertexFloatRegisters));
+                                                                   Vector4fCount, 4, VERTEX_FLOAT_REGISTERS));
         FAILED(hr))
     {
         return hr;
     }
-    if (!pConstantData || StartRegister + Vector4fCount > kVertexFloatRegisters)
+    if (!pConstantData || StartRegister + Vector4fCount > VERTEX_FLOAT_REGISTERS)
     {
         return Result(D3DERR_INVALIDCALL);
     }
@@ -281,7 +281,7 @@ HRESULT FakeDevice9::GetVertexShaderConstantF(UINT StartRegister, float* pConsta
     {
         return hr;
     }
-    if (!pConstantData || StartRegister + Vector4fCount > kVertexFloatRegisters)
+    if (!pConstantData || StartRegister + Vector4fCount > VERTEX_FLOAT_REGISTERS)
     {
         return Result(D3DERR_INVALIDCALL);
     }
@@ -293,7 +293,7 @@ HRESULT FakeDevice9::SetVertexShaderConstantI(UINT StartRegister, const int* pCo
                                               UINT Vector4iCount)
 {
     return Note("SetVertexShaderConstantI",
-                ConstantArgs(StartRegister, pConstantData, Vector4iCount, 4, kIntOrBoolRegisters));
+                ConstantArgs(StartRegister, pConstantData, Vector4iCount, 4, INT_OR_BOOL_REGISTERS));
 }
 
 HRESULT FakeDevice9::GetVertexShaderConstantI(UINT StartRegister, int* pConstantData, UINT Vector4iCount)
@@ -306,7 +306,7 @@ HRESULT FakeDevice9::SetVertexShaderConstantB(UINT StartRegister, const WINBOOL*
                                               UINT BoolCount)
 {
     return Note("SetVertexShaderConstantB",
-                ConstantArgs(StartRegister, pConstantData, BoolCount, 1, kIntOrBoolRegisters));
+                ConstantArgs(StartRegister, pConstantData, BoolCount, 1, INT_OR_BOOL_REGISTERS));
 }
 
 HRESULT FakeDevice9::GetVertexShaderConstantB(UINT StartRegister, WINBOOL* pConstantData, UINT BoolCount)
@@ -392,7 +392,7 @@ HRESULT FakeDevice9::GetIndices(IDirect3DIndexBuffer9** ppIndexData)
 
 HRESULT FakeDevice9::CreatePixelShader(const DWORD* pFunction, IDirect3DPixelShader9** ppShader)
 {
-    return CreateResource("CreatePixelShader", {}, ppShader, HasVersionToken(pFunction, kPixelShaderVersion),
+    return CreateResource("CreatePixelShader", {}, ppShader, HasVersionToken(pFunction, PIXEL_SHADER_VERSION),
                           [&] { return new FakePixelShader9(this, pFunction); });
 }
 
@@ -412,7 +412,7 @@ HRESULT FakeDevice9::SetPixelShaderConstantF(UINT StartRegister, const float* pC
                                              UINT Vector4fCount)
 {
     return Note("SetPixelShaderConstantF",
-                ConstantArgs(StartRegister, pConstantData, Vector4fCount, 4, kPixelFloatRegisters));
+                ConstantArgs(StartRegister, pConstantData, Vector4fCount, 4, PIXEL_FLOAT_REGISTERS));
 }
 
 HRESULT FakeDevice9::GetPixelShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount)

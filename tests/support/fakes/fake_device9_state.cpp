@@ -35,11 +35,11 @@ void AppendMatrix(std::vector<double>* pArgs, const D3DMATRIX* pMatrix)
     }
 }
 
-const DWORD kMaxStages = 8;
-const DWORD kMaxSamplers = 16;
+const DWORD MAX_STAGES = 8;
+const DWORD MAX_SAMPLERS = 16;
 
 // Direct3D 9's documented defaults for the states the program touches.
-const std::pair<D3DRENDERSTATETYPE, DWORD> kDefaultRenderStates[] = {
+const std::pair<D3DRENDERSTATETYPE, DWORD> DEFAULT_RENDER_STATES[] = {
     {D3DRS_FILLMODE, D3DFILL_SOLID},
     {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
     {D3DRS_ZWRITEENABLE, TRUE},
@@ -73,14 +73,14 @@ const std::pair<D3DRENDERSTATETYPE, DWORD> kDefaultRenderStates[] = {
 void FakeDevice9::SetDefaultState()
 {
     renderStates.clear();
-    for (const auto& state : kDefaultRenderStates)
+    for (const auto& state : DEFAULT_RENDER_STATES)
     {
         renderStates[state.first] = state.second;
     }
     renderStates[D3DRS_ZENABLE] = presentParams.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
 
     textureStageStates.clear();
-    for (DWORD stage = 0; stage < kMaxStages; ++stage)
+    for (DWORD stage = 0; stage < MAX_STAGES; ++stage)
     {
         textureStageStates[{stage, D3DTSS_COLOROP}] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
         textureStageStates[{stage, D3DTSS_COLORARG1}] = D3DTA_TEXTURE;
@@ -92,7 +92,7 @@ void FakeDevice9::SetDefaultState()
         textureStageStates[{stage, D3DTSS_TEXTURETRANSFORMFLAGS}] = D3DTTFF_DISABLE;
     }
     samplerStates.clear();
-    for (DWORD sampler = 0; sampler < kMaxSamplers; ++sampler)
+    for (DWORD sampler = 0; sampler < MAX_SAMPLERS; ++sampler)
     {
         samplerStates[{sampler, D3DSAMP_ADDRESSU}] = D3DTADDRESS_WRAP;
         samplerStates[{sampler, D3DSAMP_ADDRESSV}] = D3DTADDRESS_WRAP;

@@ -486,8 +486,8 @@ FakeShader<I>::FakeShader(const char* kindName, FakeDevice9* pOwner, const DWORD
 {
     // Version token, instructions, end token 0x0000FFFF; bounded so a
     // malformed program cannot run the copy away.
-    const size_t kMaxTokens = 1u << 16;
-    for (size_t i = 0; pByteCode && i < kMaxTokens; ++i)
+    const size_t MAX_TOKENS = 1u << 16;
+    for (size_t i = 0; pByteCode && i < MAX_TOKENS; ++i)
     {
         code.push_back(pByteCode[i]);
         if (pByteCode[i] == 0x0000FFFF)

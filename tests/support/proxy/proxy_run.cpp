@@ -305,12 +305,12 @@ ProxyReport CProxyRun::ReadReport() const
 ProxyReport CProxyRun::WaitForReport(const std::function<bool(const ProxyReport&)>& test,
                                      DWORD dwTimeoutMs) const
 {
-    const DWORD kPollMs = 20;
+    const DWORD POLL_MS = 20;
     const DWORD dwStart = GetTickCount();
     ProxyReport report = ReadReport();
     while (!(report.bComplete && test(report)) && GetTickCount() - dwStart < dwTimeoutMs)
     {
-        Sleep(kPollMs);
+        Sleep(POLL_MS);
         report = ReadReport();
     }
     return report;

@@ -97,7 +97,7 @@ public:
     // Reads the report until it is complete and passes the test or the time
     // is up; returns the last one read.
     ProxyReport WaitForReport(const std::function<bool(const ProxyReport&)>& test,
-                              DWORD dwTimeoutMs = kPictureTimeoutMs) const;
+                              DWORD dwTimeoutMs = PICTURE_TIMEOUT_MS) const;
 
     // With faults.bOnDemand: the next Present of a usable device loses it
     // (as TESSALY_PROXY_LOSE_AFTER does), and the next Reset that reaches a
