@@ -184,19 +184,6 @@ void ShowWarning(HWND hDlg, const char* strText)
     ShowBox(hDlg, strText, MB_OK | MB_ICONWARNING);
 }
 
-const char* FileNameOf(const char* strPath)
-{
-    const char* strName = strPath;
-    for (const char* p = strPath; *p; ++p)
-    {
-        if (*p == '\\' || *p == '/' || *p == ':')
-        {
-            strName = p + 1;
-        }
-    }
-    return strName;
-}
-
 // Every file the export would replace, named in one question; true when
 // there is none or the user says yes.
 bool MayReplaceFiles(HWND hDlg, const ExportRequest& request)

@@ -13,19 +13,6 @@ const char* const EXPORT_TEXT_KEYWORD = "Tessaly settings";
 namespace
 {
 
-const char* FileNameOf(const char* strPath)
-{
-    const char* strName = strPath;
-    for (const char* p = strPath; *p; ++p)
-    {
-        if (*p == '\\' || *p == '/' || *p == ':')
-        {
-            strName = p + 1;
-        }
-    }
-    return strName;
-}
-
 void NoteWritten(const char* strPath, char* strWritten, size_t writtenSize)
 {
     const size_t used = strlen(strWritten);
@@ -33,6 +20,18 @@ void NoteWritten(const char* strPath, char* strWritten, size_t writtenSize)
     {
         snprintf(strWritten + used, writtenSize - used, "%s%s", used ? ", " : "", FileNameOf(strPath));
     }
+}
+
+// One map's picture into its file; on success its name joins strWritten.
+HRESULT WriteMap(const char* strPath, const PngPicture& picture, const char* strLine, char* strWritten,
+                 size_t writtenSize, char* strError, size_t errorSize)
+{
+    const HRESULT hr = WritePngFile(strPath, picture, EXPORT_TEXT_KEYWORD, strLine, strError, errorSize);
+    if (SUCCEEDED(hr))
+    {
+        NoteWritten(strPath, strWritten, writtenSize);
+    }
+    return hr;
 }
 
 } // namespace
@@ -58,12 +57,11 @@ HRESULT WriteExportFiles(const LargeCopyJob& job, const ExportRequest& request, 
             ImageToRgb(job.image, pixels.data());
             const PngPicture picture = {size, size, PNG_RGB8, pixels.data(), static_cast<size_t>(size) * 3};
             const HRESULT hr =
-                WritePngFile(request.colourPath, picture, EXPORT_TEXT_KEYWORD, strLine, strError, errorSize);
+                WriteMap(request.colourPath, picture, strLine, strWritten, writtenSize, strError, errorSize);
             if (FAILED(hr))
             {
                 return hr;
             }
-            NoteWritten(request.colourPath, strWritten, writtenSize);
         }
         if (request.maps & EXPORT_MAP_HEIGHT)
         {
@@ -71,12 +69,11 @@ HRESULT WriteExportFiles(const LargeCopyJob& job, const ExportRequest& request, 
                                         reinterpret_cast<const BYTE*>(job.heights.data()),
                                         static_cast<size_t>(size) * sizeof(WORD)};
             const HRESULT hr =
-                WritePngFile(request.heightPath, picture, EXPORT_TEXT_KEYWORD, strLine, strError, errorSize);
+                WriteMap(request.heightPath, picture, strLine, strWritten, writtenSize, strError, errorSize);
             if (FAILED(hr))
             {
                 return hr;
             }
-            NoteWritten(request.heightPath, strWritten, writtenSize);
         }
         if (request.maps & EXPORT_MAP_NORMAL)
         {
@@ -89,12 +86,11 @@ HRESULT WriteExportFiles(const LargeCopyJob& job, const ExportRequest& request, 
             MakeNormalMap(job.heights.data(), static_cast<int>(size), options, pixels.data());
             const PngPicture picture = {size, size, PNG_RGB8, pixels.data(), static_cast<size_t>(size) * 3};
             const HRESULT hr =
-                WritePngFile(request.normalPath, picture, EXPORT_TEXT_KEYWORD, strLine, strError, errorSize);
+                WriteMap(request.normalPath, picture, strLine, strWritten, writtenSize, strError, errorSize);
             if (FAILED(hr))
             {
                 return hr;
             }
-            NoteWritten(request.normalPath, strWritten, writtenSize);
         }
     }
     catch (const std::bad_alloc&)

@@ -597,3 +597,16 @@ void SettingsPartOfExportLine(const char* strText, char* strLine, size_t lineSiz
         }
     }
 }
+
+const char* FileNameOf(const char* strPath)
+{
+    const char* strName = strPath;
+    for (const char* p = strPath; *p; ++p)
+    {
+        if (*p == '\\' || *p == '/' || *p == ':')
+        {
+            strName = p + 1;
+        }
+    }
+    return strName;
+}

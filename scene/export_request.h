@@ -68,6 +68,10 @@ const int EXIT_CODE_BAD_ARGUMENTS = 2;
 // Enough for any message ParseExportArguments writes, a whole path included.
 const size_t EXPORT_ERROR_SIZE = MAX_PATH + 128;
 
+// The file's own name in a path: what follows its last folder separator or
+// drive colon.
+const char* FileNameOf(const char* strPath);
+
 // The file of one map (an EXPORT_MAP_ value) of FILE: FILE itself for the
 // colour map, the others with "_height" or "_normal" before the ".png". FILE
 // ends in ".png" in any case, which the names keep, or has no extension at

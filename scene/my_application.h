@@ -83,6 +83,9 @@ public:
     // The settings as a whole and the information block (settings_commands.cpp).
     void ApplySettings(HWND hWnd, const SceneSettings& applied);
     void PasteSettings(HWND hWnd);
+    // A paste or an opened file that changes nothing: the line under the
+    // overlay says why, after strPrefix, and the program beeps.
+    void RefuseSettings(const char* strPrefix, const char* strFault);
     void ResetSettings(HWND hWnd);
     void ToggleInformation(HWND hWnd);
     void HandleSettingsMessage(HWND hWnd, UINT uMsg, WPARAM wParam);

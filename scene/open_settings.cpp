@@ -21,19 +21,6 @@ namespace
 
 const char* const OPEN_FAULT_PREFIX = "Open settings: ";
 
-const char* FileNameOf(const char* strPath)
-{
-    const char* strName = strPath;
-    for (const char* p = strPath; *p; ++p)
-    {
-        if (*p == '\\' || *p == '/' || *p == ':')
-        {
-            strName = p + 1;
-        }
-    }
-    return strName;
-}
-
 } // namespace
 
 void CMyD3DApplication::OpenSettings(HWND hWnd)
@@ -91,10 +78,7 @@ void CMyD3DApplication::ApplySettingsFromPicture(HWND hWnd, const char* strPath)
     }
     if (strFault[0] != '\0')
     {
-        char strMessage[READOUT_MESSAGE_SIZE];
-        snprintf(strMessage, sizeof(strMessage), "%s%s", OPEN_FAULT_PREFIX, strFault);
-        sceneReadout.SetMessage(strMessage);
-        settingsPasteCalls.messageBeep(MB_ICONWARNING);
+        RefuseSettings(OPEN_FAULT_PREFIX, strFault);
         return;
     }
     ApplySettings(hWnd, opened);

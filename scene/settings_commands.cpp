@@ -68,14 +68,19 @@ void CMyD3DApplication::PasteSettings(HWND hWnd)
     }
     if (strFault[0] != '\0')
     {
-        char strMessage[READOUT_MESSAGE_SIZE];
-        snprintf(strMessage, sizeof(strMessage), "%s%s", PASTE_FAULT_PREFIX, strFault);
-        sceneReadout.SetMessage(strMessage);
-        settingsPasteCalls.messageBeep(MB_ICONWARNING);
+        RefuseSettings(PASTE_FAULT_PREFIX, strFault);
         return;
     }
     ApplySettings(hWnd, pasted);
     sceneReadout.SetMessage(PASTED_MESSAGE);
+}
+
+void CMyD3DApplication::RefuseSettings(const char* strPrefix, const char* strFault)
+{
+    char strMessage[READOUT_MESSAGE_SIZE];
+    snprintf(strMessage, sizeof(strMessage), "%s%s", strPrefix, strFault);
+    sceneReadout.SetMessage(strMessage);
+    settingsPasteCalls.messageBeep(MB_ICONWARNING);
 }
 
 void CMyD3DApplication::ResetSettings(HWND hWnd)
