@@ -34,6 +34,9 @@
 #define IDM_CANCEL_EXPORT 40039
 #define IDM_OPEN_SETTINGS 40040
 
+// The picture repeated across the window.
+#define IDM_TILE_PREVIEW 40043
+
 // Controls of the "Select Device" dialog.
 #define IDC_DEVICE_COMBO 1000
 #define IDC_ADAPTER_COMBO 1002

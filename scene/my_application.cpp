@@ -23,7 +23,7 @@ CMyD3DApplication::CMyD3DApplication()
       noiseGridBuffer(NULL), noiseShader(NULL), noiseDeclaration(NULL), noiseTexture(NULL),
       heightRenderer(NULL), heightTarget(NULL), heightReadback(NULL), blendScene(false),
       regenerateTexture(true), gridSize(0), targetPitchTexels(0), reliefMode(true), gridColoursValid(false),
-      wireframeFill(false)
+      wireframeFill(false), tilePreview(false), tileTexture(NULL), tilePictureDue(false)
 {
     copyStatusText[0] = '\0';
     copyNoteShownAt = 0;
@@ -119,6 +119,7 @@ HRESULT CMyD3DApplication::FreeVolatileResources()
     ReleaseObject(noiseTarget);
     ReleaseObject(noiseTexture);
     ReleaseNoiseHeightObjects();
+    ReleaseTilePreview();
     return S_OK;
 }
 

@@ -145,6 +145,15 @@ public:
     // "seamless" and the copy's progress, after the position on the status line.
     void DrawStatusAddition();
 
+    // The tile preview on or off: P and the Texture menu; its picture
+    // brought up to the last regeneration, drawn in place of the height
+    // field, and its texture let go with the volatile objects
+    // (tile_preview.cpp).
+    void ToggleTilePreview(HWND hWnd);
+    void UpdateTilePicture();
+    void DrawTilePreview();
+    void ReleaseTilePreview();
+
     // Fields, in declaration order.
     CTextureFont* overlayFont;
     D3DMATRIX projectionMatrix;
@@ -201,6 +210,14 @@ public:
     bool wireframeFill;
     // The information block, its statistics and the message line.
     CSceneReadout sceneReadout;
+
+    // The tile preview: shown or not (kept across resets and device
+    // changes), the picture's texture (NULL until the first preview and
+    // after a reset) and whether a regeneration has come since it was
+    // filled.
+    bool tilePreview;
+    IDirect3DTexture9* tileTexture;
+    bool tilePictureDue;
 };
 
 extern CMyD3DApplication theApplication;

@@ -279,6 +279,7 @@ HRESULT CMyD3DApplication::AdvanceScene()
 
     CopyNoiseToTexture(bSeamless ? pImage : NULL);
     gridColoursValid = true;
+    tilePictureDue = true;
     regenerateTexture = false;
     return S_OK;
 }

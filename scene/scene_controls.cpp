@@ -66,6 +66,9 @@ const float OVERLAY_RELIEF_HINT_Y = 80.0f;
 const char* const FILL_HINT_TEXT = "W - D3DFILL_WIREFRAME <> S";
 const char* const RELIEF_HINT_TEXT = "F -  flat land (to view the noise only) <> R";
 
+const WPARAM SEAMLESS_KEY = 'T';
+const WPARAM TILE_PREVIEW_KEY = 'P';
+
 const char* const SEAMLESS_STATUS_TEXT = "seamless";
 // Between the position line and what follows it on the status line.
 const float OVERLAY_STATUS_GAP = 12.0f;
@@ -161,9 +164,13 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
     if (uMsg == WM_KEYDOWN)
     {
         ApplySceneKey(wParam);
-        if (wParam == 'T')
+        if (wParam == SEAMLESS_KEY)
         {
             ToggleSeamless(hWnd);
+        }
+        else if (wParam == TILE_PREVIEW_KEY)
+        {
+            ToggleTilePreview(hWnd);
         }
     }
     else if (uMsg == WM_COMMAND)
@@ -186,6 +193,10 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
         else if (dwCommand == IDM_SEAMLESS)
         {
             ToggleSeamless(hWnd);
+        }
+        else if (dwCommand == IDM_TILE_PREVIEW)
+        {
+            ToggleTilePreview(hWnd);
         }
         else if (dwCommand == IDM_EXPORT)
         {

@@ -192,6 +192,10 @@ HRESULT CMyD3DApplication::DrawScene()
     // A step of a larger copy under way, outside the frame's scene: the
     // noise pass has a scene of its own.
     AdvanceLargeCopy();
+    if (tilePreview)
+    {
+        UpdateTilePicture();
+    }
 
     if (SUCCEEDED(device->BeginScene()))
     {
@@ -204,31 +208,38 @@ HRESULT CMyD3DApplication::DrawScene()
         }
         device->Clear(0, NULL, dwClearFlags, SCENE_CLEAR_COLOUR, 1.0f, 0);
 
-        device->SetRenderState(D3DRS_LIGHTING, TRUE);
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, blendScene ? TRUE : FALSE);
-
-        if (useVertexProgram)
+        if (tilePreview)
         {
-            device->SetVertexShader(colourShader);
-            device->SetStreamSource(0, sceneGridBuffer, 0, sizeof(SceneVertex));
-            device->SetVertexDeclaration(sceneDeclaration);
+            DrawTilePreview();
         }
         else
         {
-            device->SetStreamSource(0, sceneGridBuffer, 0, sizeof(SceneVertex));
-            UseFixedFunctionPipeline(device, viewMatrix, projectionMatrix, light0);
-        }
+            device->SetRenderState(D3DRS_LIGHTING, TRUE);
+            device->SetRenderState(D3DRS_ALPHABLENDENABLE, blendScene ? TRUE : FALSE);
 
-        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-        device->SetTexture(0, noiseTexture);
+            if (useVertexProgram)
+            {
+                device->SetVertexShader(colourShader);
+                device->SetStreamSource(0, sceneGridBuffer, 0, sizeof(SceneVertex));
+                device->SetVertexDeclaration(sceneDeclaration);
+            }
+            else
+            {
+                device->SetStreamSource(0, sceneGridBuffer, 0, sizeof(SceneVertex));
+                UseFixedFunctionPipeline(device, viewMatrix, projectionMatrix, light0);
+            }
 
-        // Strip h pairs grid rows h and h + 1; the buffer's last strip would
-        // reach below the grid and is left out.
-        const UINT stripVertices = 2 * static_cast<UINT>(gridSize);
-        for (INT h = 0; h + 1 < gridSize; ++h)
-        {
-            device->DrawPrimitive(D3DPT_TRIANGLESTRIP, stripVertices * static_cast<UINT>(h),
-                                  stripVertices - 2);
+            device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+            device->SetTexture(0, noiseTexture);
+
+            // Strip h pairs grid rows h and h + 1; the buffer's last strip would
+            // reach below the grid and is left out.
+            const UINT stripVertices = 2 * static_cast<UINT>(gridSize);
+            for (INT h = 0; h + 1 < gridSize; ++h)
+            {
+                device->DrawPrimitive(D3DPT_TRIANGLESTRIP, stripVertices * static_cast<UINT>(h),
+                                      stripVertices - 2);
+            }
         }
 
         DrawOverlay();

@@ -94,7 +94,8 @@ TEST(MainWindowResources, MenuBarHoldsTheFileAndTexturePopups)
                                                         "40037 &Reset settings\n"
                                                         "----\n"
                                                         "40034 &Seamless\tT\n"
-                                                        "40035 &Information\tI\n");
+                                                        "40035 &Information\tI\n"
+                                                        "40043 Tile preview\tP\n");
     DestroyMenu(hMenu);
 }
 
