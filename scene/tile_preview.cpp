@@ -12,15 +12,15 @@
 
 TilePreviewLayout PlanTilePreview(UINT width, UINT height, int pictureSize)
 {
-    const int smallerSide = static_cast<int>(width < height ? width : height);
-    const int span = TILE_PREVIEW_REPEATS * (pictureSize > 0 ? pictureSize : 1);
-    const int scale = smallerSide / span > 1 ? smallerSide / span : 1;
+    const int nSmallerSide = static_cast<int>(width < height ? width : height);
+    const int nSpan = TILE_PREVIEW_REPEATS * (pictureSize > 0 ? pictureSize : 1);
+    const int nScale = nSmallerSide / nSpan > 1 ? nSmallerSide / nSpan : 1;
     TilePreviewLayout layout;
-    layout.tileSide = scale * (pictureSize > 0 ? pictureSize : 1);
-    const int side = TILE_PREVIEW_REPEATS * layout.tileSide;
+    layout.tileSide = nScale * (pictureSize > 0 ? pictureSize : 1);
+    const int nSide = TILE_PREVIEW_REPEATS * layout.tileSide;
     // Halved as a whole number: a fraction would put texel edges inside pixels.
-    layout.left = (static_cast<int>(width) - side) / 2;
-    layout.top = (static_cast<int>(height) - side) / 2;
+    layout.left = (static_cast<int>(width) - nSide) / 2;
+    layout.top = (static_cast<int>(height) - nSide) / 2;
     return layout;
 }
 
@@ -28,15 +28,15 @@ void MakeTilePreviewQuad(const TilePreviewLayout& layout, TilePreviewVertex* pVe
 {
     // Direct3D 9 samples at pixel centres: half a pixel back puts the quad's
     // edges, and with them every texel's, on pixel edges.
-    const float left = static_cast<float>(layout.left) - 0.5f;
-    const float top = static_cast<float>(layout.top) - 0.5f;
-    const float side = static_cast<float>(TILE_PREVIEW_REPEATS * layout.tileSide);
-    const float repeats = static_cast<float>(TILE_PREVIEW_REPEATS);
+    const float fLeft = static_cast<float>(layout.left) - 0.5f;
+    const float fTop = static_cast<float>(layout.top) - 0.5f;
+    const float fSide = static_cast<float>(TILE_PREVIEW_REPEATS * layout.tileSide);
+    const float fRepeats = static_cast<float>(TILE_PREVIEW_REPEATS);
     const TilePreviewVertex corners[4] = {
-        {left, top, 0.0f, 1.0f, 0.0f, 0.0f},
-        {left + side, top, 0.0f, 1.0f, repeats, 0.0f},
-        {left, top + side, 0.0f, 1.0f, 0.0f, repeats},
-        {left + side, top + side, 0.0f, 1.0f, repeats, repeats},
+        {fLeft, fTop, 0.0f, 1.0f, 0.0f, 0.0f},
+        {fLeft + fSide, fTop, 0.0f, 1.0f, fRepeats, 0.0f},
+        {fLeft, fTop + fSide, 0.0f, 1.0f, 0.0f, fRepeats},
+        {fLeft + fSide, fTop + fSide, 0.0f, 1.0f, fRepeats, fRepeats},
     };
     memcpy(pVertices, corners, sizeof(corners));
 }
@@ -61,8 +61,8 @@ void CMyD3DApplication::UpdateTilePicture()
         }
         tilePictureDue = true;
     }
-    const size_t texelCount = static_cast<size_t>(gridSize) * static_cast<size_t>(gridSize);
-    if (!tilePictureDue || !gridColoursValid || gridColours.size() != texelCount)
+    const size_t nTexelCount = static_cast<size_t>(gridSize) * static_cast<size_t>(gridSize);
+    if (!tilePictureDue || !gridColoursValid || gridColours.size() != nTexelCount)
     {
         return;
     }

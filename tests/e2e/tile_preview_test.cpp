@@ -23,9 +23,9 @@ struct Tiles
 
 Tiles TilesOf(const CScreenImage& image)
 {
-    const int scale = std::max(1, std::min(image.Width(), image.Height()) / (REPEATS * PICTURE_SIZE));
-    const int side = scale * PICTURE_SIZE;
-    return {(image.Width() - REPEATS * side) / 2, (image.Height() - REPEATS * side) / 2, side};
+    const int nScale = std::max(1, std::min(image.Width(), image.Height()) / (REPEATS * PICTURE_SIZE));
+    const int nSide = nScale * PICTURE_SIZE;
+    return {(image.Width() - REPEATS * nSide) / 2, (image.Height() - REPEATS * nSide) / 2, nSide};
 }
 
 RECT TilesRect(const Tiles& tiles)
