@@ -34,6 +34,10 @@
 #define IDM_CANCEL_EXPORT 40039
 #define IDM_OPEN_SETTINGS 40040
 
+// The settings one change back and forward again.
+#define IDM_UNDO 40041
+#define IDM_REDO 40042
+
 // Controls of the "Select Device" dialog.
 #define IDC_DEVICE_COMBO 1000
 #define IDC_ADAPTER_COMBO 1002

@@ -152,11 +152,25 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
         return 0;
     }
 
+    // Whatever changes the settings, a key, a command or a dropped file,
+    // is seen here, so that each change is a step for Undo.
+    const SceneSettings before = settings;
+    const bool bDone = HandleSceneMessage(hWnd, uMsg, wParam);
+    StepSettingsHistory(hWnd, uMsg, wParam, lParam, before);
+    if (bDone)
+    {
+        return 0;
+    }
+    return CD3DApplication::HandleMessage(hWnd, uMsg, wParam, lParam);
+}
+
+bool CMyD3DApplication::HandleSceneMessage(HWND hWnd, UINT uMsg, WPARAM wParam)
+{
     HandleSettingsMessage(hWnd, uMsg, wParam);
     if (uMsg == WM_DROPFILES)
     {
         ApplyDroppedPicture(hWnd, reinterpret_cast<HDROP>(wParam));
-        return 0;
+        return true;
     }
     if (uMsg == WM_KEYDOWN)
     {
@@ -200,8 +214,7 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
             OpenSettings(hWnd);
         }
     }
-
-    return CD3DApplication::HandleMessage(hWnd, uMsg, wParam, lParam);
+    return false;
 }
 
 void CMyD3DApplication::DrawOverlay()
