@@ -36,6 +36,9 @@
 
 // The picture repeated across the window.
 #define IDM_TILE_PREVIEW 40043
+// The settings one change back and forward again.
+#define IDM_UNDO 40041
+#define IDM_REDO 40042
 
 // Controls of the "Select Device" dialog.
 #define IDC_DEVICE_COMBO 1000

@@ -15,6 +15,7 @@
 #include "scene/large_copy.h"
 #include "scene/noise_pass.h"
 #include "scene/scene_readout.h"
+#include "scene/settings_history.h"
 #include "scene/settings_text.h"
 
 class CMyD3DApplication : public CD3DApplication
@@ -76,6 +77,9 @@ public:
     // The scene's keys and Texture commands (scene_controls.cpp).
     void ApplySceneKey(WPARAM wKey);
     void ChooseTextureLook(HWND hWnd, DWORD dwCommand);
+    // Every message the scene itself handles; true when it is done with it
+    // and the framework must not see it.
+    bool HandleSceneMessage(HWND hWnd, UINT uMsg, WPARAM wParam);
 
     // The last regeneration's picture onto the clipboard (texture_clipboard.cpp).
     void CopyTexture();
@@ -89,6 +93,10 @@ public:
     void ResetSettings(HWND hWnd);
     void ToggleInformation(HWND hWnd);
     void HandleSettingsMessage(HWND hWnd, UINT uMsg, WPARAM wParam);
+    // Undo and Redo (settings_commands.cpp): the commands themselves, or
+    // else the message's change of the settings from before as a step.
+    void StepSettingsHistory(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, const SceneSettings& before);
+    void UpdateUndoMenu(HWND hWnd);
     ReadoutState MakeReadoutState() const;
     void DrawReadout();
 
@@ -218,6 +226,8 @@ public:
     bool tilePreview;
     IDirect3DTexture9* tileTexture;
     bool tilePictureDue;
+    // The settings before each change, for Undo and Redo.
+    CSettingsHistory settingsHistory;
 };
 
 extern CMyD3DApplication theApplication;

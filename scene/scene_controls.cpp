@@ -73,6 +73,21 @@ const char* const SEAMLESS_STATUS_TEXT = "seamless";
 // Between the position line and what follows it on the status line.
 const float OVERLAY_STATUS_GAP = 12.0f;
 
+// The scene's own commands besides the looks and the larger copies.
+struct SceneCommand
+{
+    DWORD id;
+    void (*run)(CMyD3DApplication& app, HWND hWnd);
+};
+const SceneCommand SCENE_COMMANDS[] = {
+    {IDM_COPY_TEXTURE, [](CMyD3DApplication& app, HWND) { app.CopyTexture(); }},
+    {IDM_SEAMLESS, [](CMyD3DApplication& app, HWND hWnd) { app.ToggleSeamless(hWnd); }},
+    {IDM_TILE_PREVIEW, [](CMyD3DApplication& app, HWND hWnd) { app.ToggleTilePreview(hWnd); }},
+    {IDM_EXPORT, [](CMyD3DApplication& app, HWND hWnd) { app.ChooseExport(hWnd); }},
+    {IDM_CANCEL_EXPORT, [](CMyD3DApplication& app, HWND) { app.CancelExport(); }},
+    {IDM_OPEN_SETTINGS, [](CMyD3DApplication& app, HWND hWnd) { app.OpenSettings(hWnd); }},
+};
+
 } // namespace
 
 void CMyD3DApplication::ApplySceneKey(WPARAM wKey)
@@ -155,11 +170,25 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
         return 0;
     }
 
+    // Whatever changes the settings, a key, a command or a dropped file,
+    // is seen here, so that each change is a step for Undo.
+    const SceneSettings before = settings;
+    const bool bDone = HandleSceneMessage(hWnd, uMsg, wParam);
+    StepSettingsHistory(hWnd, uMsg, wParam, lParam, before);
+    if (bDone)
+    {
+        return 0;
+    }
+    return CD3DApplication::HandleMessage(hWnd, uMsg, wParam, lParam);
+}
+
+bool CMyD3DApplication::HandleSceneMessage(HWND hWnd, UINT uMsg, WPARAM wParam)
+{
     HandleSettingsMessage(hWnd, uMsg, wParam);
     if (uMsg == WM_DROPFILES)
     {
         ApplyDroppedPicture(hWnd, reinterpret_cast<HDROP>(wParam));
-        return 0;
+        return true;
     }
     if (uMsg == WM_KEYDOWN)
     {
@@ -182,37 +211,23 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
         {
             ChooseTextureLook(hWnd, dwCommand);
         }
-        else if (dwCommand == IDM_COPY_TEXTURE)
-        {
-            CopyTexture();
-        }
         else if (LargeCopySizeOfCommand(dwCommand) != 0)
         {
             StartLargeCopy(LargeCopySizeOfCommand(dwCommand));
         }
-        else if (dwCommand == IDM_SEAMLESS)
+        else
         {
-            ToggleSeamless(hWnd);
-        }
-        else if (dwCommand == IDM_TILE_PREVIEW)
-        {
-            ToggleTilePreview(hWnd);
-        }
-        else if (dwCommand == IDM_EXPORT)
-        {
-            ChooseExport(hWnd);
-        }
-        else if (dwCommand == IDM_CANCEL_EXPORT)
-        {
-            CancelExport();
-        }
-        else if (dwCommand == IDM_OPEN_SETTINGS)
-        {
-            OpenSettings(hWnd);
+            for (const SceneCommand& command : SCENE_COMMANDS)
+            {
+                if (command.id == dwCommand)
+                {
+                    command.run(*this, hWnd);
+                    break;
+                }
+            }
         }
     }
-
-    return CD3DApplication::HandleMessage(hWnd, uMsg, wParam, lParam);
+    return false;
 }
 
 void CMyD3DApplication::DrawOverlay()

@@ -1,5 +1,7 @@
 #include "scene/scene_settings.h"
 
+#include <string.h>
+
 #include "resources/resource.h"
 
 SceneSettings StartSceneSettings()
@@ -16,4 +18,29 @@ SceneSettings StartSceneSettings()
     }
     settings.seamless = false;
     return settings;
+}
+
+namespace
+{
+
+bool SameBits(float first, float second)
+{
+    return memcmp(&first, &second, sizeof(first)) == 0;
+}
+
+} // namespace
+
+bool SameSceneSettings(const SceneSettings& first, const SceneSettings& second)
+{
+    bool bSame = first.textureLook == second.textureLook && SameBits(first.noiseScale, second.noiseScale) &&
+                 SameBits(first.lacunarity, second.lacunarity) && first.seamless == second.seamless;
+    for (int k = 0; k < 3; ++k)
+    {
+        bSame = bSame && SameBits(first.noiseOffset[k], second.noiseOffset[k]);
+    }
+    for (int k = 0; k < OCTAVE_SWITCHES; ++k)
+    {
+        bSame = bSame && first.octaveEnabled[k] == second.octaveEnabled[k];
+    }
+    return bSame;
 }

@@ -20,3 +20,6 @@ struct SceneSettings
 
 // The values a new scene starts with, and Reset settings returns to.
 SceneSettings StartSceneSettings();
+
+// Every field alike, the numbers bit for bit.
+bool SameSceneSettings(const SceneSettings& first, const SceneSettings& second);

@@ -1,7 +1,8 @@
 // The settings as a whole: Texture > Information (key I) shows or hides the
 // information block, Paste settings (Ctrl+V) applies a settings line from the
-// clipboard, Reset settings returns to the start values. Each change of the
-// picture costs one regeneration.
+// clipboard, Reset settings returns to the start values, Undo (Ctrl+Z) and
+// Redo (Ctrl+Y) step through the settings as they were at each change. Each
+// change of the picture costs one regeneration.
 #include <windows.h>
 
 #include <stdio.h>
@@ -18,6 +19,10 @@ const WPARAM INFORMATION_KEY = 'I';
 const char* const PASTE_FAULT_PREFIX = "Paste settings: ";
 const char* const PASTED_MESSAGE = "Settings pasted";
 const char* const RESET_MESSAGE = "Settings reset to the start values";
+const char* const UNDONE_MESSAGE = "Settings undone";
+const char* const REDONE_MESSAGE = "Settings redone";
+// Bit 30 of a WM_KEYDOWN's lParam: the key was already down, an auto-repeat.
+const LPARAM KEY_WAS_DOWN = 1 << 30;
 
 } // namespace
 
@@ -95,6 +100,42 @@ void CMyD3DApplication::ResetSettings(HWND hWnd)
     reliefMode = true;
     ApplySettings(hWnd, StartSceneSettings());
     sceneReadout.SetMessage(RESET_MESSAGE);
+}
+
+void CMyD3DApplication::StepSettingsHistory(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                            const SceneSettings& before)
+{
+    const bool bCommand = uMsg == WM_COMMAND;
+    const DWORD dwCommand = bCommand ? LOWORD(wParam) : 0;
+    if (dwCommand == IDM_UNDO || dwCommand == IDM_REDO)
+    {
+        // A step is applied as pasted settings are, the look's scale kept.
+        SceneSettings stepped;
+        const bool bStepped = dwCommand == IDM_UNDO ? settingsHistory.Undo(settings, &stepped)
+                                                    : settingsHistory.Redo(settings, &stepped);
+        if (bStepped)
+        {
+            ApplySettings(hWnd, stepped);
+            sceneReadout.SetMessage(dwCommand == IDM_UNDO ? UNDONE_MESSAGE : REDONE_MESSAGE);
+            UpdateUndoMenu(hWnd);
+        }
+        return;
+    }
+    if (SameSceneSettings(before, settings))
+    {
+        return;
+    }
+    const bool bKey = uMsg == WM_KEYDOWN;
+    settingsHistory.Record(before, settings, bKey ? static_cast<DWORD>(wParam) : dwCommand,
+                           bKey && (lParam & KEY_WAS_DOWN) != 0);
+    UpdateUndoMenu(hWnd);
+}
+
+void CMyD3DApplication::UpdateUndoMenu(HWND hWnd)
+{
+    HMENU hMenu = GetMenu(hWnd);
+    EnableMenuItem(hMenu, IDM_UNDO, MF_BYCOMMAND | (settingsHistory.CanUndo() ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(hMenu, IDM_REDO, MF_BYCOMMAND | (settingsHistory.CanRedo() ? MF_ENABLED : MF_GRAYED));
 }
 
 void CMyD3DApplication::ToggleInformation(HWND hWnd)

@@ -25,6 +25,7 @@ struct MenuItem
     std::string text;
     bool separator;
     bool checked;
+    bool greyed;
 };
 
 std::vector<MenuItem> ReadMenu(HMENU hMenu)
@@ -40,8 +41,8 @@ std::vector<MenuItem> ReadMenu(HMENU hMenu)
         info.dwTypeData = strText;
         info.cch = sizeof(strText);
         GetMenuItemInfoA(hMenu, i, TRUE, &info);
-        items.push_back(
-            {info.wID, strText, (info.fType & MFT_SEPARATOR) != 0, (info.fState & MFS_CHECKED) != 0});
+        items.push_back({info.wID, strText, (info.fType & MFT_SEPARATOR) != 0,
+                         (info.fState & MFS_CHECKED) != 0, (info.fState & MFS_GRAYED) != 0});
     }
     return items;
 }
@@ -52,7 +53,8 @@ std::string Describe(const std::vector<MenuItem>& items)
     for (const MenuItem& item : items)
     {
         strText += item.separator ? std::string("----") : std::to_string(item.id) + " " + item.text;
-        strText += item.checked ? " [checked]\n" : "\n";
+        strText += item.checked ? " [checked]" : "";
+        strText += item.greyed && !item.separator ? " [greyed]\n" : "\n";
     }
     return strText;
 }
@@ -77,7 +79,7 @@ TEST(MainWindowResources, MenuBarHoldsTheFileAndTexturePopups)
                                                         "----\n"
                                                         "40040 &Open settings...\n"
                                                         "40038 &Export...\tCtrl+E\n"
-                                                        "40039 Cancel export\n"
+                                                        "40039 Cancel export [greyed]\n"
                                                         "----\n"
                                                         "40006 E&xit\tESC\n");
     EXPECT_EQ(Describe(ReadMenu(GetSubMenu(hMenu, 1))), "40011 Stone [checked]\n"
@@ -95,7 +97,11 @@ TEST(MainWindowResources, MenuBarHoldsTheFileAndTexturePopups)
                                                         "----\n"
                                                         "40034 &Seamless\tT\n"
                                                         "40035 &Information\tI\n"
-                                                        "40043 Tile preview\tP\n");
+                                                        "40043 Tile preview\tP\n"
+                                                        "----\n"
+                                                        // Nothing to undo or redo at the start.
+                                                        "40041 &Undo\tCtrl+Z [greyed]\n"
+                                                        "40042 &Redo\tCtrl+Y [greyed]\n");
     DestroyMenu(hMenu);
 }
 
@@ -131,8 +137,10 @@ TEST(MainWindowResources, AcceleratorsAreVirtualKeysWithoutMenuHighlighting)
         {FVIRTKEY | FNOINVERT | FCONTROL, 'C', IDM_COPY_TEXTURE},
         {FVIRTKEY | FNOINVERT | FCONTROL, 'V', IDM_PASTE_SETTINGS},
         {FVIRTKEY | FNOINVERT | FCONTROL, 'E', IDM_EXPORT},
+        {FVIRTKEY | FNOINVERT | FCONTROL, 'Z', IDM_UNDO},
+        {FVIRTKEY | FNOINVERT | FCONTROL, 'Y', IDM_REDO},
     };
-    ASSERT_EQ(count, 9);
+    ASSERT_EQ(count, 11);
     for (int i = 0; i < count; i++)
     {
         SCOPED_TRACE("entry " + std::to_string(i));
