@@ -20,27 +20,16 @@ const char* const EXPORT_UNAVAILABLE_TEXT = "Export: the device cannot draw the 
 
 } // namespace
 
-HRESULT CMyD3DApplication::BeginExportJob(const ExportRequest& request)
+HRESULT CMyD3DApplication::BeginExportJob(const ExportRequest& request, CopyPace pace)
 {
     const bool bHeights = (request.maps & (EXPORT_MAP_HEIGHT | EXPORT_MAP_NORMAL)) != 0;
-    const HRESULT hr = BeginCopyJob(request.size, request.settings, bHeights);
+    const HRESULT hr =
+        BeginCopyJob(request.size, request.settings, bHeights, request.detail == EXPORT_DETAIL_TEXEL, pace);
     if (FAILED(hr))
     {
         return hr;
     }
-    // Heights at the noise's precision where the device can blend a
-    // floating-point target; the 8-bit sum otherwise.
-    if (bHeights && NoiseHeightFormatOfDevice() != D3DFMT_UNKNOWN)
-    {
-        largeCopy.floatHeights = true;
-        largeCopy.tileHeights.resize(static_cast<size_t>(COPY_TILE_SIZE) * COPY_TILE_SIZE);
-        if (request.settings.seamless)
-        {
-            largeCopy.tileHeightBlend.resize(largeCopy.tileHeights.size());
-        }
-    }
     largeCopy.toFiles = true;
-    largeCopy.texelDetail = request.detail == EXPORT_DETAIL_TEXEL;
     largeCopy.request = request;
     return S_OK;
 }
@@ -53,7 +42,9 @@ HRESULT CMyD3DApplication::RunExportNow(const ExportRequest& request, char* strW
         snprintf(strError, errorSize, "The graphics device cannot draw the export's tiles.");
         return E_FAIL;
     }
-    if (FAILED(BeginExportJob(request)))
+    // No window waits for its messages meanwhile: the largest tiles, and a
+    // whole pass at once.
+    if (FAILED(BeginExportJob(request, COPY_PACE_AT_ONCE)))
     {
         snprintf(strError, errorSize, "There is not enough memory or video memory for a %d x %d export.",
                  request.size, request.size);
@@ -95,7 +86,7 @@ void CMyD3DApplication::ChooseExport(HWND hWnd)
         return;
     }
     copyStatusText[0] = '\0';
-    if (FAILED(BeginExportJob(request)))
+    if (FAILED(BeginExportJob(request, COPY_PACE_FRAMES)))
     {
         SignalCopyFailed();
         snprintf(copyStatusText, sizeof(copyStatusText), "%s", EXPORT_FAILED_TEXT);

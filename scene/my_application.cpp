@@ -21,7 +21,7 @@ CMyD3DApplication::CMyD3DApplication()
     : CD3DApplication(), overlayFont(NULL), useVertexProgram(1), noiseRenderer(NULL), noiseTarget(NULL),
       programNumber(0), sceneGridBuffer(NULL), colourShader(NULL), sceneDeclaration(NULL),
       noiseGridBuffer(NULL), noiseShader(NULL), noiseDeclaration(NULL), noiseTexture(NULL),
-      heightRenderer(NULL), heightTarget(NULL), heightReadback(NULL), blendScene(false),
+      heightRenderer(NULL), heightTarget(NULL), heightReadback(NULL), heightTargetSize(0), blendScene(false),
       regenerateTexture(true), gridSize(0), targetPitchTexels(0), reliefMode(true), gridColoursValid(false),
       wireframeFill(false)
 {
