@@ -105,19 +105,47 @@ void CMyD3DApplication::CancelExport()
     }
 }
 
+namespace
+{
+
+DWORD WINAPI WriteExportFilesThread(LPVOID pParameter)
+{
+    LargeCopyJob& job = *static_cast<LargeCopyJob*>(pParameter);
+    job.writeResult = WriteExportFiles(job, job.request, job.writtenText, sizeof(job.writtenText),
+                                       job.writeError, sizeof(job.writeError));
+    return 0;
+}
+
+} // namespace
+
+void CMyD3DApplication::StartExportFiles()
+{
+    // The device is done with the export: a reset while the files are
+    // written has nothing to cancel, and the video memory comes back now.
+    ReleaseCopyTileObjects();
+    EnableMenuItem(GetMenu(mainWindow), IDM_CANCEL_EXPORT, MF_BYCOMMAND | MF_GRAYED);
+    // Writing a 4096 export's maps takes seconds: the window goes on
+    // answering meanwhile, and AdvanceLargeCopy finishes the export once
+    // the writer is done.
+    largeCopy.writer = CreateThread(NULL, 0, WriteExportFilesThread, &largeCopy, 0, NULL);
+    if (largeCopy.writer == NULL)
+    {
+        WriteExportFilesThread(&largeCopy);
+        FinishExport();
+        EndLargeCopy();
+    }
+}
+
 void CMyD3DApplication::FinishExport()
 {
-    char strWritten[3 * MAX_PATH] = "";
-    char strError[READOUT_MESSAGE_SIZE] = "";
-    if (FAILED(WriteExportFiles(largeCopy, largeCopy.request, strWritten, sizeof(strWritten), strError,
-                                sizeof(strError))))
+    if (FAILED(largeCopy.writeResult))
     {
         snprintf(copyStatusText, sizeof(copyStatusText), "%s", EXPORT_FAILED_TEXT);
-        sceneReadout.SetMessage(strError);
+        sceneReadout.SetMessage(largeCopy.writeError);
         SignalCopyFailed();
         return;
     }
-    snprintf(copyStatusText, sizeof(copyStatusText), "Exported %s", strWritten);
+    snprintf(copyStatusText, sizeof(copyStatusText), "Exported %s", largeCopy.writtenText);
 }
 
 void CMyD3DApplication::RefuseSecondJob()

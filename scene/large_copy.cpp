@@ -454,6 +454,15 @@ void CMyD3DApplication::AdvanceLargeCopy()
     {
         return;
     }
+    if (largeCopy.writer)
+    {
+        if (WaitForSingleObject(largeCopy.writer, 0) == WAIT_OBJECT_0)
+        {
+            FinishExport();
+            EndLargeCopy();
+        }
+        return;
+    }
     if (!RunLargeCopyStep())
     {
         CancelLargeCopy(largeCopy.toFiles ? EXPORT_CANCELLED_BY_PASS_TEXT : CANCELLED_BY_PASS_TEXT);
@@ -466,8 +475,8 @@ void CMyD3DApplication::AdvanceLargeCopy()
     }
     if (largeCopy.toFiles)
     {
-        FinishExport();
-        EndLargeCopy();
+        FormatLargeCopyStatus();
+        StartExportFiles();
         return;
     }
     // Every tile is in: the picture goes to the clipboard as a bitmap, which
@@ -483,7 +492,9 @@ void CMyD3DApplication::AdvanceLargeCopy()
 
 void CMyD3DApplication::CancelLargeCopy(const char* strWhy)
 {
-    if (!largeCopy.active)
+    // Files being written need no device, and their writing cannot be
+    // stopped halfway: they are finished.
+    if (!largeCopy.active || largeCopy.writer)
     {
         return;
     }
@@ -499,6 +510,13 @@ void CMyD3DApplication::CancelLargeCopyForDevice()
 void CMyD3DApplication::EndLargeCopy()
 {
     LargeCopyJob& job = largeCopy;
+    // The files' writer reads the job's memory until it is done.
+    if (job.writer)
+    {
+        WaitForSingleObject(job.writer, INFINITE);
+        CloseHandle(job.writer);
+        job.writer = NULL;
+    }
     job.image.Free();
     ReleaseCopyTileObjects();
     // The memory of a large copy goes with it.

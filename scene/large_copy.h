@@ -103,6 +103,12 @@ struct LargeCopyJob
     bool toFiles = false;               // an export: the end writes files, not the clipboard
     bool texelDetail = false;           // an export's octaves down to its own texels
     ExportRequest request = {};         // what an export writes, and where
+    // An export's files being written off the frames once its last tile is
+    // in, and what the writing said.
+    HANDLE writer = NULL;
+    HRESULT writeResult = S_OK;
+    char writtenText[3 * MAX_PATH] = "";
+    char writeError[EXPORT_ERROR_SIZE + 64] = "";
     CopyPace pace = COPY_PACE_FRAMES;
     IRenderToSurface* tileRenderer = NULL; // of the tile's size
     IDirect3DSurface9* tileTarget = NULL;

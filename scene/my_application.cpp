@@ -132,6 +132,11 @@ HRESULT CMyD3DApplication::FreeDeviceResources()
 
 HRESULT CMyD3DApplication::FinishApp()
 {
+    // An export whose files are being written ends with them complete.
+    if (largeCopy.writer)
+    {
+        EndLargeCopy();
+    }
     if (overlayFont)
     {
         delete overlayFont;

@@ -132,8 +132,10 @@ public:
     // frame as a larger copy does; File > Cancel export ends it.
     void ChooseExport(HWND hWnd);
     void CancelExport();
-    // What the end of an export's job does: the files written and the
-    // status line's word on them.
+    // What the end of an export's job does: its files written on a thread
+    // of their own while the frames go on, then the status line's word on
+    // them.
+    void StartExportFiles();
     void FinishExport();
     // A copy or an export asked for while one runs: a word, no second job.
     void RefuseSecondJob();

@@ -570,6 +570,58 @@ TEST_F(LargeCopyTest, AnExportsHeightsAreSpreadOverTheSameStepsAsItsColoursAndRe
     }
 }
 
+TEST_F(LargeCopyTest, AnExportsFilesAreWrittenWhileTheFramesGoOnAndAResetMeanwhileCancelsNothing)
+{
+    char strFolder[MAX_PATH] = "";
+    GetTempPathA(sizeof(strFolder), strFolder);
+    const std::string strFile = std::string(strFolder) + "tx.png";
+    ExportRequest request = DefaultExportRequest();
+    request.size = 256;
+    request.maps = EXPORT_MAP_COLOUR | EXPORT_MAP_HEIGHT | EXPORT_MAP_NORMAL;
+    request.detail = EXPORT_DETAIL_SCREEN;
+    char strError[EXPORT_ERROR_SIZE] = "";
+    ASSERT_TRUE(ExportMapPath(strFile.c_str(), EXPORT_MAP_COLOUR, request.colourPath,
+                              sizeof(request.colourPath), strError, sizeof(strError)));
+    ASSERT_TRUE(ExportMapPath(strFile.c_str(), EXPORT_MAP_HEIGHT, request.heightPath,
+                              sizeof(request.heightPath), strError, sizeof(strError)));
+    ASSERT_TRUE(ExportMapPath(strFile.c_str(), EXPORT_MAP_NORMAL, request.normalPath,
+                              sizeof(request.normalPath), strError, sizeof(strError)));
+    for (const char* strPath : {request.colourPath, request.heightPath, request.normalPath})
+    {
+        DeleteFileA(strPath);
+    }
+
+    BringUp();
+    ASSERT_EQ(S_OK, app.AdvanceScene());
+    ASSERT_EQ(S_OK, app.BeginExportJob(request, COPY_PACE_FRAMES));
+    const int stepCount = LargeCopyStepCount(app.largeCopy.plan);
+    for (int frame = 0; frame < stepCount; frame++)
+    {
+        ASSERT_EQ(nullptr, app.largeCopy.writer) << frame;
+        ASSERT_EQ(S_OK, app.DrawScene());
+    }
+    // The last tile's frame hands the files to their writer and returns.
+    ASSERT_TRUE(app.largeCopy.active);
+    ASSERT_NE(nullptr, app.largeCopy.writer);
+    EXPECT_STREQ("Exporting 256 x 256: 100 %", app.copyStatusText);
+    EXPECT_EQ(nullptr, app.largeCopy.tileTarget) << "the device is done with the export";
+    EXPECT_EQ(nullptr, app.heightTarget);
+    EXPECT_NE(0u, MenuState(IDM_CANCEL_EXPORT) & MF_GRAYED) << "nothing left to cancel";
+
+    ASSERT_EQ(S_OK, app.FreeVolatileResources());
+    ASSERT_EQ(S_OK, app.BuildVolatileResources());
+    EXPECT_TRUE(app.largeCopy.active) << "a reset does not stop the files";
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(app.largeCopy.writer, 120000));
+    ASSERT_EQ(S_OK, app.DrawScene());
+    EXPECT_FALSE(app.largeCopy.active);
+    EXPECT_STREQ("Exported tx.png, tx_height.png, tx_normal.png", app.copyStatusText);
+    for (const char* strPath : {request.colourPath, request.heightPath, request.normalPath})
+    {
+        EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(strPath)) << strPath;
+        DeleteFileA(strPath);
+    }
+}
+
 TEST_F(LargeCopyTest, TAndTheMenuItemToggleSeamlessWithItsCheckMarkAndARegeneration)
 {
     BringUp();
