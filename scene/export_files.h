@@ -11,9 +11,11 @@
 extern const char* const EXPORT_TEXT_KEYWORD;
 
 // Writes the maps request asks for, from job (whose heights are there when
-// a height or normal map is asked for). Stops at the first file that cannot
-// be written, with one sentence naming it in strError; the files written
-// before it stay. strWritten lists the names of the files written, without
-// their folders, joined by ", ".
+// a height or normal map is asked for), each on a thread of its own, and
+// returns once all are done. The first map (colour, height, normal) whose
+// file cannot be written fails the call, with one sentence naming it in
+// strError; the other maps' files are written all the same. strWritten
+// lists the names of the files written before that map, without their
+// folders, joined by ", ".
 HRESULT WriteExportFiles(const LargeCopyJob& job, const ExportRequest& request, char* strWritten,
                          size_t writtenSize, char* strError, size_t errorSize);

@@ -20,27 +20,16 @@ const char* const EXPORT_UNAVAILABLE_TEXT = "Export: the device cannot draw the 
 
 } // namespace
 
-HRESULT CMyD3DApplication::BeginExportJob(const ExportRequest& request)
+HRESULT CMyD3DApplication::BeginExportJob(const ExportRequest& request, CopyPace pace)
 {
     const bool bHeights = (request.maps & (EXPORT_MAP_HEIGHT | EXPORT_MAP_NORMAL)) != 0;
-    const HRESULT hr = BeginCopyJob(request.size, request.settings, bHeights);
+    const HRESULT hr =
+        BeginCopyJob(request.size, request.settings, bHeights, request.detail == EXPORT_DETAIL_TEXEL, pace);
     if (FAILED(hr))
     {
         return hr;
     }
-    // Heights at the noise's precision where the device can blend a
-    // floating-point target; the 8-bit sum otherwise.
-    if (bHeights && NoiseHeightFormatOfDevice() != D3DFMT_UNKNOWN)
-    {
-        largeCopy.floatHeights = true;
-        largeCopy.tileHeights.resize(static_cast<size_t>(COPY_TILE_SIZE) * COPY_TILE_SIZE);
-        if (request.settings.seamless)
-        {
-            largeCopy.tileHeightBlend.resize(largeCopy.tileHeights.size());
-        }
-    }
     largeCopy.toFiles = true;
-    largeCopy.texelDetail = request.detail == EXPORT_DETAIL_TEXEL;
     largeCopy.request = request;
     return S_OK;
 }
@@ -53,7 +42,9 @@ HRESULT CMyD3DApplication::RunExportNow(const ExportRequest& request, char* strW
         snprintf(strError, errorSize, "The graphics device cannot draw the export's tiles.");
         return E_FAIL;
     }
-    if (FAILED(BeginExportJob(request)))
+    // No window waits for its messages meanwhile: the largest tiles, and a
+    // whole pass at once.
+    if (FAILED(BeginExportJob(request, COPY_PACE_AT_ONCE)))
     {
         snprintf(strError, errorSize, "There is not enough memory or video memory for a %d x %d export.",
                  request.size, request.size);
@@ -100,7 +91,7 @@ void CMyD3DApplication::ChooseExport(HWND hWnd)
         return;
     }
     copyStatusText[0] = '\0';
-    if (FAILED(BeginExportJob(request)))
+    if (FAILED(BeginExportJob(request, COPY_PACE_FRAMES)))
     {
         SignalCopyFailed();
         ShowCopyNote(EXPORT_FAILED_TEXT);
@@ -119,12 +110,44 @@ void CMyD3DApplication::CancelExport()
     }
 }
 
+namespace
+{
+
+DWORD WINAPI WriteExportFilesThread(LPVOID pParameter)
+{
+    LargeCopyJob& job = *static_cast<LargeCopyJob*>(pParameter);
+    job.writeResult = WriteExportFiles(job, job.request, job.writtenText, sizeof(job.writtenText),
+                                       job.writeError, sizeof(job.writeError));
+    return 0;
+}
+
+} // namespace
+
+void CMyD3DApplication::StartExportFiles()
+{
+    // The device is done with the export: a reset while the files are
+    // written has nothing to cancel, and the video memory comes back now.
+    ReleaseCopyTileObjects();
+    EnableMenuItem(GetMenu(mainWindow), IDM_CANCEL_EXPORT, MF_BYCOMMAND | MF_GRAYED);
+    // Writing a 4096 export's maps takes seconds: the window goes on
+    // answering meanwhile, and AdvanceLargeCopy finishes the export once
+    // the writer is done.
+    largeCopy.writer = CreateThread(NULL, 0, WriteExportFilesThread, &largeCopy, 0, NULL);
+    if (largeCopy.writer == NULL)
+    {
+        WriteExportFilesThread(&largeCopy);
+        FinishExport();
+    }
+}
+
 void CMyD3DApplication::FinishExport()
 {
-    char strWritten[3 * MAX_PATH] = "";
-    char strError[READOUT_MESSAGE_SIZE] = "";
-    const HRESULT hr = WriteExportFiles(largeCopy, largeCopy.request, strWritten, sizeof(strWritten),
-                                        strError, sizeof(strError));
+    // The writer is done: its words outlive the job.
+    const HRESULT hr = largeCopy.writeResult;
+    char strWritten[sizeof(largeCopy.writtenText)];
+    char strError[sizeof(largeCopy.writeError)];
+    snprintf(strWritten, sizeof(strWritten), "%s", largeCopy.writtenText);
+    snprintf(strError, sizeof(strError), "%s", largeCopy.writeError);
     EndLargeCopy();
     if (FAILED(hr))
     {

@@ -20,7 +20,6 @@ namespace
 const int COPY_SIZE_512 = 512;
 const int COPY_SIZE_1024 = 1024;
 const int COPY_SIZE_2048 = 2048;
-const UINT TILE_POINTS = COPY_TILE_SIZE * COPY_TILE_SIZE;
 
 const char* const CANCELLED_BY_DEVICE_TEXT = "Copy cancelled: the device was reset";
 const char* const CANCELLED_BY_PASS_TEXT = "Copy cancelled: the device could not draw it";
@@ -55,27 +54,66 @@ int LargeCopySizeOfCommand(DWORD dwCommand)
     }
 }
 
-LargeCopyPlan MakeLargeCopyPlan(int size, bool bSeamless)
+int ChooseCopyTileSize(const D3DCAPS9& caps, int size, int limit)
+{
+    int chosen = 0;
+    for (int tileSize = SMALLEST_COPY_TILE; tileSize <= size && tileSize <= limit; tileSize *= 2)
+    {
+        const DWORD dwSide = static_cast<DWORD>(tileSize);
+        const DWORD dwPoints = dwSide * dwSide;
+        if (caps.MaxTextureWidth < dwSide || caps.MaxTextureHeight < dwSide ||
+            caps.MaxPrimitiveCount < dwPoints || caps.MaxVertexIndex < dwPoints - 1)
+        {
+            break;
+        }
+        chosen = tileSize;
+    }
+    return chosen;
+}
+
+int CopyTurnsPerStep(int tileSize, int targetCount, CopyPace pace)
+{
+    if (pace == COPY_PACE_AT_ONCE)
+    {
+        return ALL_NOISE_TURNS;
+    }
+    const long long pointsPerTurn = static_cast<long long>(tileSize) * tileSize * targetCount;
+    const long long turns = pointsPerTurn > 0 ? COPY_FRAME_POINTS / pointsPerTurn : 1;
+    return turns < 1 ? 1 : (turns > ALL_NOISE_TURNS ? ALL_NOISE_TURNS : static_cast<int>(turns));
+}
+
+LargeCopyPlan MakeLargeCopyPlan(int size, int tileSize, bool bSeamless, int drawnTurns, int turnsPerStep)
 {
     LargeCopyPlan plan;
     plan.size = size;
-    plan.tilesPerSide = size / COPY_TILE_SIZE;
+    plan.tileSize = tileSize;
+    plan.tilesPerSide = size / tileSize;
     plan.passes = bSeamless ? SEAMLESS_PASSES : 1;
+    plan.drawnTurns = drawnTurns;
+    plan.turnsPerStep = turnsPerStep;
+    const int steps = (drawnTurns + turnsPerStep - 1) / turnsPerStep;
+    plan.stepsPerPass = steps < 1 ? 1 : steps;
     return plan;
 }
 
 int LargeCopyStepCount(const LargeCopyPlan& plan)
 {
-    return plan.tilesPerSide * plan.tilesPerSide * plan.passes;
+    return plan.tilesPerSide * plan.tilesPerSide * plan.passes * plan.stepsPerPass;
 }
 
 LargeCopyStep LargeCopyStepAt(const LargeCopyPlan& plan, int step)
 {
     LargeCopyStep at;
-    const int tile = step / plan.passes;
-    at.pass = step % plan.passes;
+    const int stepOfPass = step % plan.stepsPerPass;
+    const int pass = step / plan.stepsPerPass;
+    const int tile = pass / plan.passes;
+    at.pass = pass % plan.passes;
     at.tileRow = tile / plan.tilesPerSide;
     at.tileColumn = tile % plan.tilesPerSide;
+    at.firstTurn = stepOfPass * plan.turnsPerStep;
+    const int remaining = plan.drawnTurns - at.firstTurn;
+    at.turnCount = remaining < plan.turnsPerStep ? (remaining > 0 ? remaining : 0) : plan.turnsPerStep;
+    at.readBack = stepOfPass == plan.stepsPerPass - 1;
     return at;
 }
 
@@ -87,30 +125,29 @@ int LargeCopyPercent(const LargeCopyPlan& plan, int stepsDone)
 
 bool DeviceCanDrawCopyTiles(const D3DCAPS9& caps)
 {
-    return caps.MaxPrimitiveCount >= TILE_POINTS && caps.MaxVertexIndex >= TILE_POINTS - 1 &&
-           caps.MaxTextureWidth >= static_cast<DWORD>(COPY_TILE_SIZE) &&
-           caps.MaxTextureHeight >= static_cast<DWORD>(COPY_TILE_SIZE);
+    return ChooseCopyTileSize(caps, SMALLEST_COPY_TILE, SMALLEST_COPY_TILE) != 0;
 }
 
-void FillCopyTilePoints(int size, int tileRow, int tileColumn, const NoiseGridVertex* pScreenPoints,
-                        NoiseGridVertex* pPoints)
+void FillCopyTilePoints(int size, int tileSize, int tileRow, int tileColumn, NoiseGridVertex* pPoints)
 {
     // The screen grid's formulas, with the texel index scaled back to the
     // screen's: a power of two, so the same double results at shared points.
-    const int n = COPY_TILE_SIZE;
+    const int n = SMALLEST_COPY_TILE;
     const double half = static_cast<double>(static_cast<float>(n) / 2.0f);
     const double third = static_cast<double>(n) / 3.0;
     const double step = static_cast<double>(n) / size;
-    for (int j = 0; j < n; j++)
+    for (int j = 0; j < tileSize; j++)
     {
-        const double y = (tileRow * n + j) * step;
-        for (int k = 0; k < n; k++)
+        const double y = (static_cast<double>(tileRow) * tileSize + j) * step;
+        const float noiseY = static_cast<float>((y - third) / half);
+        NoiseGridVertex* pRow = pPoints + static_cast<size_t>(j) * tileSize;
+        for (int k = 0; k < tileSize; k++)
         {
-            const double x = (tileColumn * n + k) * step;
-            NoiseGridVertex& vertex = pPoints[j * n + k];
-            memcpy(vertex.position, pScreenPoints[j * n + k].position, sizeof(vertex.position));
+            const double x = (static_cast<double>(tileColumn) * tileSize + k) * step;
+            NoiseGridVertex& vertex = pRow[k];
+            NoiseGridPosition(k, j, tileSize, vertex.position);
             vertex.noisePoint[0] = static_cast<float>((x - third) / half);
-            vertex.noisePoint[1] = static_cast<float>((y - third) / half);
+            vertex.noisePoint[1] = noiseY;
             vertex.noisePoint[2] = 0.0f;
         }
     }
@@ -119,29 +156,30 @@ void FillCopyTilePoints(int size, int tileRow, int tileColumn, const NoiseGridVe
 void WriteCopyTile(const DWORD* pTexels, int pitchTexels, LargeCopyJob& job, const LargeCopyStep& step)
 {
     const TextureLook& look = DrawnTextureLook(job.settings.textureLook);
-    for (int rr = 0; rr < COPY_TILE_SIZE; rr++)
+    const int tileSize = job.plan.tileSize;
+    const size_t firstColumn = static_cast<size_t>(step.tileColumn) * tileSize;
+    for (int rr = 0; rr < tileSize; rr++)
     {
-        const int rowFromTop = step.tileRow * COPY_TILE_SIZE + COPY_TILE_SIZE - 1 - rr;
-        const size_t firstColumn = static_cast<size_t>(step.tileColumn) * COPY_TILE_SIZE;
+        const int rowFromTop = step.tileRow * tileSize + tileSize - 1 - rr;
         D3DCOLOR* pPixel = job.image.Row(rowFromTop) + firstColumn;
         const DWORD* pRow = pTexels + static_cast<size_t>(rr) * pitchTexels;
         if (!job.heights.empty() && !job.floatHeights)
         {
             WORD* pHeight =
                 job.heights.data() + static_cast<size_t>(rowFromTop) * job.plan.size + firstColumn;
-            for (int c = 0; c < COPY_TILE_SIZE; c++)
+            for (int c = 0; c < tileSize; c++)
             {
                 pHeight[c] = HeightSampleOfTexel(pRow[c]);
             }
         }
-        for (int c = 0; c < COPY_TILE_SIZE; c++)
+        const LookColumn* pColumns = job.lookColumns.data() + firstColumn;
+        for (int c = 0; c < tileSize; c++)
         {
             const int b = static_cast<int>(pRow[c] & 0xFF);
             const int g = static_cast<int>((pRow[c] >> 8) & 0xFF);
             D3DCOLOR colour = 0;
             int diffuse = 0;
-            look.colour(b, g, job.lookColumns[static_cast<size_t>(step.tileColumn) * COPY_TILE_SIZE + c],
-                        &colour, &diffuse);
+            look.colour(b, g, pColumns[c], &colour, &diffuse);
             *pPixel++ = colour;
         }
     }
@@ -175,7 +213,7 @@ void CMyD3DApplication::StartLargeCopy(int size)
         return;
     }
     copyStatusText[0] = '\0';
-    if (FAILED(BeginCopyJob(size, settings, false)))
+    if (FAILED(BeginCopyJob(size, settings, false, false, COPY_PACE_FRAMES)))
     {
         SignalCopyFailed();
         return;
@@ -183,28 +221,57 @@ void CMyD3DApplication::StartLargeCopy(int size)
     FormatLargeCopyStatus();
 }
 
-HRESULT CMyD3DApplication::BeginCopyJob(int size, const SceneSettings& picture, bool bHeights)
+HRESULT CMyD3DApplication::BeginCopyJob(int size, const SceneSettings& picture, bool bHeights,
+                                        bool bTexelDetail, CopyPace pace)
 {
     LargeCopyJob& job = largeCopy;
-    job.plan = MakeLargeCopyPlan(size, picture.seamless);
     job.stepsDone = 0;
     job.settings = picture;
     job.toFiles = false;
-    job.texelDetail = false;
-
-    const UINT tileSize = static_cast<UINT>(COPY_TILE_SIZE);
-    if (FAILED(job.image.Allocate(size, size)) ||
-        FAILED(device->CreateRenderTarget(tileSize, tileSize, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE,
-                                          &job.tileTarget, NULL)) ||
-        FAILED(device->CreateVertexBuffer(TILE_POINTS * sizeof(NoiseGridVertex), NOISE_GRID_USAGE,
-                                          NOISE_GRID_FVF, D3DPOOL_DEFAULT, &job.tilePoints, NULL)))
+    job.texelDetail = bTexelDetail;
+    job.pace = pace;
+    // Heights at the noise's precision where the device can blend a
+    // floating-point target; the 8-bit sum otherwise.
+    const D3DFORMAT heightFormat = bHeights ? NoiseHeightFormatOfDevice() : D3DFMT_UNKNOWN;
+    job.floatHeights = heightFormat != D3DFMT_UNKNOWN;
+    if (FAILED(job.image.Allocate(size, size)))
     {
         EndLargeCopy();
         return E_FAIL;
     }
+    // The largest tile the device takes; a smaller one when the video
+    // memory for its objects cannot be had.
+    const int limit = pace == COPY_PACE_AT_ONCE ? BATCH_COPY_TILE_LIMIT : WINDOW_COPY_TILE_LIMIT;
+    int tileSize = ChooseCopyTileSize(deviceCaps, size, limit);
+    while (tileSize >= SMALLEST_COPY_TILE && FAILED(CreateCopyTileObjects(tileSize, heightFormat)))
+    {
+        ReleaseCopyTileObjects();
+        tileSize /= 2;
+    }
+    if (tileSize < SMALLEST_COPY_TILE)
+    {
+        EndLargeCopy();
+        return E_FAIL;
+    }
+    // An export to the texel stops its octaves as a grid of its own size
+    // would.
+    const int turnGrid = bTexelDetail ? size : gridSize;
+    job.plan =
+        MakeLargeCopyPlan(size, tileSize, picture.seamless, DrawnNoiseTurns(picture, turnGrid, bTexelDetail),
+                          CopyTurnsPerStep(tileSize, job.floatHeights ? 2 : 1, pace));
+
+    const size_t tileTexels = static_cast<size_t>(tileSize) * static_cast<size_t>(tileSize);
     if (bHeights)
     {
         job.heights.assign(static_cast<size_t>(size) * static_cast<size_t>(size), 0);
+    }
+    if (job.floatHeights)
+    {
+        job.tileHeights.resize(tileTexels);
+        if (picture.seamless)
+        {
+            job.tileHeightBlend.resize(tileTexels);
+        }
     }
     job.lookColumns.resize(static_cast<size_t>(size));
     const TextureLook& look = DrawnTextureLook(picture.textureLook);
@@ -214,11 +281,52 @@ HRESULT CMyD3DApplication::BeginCopyJob(int size, const SceneSettings& picture, 
     }
     if (picture.seamless)
     {
-        job.seamlessSums.assign(static_cast<size_t>(SEAMLESS_CHANNELS) * TILE_POINTS, 0.0f);
-        job.tileTexels.resize(TILE_POINTS);
+        job.seamlessSums.assign(static_cast<size_t>(SEAMLESS_CHANNELS) * tileTexels, 0.0f);
+        job.tileTexels.resize(tileTexels);
     }
     job.active = true;
     return S_OK;
+}
+
+HRESULT CMyD3DApplication::CreateCopyTileObjects(int tileSize, D3DFORMAT heightFormat)
+{
+    LargeCopyJob& job = largeCopy;
+    const UINT side = static_cast<UINT>(tileSize);
+    HRESULT hr = createRenderToSurface(device, side, side, D3DFMT_A8R8G8B8, &job.tileRenderer);
+    if (FAILED(hr))
+    {
+        job.tileRenderer = NULL;
+        return hr;
+    }
+    hr = device->CreateRenderTarget(side, side, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE,
+                                    &job.tileTarget, NULL);
+    if (FAILED(hr))
+    {
+        job.tileTarget = NULL;
+        return hr;
+    }
+    hr = device->CreateVertexBuffer(side * side * sizeof(NoiseGridVertex), NOISE_GRID_USAGE, NOISE_GRID_FVF,
+                                    D3DPOOL_DEFAULT, &job.tilePoints, NULL);
+    if (FAILED(hr))
+    {
+        job.tilePoints = NULL;
+        return hr;
+    }
+    return heightFormat != D3DFMT_UNKNOWN ? CreateNoiseHeightObjects(heightFormat, side) : S_OK;
+}
+
+void CMyD3DApplication::ReleaseCopyTileObjects()
+{
+    LargeCopyJob& job = largeCopy;
+    ReleaseObject(job.tileRenderer);
+    ReleaseObject(job.tileTarget);
+    ReleaseObject(job.tilePoints);
+    // The height pass's objects of the tile's size; the next height pass
+    // of another size makes its own.
+    if (job.floatHeights)
+    {
+        ReleaseNoiseHeightObjects();
+    }
 }
 
 void CMyD3DApplication::FormatLargeCopyStatus()
@@ -233,7 +341,8 @@ bool CMyD3DApplication::RunLargeCopyStep()
 {
     LargeCopyJob& job = largeCopy;
     const LargeCopyStep step = LargeCopyStepAt(job.plan, job.stepsDone);
-    if (step.pass == 0)
+    const int tileSize = job.plan.tileSize;
+    if (step.pass == 0 && step.firstTurn == 0)
     {
         // The last tile's pass was read back, so the device is done with its
         // points: writing over them spares the driver a new buffer for every
@@ -245,14 +354,15 @@ bool CMyD3DApplication::RunLargeCopyStep()
         {
             return false;
         }
-        FillCopyTilePoints(job.plan.size, step.tileRow, step.tileColumn, noiseGridVertices,
+        FillCopyTilePoints(job.plan.size, tileSize, step.tileRow, step.tileColumn,
                            static_cast<NoiseGridVertex*>(pPoints));
         job.tilePoints->Unlock();
     }
 
     NoisePassInput input;
     input.points = job.tilePoints;
-    input.pointCount = TILE_POINTS;
+    input.pointCount = static_cast<UINT>(tileSize) * static_cast<UINT>(tileSize);
+    input.targetSize = tileSize;
     input.settings = job.settings;
     // An export to the texel stops as a grid of its own size would.
     input.texelDetail = job.texelDetail;
@@ -261,8 +371,28 @@ bool CMyD3DApplication::RunLargeCopyStep()
     {
         ShiftNoiseDomain(step.pass, input.settings.noiseOffset);
     }
+    // Nothing else draws into the tile's targets, so they keep the octaves
+    // of the pass's earlier steps from one frame to the next.
+    if (!DrawNoiseTurns(job.tileRenderer, job.tileTarget, input, step.firstTurn, step.turnCount) ||
+        (job.floatHeights && !DrawNoiseHeightTurns(input, step.firstTurn, step.turnCount)))
+    {
+        return false;
+    }
+    if (step.readBack && (!ReadCopyTile(step) || (job.floatHeights && !ReadTileHeights(step))))
+    {
+        return false;
+    }
+    ++job.stepsDone;
+    return true;
+}
+
+bool CMyD3DApplication::ReadCopyTile(const LargeCopyStep& step)
+{
+    LargeCopyJob& job = largeCopy;
+    const int tileSize = job.plan.tileSize;
+    // The read-back waits for the device to finish the pass.
     D3DLOCKED_RECT locked = {};
-    if (!RunNoisePass(job.tileTarget, input, &locked))
+    if (FAILED(job.tileTarget->LockRect(&locked, NULL, D3DLOCK_READONLY)))
     {
         return false;
     }
@@ -278,28 +408,24 @@ bool CMyD3DApplication::RunLargeCopyStep()
         {
             job.seamlessSums.assign(job.seamlessSums.size(), 0.0f);
         }
-        const SeamlessRegion region = {COPY_TILE_SIZE, step.tileColumn * COPY_TILE_SIZE,
-                                       step.tileRow * COPY_TILE_SIZE, job.plan.size};
+        const SeamlessRegion region = {tileSize, step.tileColumn * tileSize, step.tileRow * tileSize,
+                                       job.plan.size};
         AddSeamlessPass(pTexels, pitchTexels, region, step.pass, job.seamlessSums.data());
         if (step.pass == job.plan.passes - 1)
         {
-            ResolveSeamlessPasses(job.seamlessSums.data(), TILE_POINTS, job.tileTexels.data());
-            WriteCopyTile(job.tileTexels.data(), COPY_TILE_SIZE, job, step);
+            ResolveSeamlessPasses(job.seamlessSums.data(), job.tileTexels.size(), job.tileTexels.data());
+            WriteCopyTile(job.tileTexels.data(), tileSize, job, step);
         }
     }
     job.tileTarget->UnlockRect();
-    if (job.floatHeights && !RunTileHeightPass(input, step))
-    {
-        return false;
-    }
-    ++job.stepsDone;
     return true;
 }
 
-bool CMyD3DApplication::RunTileHeightPass(const NoisePassInput& input, const LargeCopyStep& step)
+bool CMyD3DApplication::ReadTileHeights(const LargeCopyStep& step)
 {
     LargeCopyJob& job = largeCopy;
-    if (!RunNoiseHeightPass(input, job.tileHeights.data()))
+    const int tileSize = job.plan.tileSize;
+    if (!ReadNoiseHeightSums(job.tileHeights.data()))
     {
         return false;
     }
@@ -310,8 +436,8 @@ bool CMyD3DApplication::RunTileHeightPass(const NoisePassInput& input, const Lar
         {
             job.tileHeightBlend.assign(job.tileHeightBlend.size(), 0.0f);
         }
-        const SeamlessRegion region = {COPY_TILE_SIZE, step.tileColumn * COPY_TILE_SIZE,
-                                       step.tileRow * COPY_TILE_SIZE, job.plan.size};
+        const SeamlessRegion region = {tileSize, step.tileColumn * tileSize, step.tileRow * tileSize,
+                                       job.plan.size};
         AddSeamlessHeightPass(pSums, region, step.pass, job.tileHeightBlend.data());
         if (step.pass != job.plan.passes - 1)
         {
@@ -319,13 +445,13 @@ bool CMyD3DApplication::RunTileHeightPass(const NoisePassInput& input, const Lar
         }
         pSums = job.tileHeightBlend.data();
     }
-    for (int rr = 0; rr < COPY_TILE_SIZE; rr++)
+    for (int rr = 0; rr < tileSize; rr++)
     {
-        const int rowFromTop = step.tileRow * COPY_TILE_SIZE + COPY_TILE_SIZE - 1 - rr;
+        const int rowFromTop = step.tileRow * tileSize + tileSize - 1 - rr;
         WORD* pHeight = job.heights.data() + static_cast<size_t>(rowFromTop) * job.plan.size +
-                        static_cast<size_t>(step.tileColumn) * COPY_TILE_SIZE;
-        const float* pRow = pSums + static_cast<size_t>(rr) * COPY_TILE_SIZE;
-        for (int c = 0; c < COPY_TILE_SIZE; c++)
+                        static_cast<size_t>(step.tileColumn) * tileSize;
+        const float* pRow = pSums + static_cast<size_t>(rr) * tileSize;
+        for (int c = 0; c < tileSize; c++)
         {
             pHeight[c] = HeightSample(pRow[c]);
         }
@@ -343,6 +469,14 @@ void CMyD3DApplication::AdvanceLargeCopy()
     if (largeCopy.bitmap != NULL)
     {
         HandOverLargeCopy();
+        return;
+    }
+    if (largeCopy.writer)
+    {
+        if (WaitForSingleObject(largeCopy.writer, 0) == WAIT_OBJECT_0)
+        {
+            FinishExport();
+        }
         return;
     }
     if (!RunLargeCopyStep())
@@ -367,7 +501,8 @@ void CMyD3DApplication::FinishLargeCopy()
     ReleaseObject(job.tilePoints);
     if (job.toFiles)
     {
-        FinishExport();
+        FormatLargeCopyStatus();
+        StartExportFiles();
         return;
     }
     if (job.overtakenByCopy)
@@ -433,8 +568,9 @@ void CMyD3DApplication::HandOverLargeCopy()
 void CMyD3DApplication::CancelLargeCopy(const char* strWhy)
 {
     // A finished picture needs no device: it waits for the clipboard
-    // whatever the device does.
-    if (!largeCopy.active || largeCopy.bitmap != NULL)
+    // whatever the device does. Files being written need none either, and
+    // their writing cannot be stopped halfway: they are finished.
+    if (!largeCopy.active || largeCopy.bitmap != NULL || largeCopy.writer)
     {
         return;
     }
@@ -474,9 +610,15 @@ void CMyD3DApplication::ExpireCopyNote()
 void CMyD3DApplication::EndLargeCopy()
 {
     LargeCopyJob& job = largeCopy;
+    // The files' writer reads the job's memory until it is done.
+    if (job.writer)
+    {
+        WaitForSingleObject(job.writer, INFINITE);
+        CloseHandle(job.writer);
+        job.writer = NULL;
+    }
     job.image.Free();
-    ReleaseObject(job.tileTarget);
-    ReleaseObject(job.tilePoints);
+    ReleaseCopyTileObjects();
     // The memory of a large copy goes with it.
     std::vector<LookColumn>().swap(job.lookColumns);
     std::vector<float>().swap(job.seamlessSums);

@@ -21,7 +21,7 @@ CMyD3DApplication::CMyD3DApplication()
     : CD3DApplication(), overlayFont(NULL), useVertexProgram(1), noiseRenderer(NULL), noiseTarget(NULL),
       programNumber(0), sceneGridBuffer(NULL), colourShader(NULL), sceneDeclaration(NULL),
       noiseGridBuffer(NULL), noiseShader(NULL), noiseDeclaration(NULL), noiseTexture(NULL),
-      heightRenderer(NULL), heightTarget(NULL), heightReadback(NULL), blendScene(false),
+      heightRenderer(NULL), heightTarget(NULL), heightReadback(NULL), heightTargetSize(0), blendScene(false),
       regenerateTexture(true), gridSize(0), targetPitchTexels(0), reliefMode(true), gridColoursValid(false),
       wireframeFill(false), tilePreview(false), tileTexture(NULL), tilePictureDue(false)
 {
@@ -134,7 +134,8 @@ HRESULT CMyD3DApplication::FreeDeviceResources()
 
 HRESULT CMyD3DApplication::FinishApp()
 {
-    // A copy still waiting for the clipboard goes with the program.
+    // A copy still waiting for the clipboard goes with the program; an
+    // export whose files are being written ends with them complete.
     EndLargeCopy();
     if (overlayFont)
     {

@@ -47,8 +47,16 @@ public:
     // noise renderer's size, read back and left locked; false when it could
     // not be drawn or read.
     NoisePassInput ScreenNoisePass() const;
-    void DrawNoiseOctaves(const NoisePassInput& input);
     bool RunNoisePass(IDirect3DSurface9* pTarget, const NoisePassInput& input, D3DLOCKED_RECT* pLocked);
+    // Some of a pass's octaves, drawnCount of its drawn turns from firstDrawn
+    // on (ALL_NOISE_TURNS: the rest), so that a pass can be spread over
+    // frames: the target keeps what earlier calls drew, the first drawn turn
+    // replaces it and the later ones blend into it.
+    void DrawNoiseOctaves(const NoisePassInput& input, int firstDrawn = 0, int drawnCount = ALL_NOISE_TURNS);
+    // The same between the scene of a renderer of the target's size; false
+    // when the scene could not begin.
+    bool DrawNoiseTurns(IRenderToSurface* pRenderer, IDirect3DSurface9* pTarget, const NoisePassInput& input,
+                        int firstDrawn, int drawnCount);
     HRESULT WriteImageToSurface(const DWORD* pImage, IDirect3DSurface9* pSurface);
     // Seamless mode's four passes of the screen's image, blended into
     // seamlessImage (seamless.h).
@@ -56,16 +64,22 @@ public:
 
     // The height pass (noise_heights.cpp): one noise pass into a
     // floating-point target, read back as the octave sum s = blue - green
-    // of every texel, unclamped, into pSums (gridSize rows of gridSize, as
-    // the target holds them, row 0 at the top). Its device objects are made
-    // at the first pass and freed with the other volatile ones. False when
-    // the device cannot blend into a floating-point target, or the pass
-    // could not be drawn or read.
+    // of every texel, unclamped, into pSums (input.targetSize rows of as
+    // many, as the target holds them, row 0 at the top). Its device objects
+    // are made at the first pass of each target size and freed with the
+    // other volatile ones. False when the device cannot blend into a
+    // floating-point target, or the pass could not be drawn or read.
     bool RunNoiseHeightPass(const NoisePassInput& input, float* pSums);
+    // The same in parts, for a pass spread over frames: some of its octaves
+    // (as DrawNoiseOctaves takes them, the target cleared before the first),
+    // then the sums read back once the last is drawn.
+    bool DrawNoiseHeightTurns(const NoisePassInput& input, int firstDrawn, int drawnCount);
+    bool ReadNoiseHeightSums(float* pSums);
     // The best of NOISE_HEIGHT_FORMATS for this device and display format.
     D3DFORMAT NoiseHeightFormatOfDevice() const;
-    // The height pass's objects in that format, in place of any it had.
-    HRESULT CreateNoiseHeightObjects(D3DFORMAT format);
+    // The height pass's objects in that format and size texels a side, in
+    // place of any it had.
+    HRESULT CreateNoiseHeightObjects(D3DFORMAT format, UINT size);
     void ReleaseNoiseHeightObjects();
 
     // Camera and fixed device state (scene_drawing.cpp); the overlay
@@ -105,22 +119,34 @@ public:
     void UpdateLargeCopyMenu();
     void StartLargeCopy(int size);
     // The job of a copy or an export of size texels a side with picture's
-    // settings, its heights kept when bHeights; E_FAIL when its memory or
-    // device objects cannot be had.
-    HRESULT BeginCopyJob(int size, const SceneSettings& picture, bool bHeights);
-    // An export's heights of one step at full precision (large_copy.cpp).
-    bool RunTileHeightPass(const NoisePassInput& input, const LargeCopyStep& step);
+    // settings, its heights kept when bHeights, its octaves down to its own
+    // texels when bTexelDetail, at the pace given; E_FAIL when its memory
+    // or device objects cannot be had even for the smallest tile.
+    HRESULT BeginCopyJob(int size, const SceneSettings& picture, bool bHeights, bool bTexelDetail,
+                         CopyPace pace);
+    // The job's targets, renderer and points for tiles of tileSize, and the
+    // height pass's objects of that size unless heightFormat is
+    // D3DFMT_UNKNOWN.
+    HRESULT CreateCopyTileObjects(int tileSize, D3DFORMAT heightFormat);
+    void ReleaseCopyTileObjects();
+    // A pass of a tile read back at its last step: its colours (seamless:
+    // blended with the tile's earlier passes) and, for an export, its
+    // heights at full precision.
+    bool ReadCopyTile(const LargeCopyStep& step);
+    bool ReadTileHeights(const LargeCopyStep& step);
 
     // Exports (export_job.cpp): the job of an export begun, and the whole
     // export drawn and written at once for the command line, which answers
     // no messages meanwhile.
-    HRESULT BeginExportJob(const ExportRequest& request);
+    HRESULT BeginExportJob(const ExportRequest& request, CopyPace pace);
     // File > Export...: the dialog, then the job, which runs one step a
     // frame as a larger copy does; File > Cancel export ends it.
     void ChooseExport(HWND hWnd);
     void CancelExport();
-    // What the end of an export's job does: the files written, the job
-    // ended and the status line's word on them.
+    // What the end of an export's job does: its files written on a thread
+    // of their own while the frames go on, then the status line's word on
+    // them.
+    void StartExportFiles();
     void FinishExport();
     // A copy or an export asked for while one runs: a word, no second job.
     void RefuseSecondJob();
@@ -183,6 +209,7 @@ public:
     IRenderToSurface* heightRenderer;
     IDirect3DSurface9* heightTarget;
     IDirect3DSurface9* heightReadback;
+    UINT heightTargetSize; // texels a side of those objects; 0 without them
     bool blendScene;
     bool regenerateTexture;
     INT gridSize;

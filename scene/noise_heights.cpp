@@ -108,14 +108,13 @@ D3DFORMAT CMyD3DApplication::NoiseHeightFormatOfDevice() const
     return ChooseNoiseHeightFormat(direct3D, creation.AdapterOrdinal, creation.DeviceType, mode.Format);
 }
 
-HRESULT CMyD3DApplication::CreateNoiseHeightObjects(D3DFORMAT format)
+HRESULT CMyD3DApplication::CreateNoiseHeightObjects(D3DFORMAT format, UINT size)
 {
     if (!device || format == D3DFMT_UNKNOWN)
     {
         return D3DERR_NOTAVAILABLE;
     }
     ReleaseNoiseHeightObjects();
-    const UINT size = static_cast<UINT>(gridSize);
     // A floating-point render target cannot be locked: the sums come back
     // through a system-memory surface of the same format.
     HRESULT hr = createRenderToSurface(device, size, size, format, &heightRenderer);
@@ -144,7 +143,9 @@ HRESULT CMyD3DApplication::CreateNoiseHeightObjects(D3DFORMAT format)
     if (FAILED(hr))
     {
         ReleaseNoiseHeightObjects();
+        return hr;
     }
+    heightTargetSize = size;
     return hr;
 }
 
@@ -153,16 +154,20 @@ void CMyD3DApplication::ReleaseNoiseHeightObjects()
     ReleaseObject(heightRenderer);
     ReleaseObject(heightTarget);
     ReleaseObject(heightReadback);
+    heightTargetSize = 0;
 }
 
-bool CMyD3DApplication::RunNoiseHeightPass(const NoisePassInput& input, float* pSums)
+bool CMyD3DApplication::DrawNoiseHeightTurns(const NoisePassInput& input, int firstDrawn, int drawnCount)
 {
-    if (!device || !noiseShader || !input.points || !pSums)
+    if (!device || !noiseShader || !input.points || input.targetSize <= 0)
     {
         return false;
     }
-    // Made at the first pass only: most runs never ask for heights.
-    if (!heightRenderer && FAILED(CreateNoiseHeightObjects(NoiseHeightFormatOfDevice())))
+    // Made at the first pass only, since most runs never ask for heights;
+    // made anew for points of another target's size.
+    const UINT size = static_cast<UINT>(input.targetSize);
+    if ((!heightRenderer || heightTargetSize != size) &&
+        FAILED(CreateNoiseHeightObjects(NoiseHeightFormatOfDevice(), size)))
     {
         return false;
     }
@@ -172,10 +177,21 @@ bool CMyD3DApplication::RunNoiseHeightPass(const NoisePassInput& input, float* p
     }
     // The first octave drawn replaces every texel; with no switch on none
     // is drawn, and the heights are flat rather than the previous pass's.
-    device->Clear(0, NULL, D3DCLEAR_TARGET, 0, 1.0f, 0);
-    DrawNoiseOctaves(input);
+    if (firstDrawn == 0)
+    {
+        device->Clear(0, NULL, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    }
+    DrawNoiseOctaves(input, firstDrawn, drawnCount);
     heightRenderer->EndScene();
+    return true;
+}
 
+bool CMyD3DApplication::ReadNoiseHeightSums(float* pSums)
+{
+    if (!heightTarget || !heightReadback || !pSums)
+    {
+        return false;
+    }
     // The copy waits for the device to finish the pass.
     D3DSURFACE_DESC desc = {};
     D3DLOCKED_RECT locked = {};
@@ -189,4 +205,9 @@ bool CMyD3DApplication::RunNoiseHeightPass(const NoisePassInput& input, float* p
         ReadNoiseHeights(locked.pBits, locked.Pitch, desc.Format, desc.Width, desc.Height, pSums);
     heightReadback->UnlockRect();
     return bRead;
+}
+
+bool CMyD3DApplication::RunNoiseHeightPass(const NoisePassInput& input, float* pSums)
+{
+    return pSums && DrawNoiseHeightTurns(input, 0, ALL_NOISE_TURNS) && ReadNoiseHeightSums(pSums);
 }

@@ -48,6 +48,19 @@ int PlanNoiseTurns(const bool* pOctaveEnabled, float lacunarity, int gridSize, b
     }
 }
 
+int DrawnNoiseTurns(const SceneSettings& settings, int gridSize, bool bTexelDetail)
+{
+    NoiseTurn turns[MAX_NOISE_TURNS];
+    const int turnCount =
+        PlanNoiseTurns(settings.octaveEnabled, settings.lacunarity, gridSize, bTexelDetail, turns);
+    int drawnCount = 0;
+    for (int turn = 0; turn < turnCount; turn++)
+    {
+        drawnCount += turns[turn].drawn ? 1 : 0;
+    }
+    return drawnCount;
+}
+
 HRESULT CMyD3DApplication::CreateNoiseObjects()
 {
     const UINT size = static_cast<UINT>(gridSize);
@@ -77,6 +90,7 @@ NoisePassInput CMyD3DApplication::ScreenNoisePass() const
     NoisePassInput input;
     input.points = noiseGridBuffer;
     input.pointCount = static_cast<UINT>(gridSize) * static_cast<UINT>(gridSize);
+    input.targetSize = gridSize;
     input.settings = settings;
     input.texelDetail = false;
     input.gridSize = gridSize;
@@ -88,21 +102,31 @@ void CMyD3DApplication::DrawNoiseOctaves()
     DrawNoiseOctaves(ScreenNoisePass());
 }
 
-bool CMyD3DApplication::RunNoisePass(IDirect3DSurface9* pTarget, const NoisePassInput& input,
-                                     D3DLOCKED_RECT* pLocked)
+bool CMyD3DApplication::DrawNoiseTurns(IRenderToSurface* pRenderer, IDirect3DSurface9* pTarget,
+                                       const NoisePassInput& input, int firstDrawn, int drawnCount)
 {
-    if (!noiseRenderer || !pTarget || FAILED(noiseRenderer->BeginScene(pTarget, NULL)))
+    if (!pRenderer || !pTarget || FAILED(pRenderer->BeginScene(pTarget, NULL)))
     {
         return false;
     }
-    DrawNoiseOctaves(input);
-    noiseRenderer->EndScene();
+    DrawNoiseOctaves(input, firstDrawn, drawnCount);
+    pRenderer->EndScene();
+    return true;
+}
+
+bool CMyD3DApplication::RunNoisePass(IDirect3DSurface9* pTarget, const NoisePassInput& input,
+                                     D3DLOCKED_RECT* pLocked)
+{
+    if (!DrawNoiseTurns(noiseRenderer, pTarget, input, 0, ALL_NOISE_TURNS))
+    {
+        return false;
+    }
     // The read-back waits for the device to finish the pass.
     *pLocked = D3DLOCKED_RECT();
     return SUCCEEDED(pTarget->LockRect(pLocked, NULL, D3DLOCK_READONLY));
 }
 
-void CMyD3DApplication::DrawNoiseOctaves(const NoisePassInput& input)
+void CMyD3DApplication::DrawNoiseOctaves(const NoisePassInput& input, int firstDrawn, int drawnCount)
 {
     // No texture: stage 0 hands on the program's colour and alpha. Its
     // arguments name the diffuse colour outright, because what an empty
@@ -123,15 +147,24 @@ void CMyD3DApplication::DrawNoiseOctaves(const NoisePassInput& input)
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
     // The first octave drawn replaces the previous image; the later ones add
-    // to it, weighted by their alpha of 1/L.
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    // to it, weighted by their alpha of 1/L, whether drawn in this call or
+    // in an earlier one into the same target.
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, firstDrawn > 0 ? TRUE : FALSE);
 
     NoiseTurn turns[MAX_NOISE_TURNS];
     const int turnCount = PlanNoiseTurns(input.settings.octaveEnabled, input.settings.lacunarity,
                                          input.gridSize, input.texelDetail, turns);
     const UINT pointCount = input.pointCount;
+    int drawnBefore = 0;
     for (int turn = 0; turn < turnCount; turn++)
     {
+        // A turn that draws nothing goes with the next one that does.
+        const bool bInCall = drawnBefore >= firstDrawn && drawnBefore - firstDrawn < drawnCount;
+        drawnBefore += turns[turn].drawn ? 1 : 0;
+        if (!bInCall)
+        {
+            continue;
+        }
         const float octaveLength = turns[turn].octaveLength;
         const float octave[4] = {NOISE_PERIOD_RECIPROCAL, NOISE_INDEX_SCALE, 1.0f / octaveLength,
                                  octaveLength * input.settings.noiseScale};

@@ -27,12 +27,20 @@ const int MAX_NOISE_TURNS = 32;
 int PlanNoiseTurns(const bool* pOctaveEnabled, float lacunarity, int gridSize, bool bTexelDetail,
                    NoiseTurn* pTurns);
 
+// The octaves a pass of these settings draws: its turns that are drawn.
+int DrawnNoiseTurns(const SceneSettings& settings, int gridSize, bool bTexelDetail);
+
+// A draw of every octave of a pass that the previous draws left: in a call
+// that draws from its drawn turn firstDrawn on, no more than there are.
+const int ALL_NOISE_TURNS = MAX_NOISE_TURNS;
+
 // What one noise pass draws: its points and the settings it draws them with.
 // The screen's image and every tile of a larger copy go through the same pass.
 struct NoisePassInput
 {
     IDirect3DVertexBuffer9* points;
     UINT pointCount;
+    int targetSize;         // texels a side of the target the points are placed in
     SceneSettings settings; // its noise offset with any shift of the domain already added
     int gridSize;           // its stop rule decides the octaves: the screen's, or an export's size
     bool texelDetail;       // the turns after the switched ones drawn too (an export's detail to the texel)

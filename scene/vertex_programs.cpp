@@ -70,20 +70,26 @@ HRESULT AssembleAndCreateVertexProgram(IDirect3DDevice9* pDevice, const char* st
     return hr;
 }
 
-void FillNoiseGridVertices(NoiseGridVertex* pVertices, int gridSize)
+void NoiseGridPosition(int k, int j, int gridSize, float* pPosition)
 {
     // The common divisor is formed in single precision, the rest in double.
     const double half = static_cast<double>(static_cast<float>(gridSize) / 2.0f);
     const double rowCentre = static_cast<double>(gridSize - 1) / 2.0;
+    pPosition[0] = static_cast<float>((k - half) / half);
+    pPosition[1] = static_cast<float>((j - rowCentre) / half);
+    pPosition[2] = 0.0f;
+}
+
+void FillNoiseGridVertices(NoiseGridVertex* pVertices, int gridSize)
+{
+    const double half = static_cast<double>(static_cast<float>(gridSize) / 2.0f);
     const double third = static_cast<double>(gridSize) / 3.0;
     for (int j = 0; j < gridSize; j++)
     {
         for (int k = 0; k < gridSize; k++)
         {
             NoiseGridVertex& vertex = pVertices[j * gridSize + k];
-            vertex.position[0] = static_cast<float>((k - half) / half);
-            vertex.position[1] = static_cast<float>((j - rowCentre) / half);
-            vertex.position[2] = 0.0f;
+            NoiseGridPosition(k, j, gridSize, vertex.position);
             vertex.noisePoint[0] = static_cast<float>((k - third) / half);
             vertex.noisePoint[1] = static_cast<float>((j - third) / half);
             vertex.noisePoint[2] = 0.0f;

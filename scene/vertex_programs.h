@@ -43,6 +43,9 @@ extern NoiseGridVertex* noiseGridVertices;
 // Record j * gridSize + k: the point that covers texel (k, gridSize - 1 - j)
 // and its place in noise space.
 void FillNoiseGridVertices(NoiseGridVertex* pVertices, int gridSize);
+// The position of record j * gridSize + k alone, for the points of a target
+// of any size.
+void NoiseGridPosition(int k, int j, int gridSize, float* pPosition);
 
 // Assembles one program text and creates the program from it. Failures go to
 // the debug output only, under the program's name; *ppShader then stays null.

@@ -256,7 +256,7 @@ TEST_F(NoiseHeightsTest, HalfPrecisionFallbackMatchesTheExactModel)
     {
         GTEST_SKIP() << "this device cannot blend into an A16B16G16R16F render target";
     }
-    ASSERT_EQ(D3D_OK, app.CreateNoiseHeightObjects(D3DFMT_A16B16G16R16F));
+    ASSERT_EQ(D3D_OK, app.CreateNoiseHeightObjects(D3DFMT_A16B16G16R16F, SIZE));
     CheckCases(D3DFMT_A16B16G16R16F, std::vector<HeightCase>(std::begin(CASES), std::end(CASES)));
 }
 
@@ -277,8 +277,7 @@ TEST_F(NoiseHeightsTest, CopyTileSumsMatchTheExactModel)
                                                      &pPoints, NULL));
     void* pVertices = NULL;
     ASSERT_EQ(D3D_OK, pPoints->Lock(0, 0, &pVertices, D3DLOCK_DISCARD));
-    FillCopyTilePoints(copySize, tileRow, tileColumn, noiseGridVertices,
-                       static_cast<NoiseGridVertex*>(pVertices));
+    FillCopyTilePoints(copySize, SIZE, tileRow, tileColumn, static_cast<NoiseGridVertex*>(pVertices));
     pPoints->Unlock();
 
     noise_model::Settings settings = noise_model::DefaultSettings();

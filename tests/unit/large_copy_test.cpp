@@ -17,6 +17,7 @@
 #include "framework/application_clock.h"
 #include "framework/platform_seams.h"
 #include "resources/resource.h"
+#include "scene/export_request.h"
 #include "scene/large_copy.h"
 #include "scene/seamless.h"
 #include "scene/texture_clipboard.h"
@@ -85,35 +86,129 @@ HGLOBAL WINAPI CountingFree(HGLOBAL hMem)
     return GlobalFree(hMem);
 }
 
-TEST(LargeCopyPlanTest, StepsGoTileByTileFromTheTopAndTheirPercentReachesAHundredOnlyAtTheEnd)
+TEST(LargeCopyPlanTest, StepsGoTileByTilePassByPassAndOctaveByOctave)
 {
     struct PlanCase
     {
+        const char* name;
         int size;
+        int tileSize;
         bool bSeamless;
+        int drawnTurns;
+        int turnsPerStep;
         int steps;
+        LargeCopyStep second;
         LargeCopyStep last;
         int percentBeforeLast;
     };
     const PlanCase cases[] = {
-        {512, false, 16, {3, 3, 0}, 93},     {1024, false, 64, {7, 7, 0}, 98},
-        {2048, false, 256, {15, 15, 0}, 99}, {512, true, 64, {3, 3, 3}, 98},
-        {2048, true, 1024, {15, 15, 3}, 99},
+        {"512 in tiles of 128, a pass a step",
+         512,
+         128,
+         false,
+         8,
+         32,
+         16,
+         {0, 1, 0, 0, 8, true},
+         {3, 3, 0, 0, 8, true},
+         93},
+        {"2048 seamless in tiles of 128",
+         2048,
+         128,
+         true,
+         8,
+         32,
+         1024,
+         {0, 0, 1, 0, 8, true},
+         {15, 15, 3, 0, 8, true},
+         99},
+        {"2048 in tiles of 512, two octaves a step",
+         2048,
+         512,
+         false,
+         8,
+         2,
+         64,
+         {0, 0, 0, 2, 2, false},
+         {3, 3, 0, 6, 2, true},
+         98},
+        {"seven octaves two at a time: the last step draws one",
+         512,
+         512,
+         false,
+         7,
+         2,
+         4,
+         {0, 0, 0, 2, 2, false},
+         {0, 0, 0, 6, 1, true},
+         75},
+        {"1024 seamless with heights, one octave a step",
+         1024,
+         512,
+         true,
+         19,
+         1,
+         304,
+         {0, 0, 0, 1, 1, false},
+         {1, 1, 3, 18, 1, true},
+         99},
+        {"no octave drawn: a pass is still a step",
+         512,
+         256,
+         false,
+         0,
+         8,
+         4,
+         {0, 1, 0, 0, 0, true},
+         {1, 1, 0, 0, 0, true},
+         75},
+        {"the command line's 4096 in tiles of 2048",
+         4096,
+         2048,
+         false,
+         21,
+         ALL_NOISE_TURNS,
+         4,
+         {0, 1, 0, 0, 21, true},
+         {1, 1, 0, 0, 21, true},
+         75},
     };
     for (const PlanCase& planCase : cases)
     {
-        SCOPED_TRACE(testing::Message() << planCase.size << (planCase.bSeamless ? " seamless" : ""));
-        const LargeCopyPlan plan = MakeLargeCopyPlan(planCase.size, planCase.bSeamless);
+        SCOPED_TRACE(planCase.name);
+        const LargeCopyPlan plan = MakeLargeCopyPlan(planCase.size, planCase.tileSize, planCase.bSeamless,
+                                                     planCase.drawnTurns, planCase.turnsPerStep);
         ASSERT_EQ(planCase.steps, LargeCopyStepCount(plan));
-        const LargeCopyStep last = LargeCopyStepAt(plan, planCase.steps - 1);
-        EXPECT_EQ(planCase.last.tileRow, last.tileRow);
-        EXPECT_EQ(planCase.last.tileColumn, last.tileColumn);
-        EXPECT_EQ(planCase.last.pass, last.pass);
-        // Every pass of a tile before the next tile, along the top row first.
-        const LargeCopyStep second = LargeCopyStepAt(plan, 1);
-        EXPECT_EQ(0, second.tileRow);
-        EXPECT_EQ(planCase.bSeamless ? 0 : 1, second.tileColumn);
-        EXPECT_EQ(planCase.bSeamless ? 1 : 0, second.pass);
+        for (const auto& expected :
+             {std::make_pair(1, planCase.second), std::make_pair(planCase.steps - 1, planCase.last)})
+        {
+            SCOPED_TRACE(expected.first);
+            const LargeCopyStep at = LargeCopyStepAt(plan, expected.first);
+            EXPECT_EQ(expected.second.tileRow, at.tileRow);
+            EXPECT_EQ(expected.second.tileColumn, at.tileColumn);
+            EXPECT_EQ(expected.second.pass, at.pass);
+            EXPECT_EQ(expected.second.firstTurn, at.firstTurn);
+            EXPECT_EQ(expected.second.turnCount, at.turnCount);
+            EXPECT_EQ(expected.second.readBack, at.readBack);
+        }
+        // Every pass of every tile draws each of its octaves once, in order,
+        // and is read back once, after its last.
+        int nextTurn = 0, passesRead = 0;
+        for (int step = 0; step < planCase.steps; step++)
+        {
+            const LargeCopyStep at = LargeCopyStepAt(plan, step);
+            ASSERT_EQ(nextTurn, at.firstTurn) << step;
+            nextTurn += at.turnCount;
+            if (at.readBack)
+            {
+                ASSERT_EQ(planCase.drawnTurns, nextTurn) << step;
+                ASSERT_EQ(passesRead,
+                          (at.tileRow * plan.tilesPerSide + at.tileColumn) * plan.passes + at.pass);
+                ++passesRead;
+                nextTurn = 0;
+            }
+        }
+        EXPECT_EQ(plan.tilesPerSide * plan.tilesPerSide * plan.passes, passesRead);
         EXPECT_EQ(0, LargeCopyPercent(plan, 0));
         EXPECT_EQ(planCase.percentBeforeLast, LargeCopyPercent(plan, planCase.steps - 1));
         EXPECT_EQ(100, LargeCopyPercent(plan, planCase.steps));
@@ -124,46 +219,152 @@ TEST(LargeCopyPlanTest, StepsGoTileByTileFromTheTopAndTheirPercentReachesAHundre
     EXPECT_EQ(0, LargeCopySizeOfCommand(IDM_COPY_TEXTURE));
 }
 
-TEST(LargeCopyPlanTest, ACopyTexelAtAScreenTexelsPlaceHasThatTexelsNoisePoint)
+TEST(LargeCopyPlanTest, TheTileIsTheLargestPowerOfTwoTheDeviceDrawsInOneGoUpToTheLimit)
 {
-    std::vector<NoiseGridVertex> screen(COPY_TILE_SIZE * COPY_TILE_SIZE);
-    FillNoiseGridVertices(screen.data(), COPY_TILE_SIZE);
-    std::vector<NoiseGridVertex> tile(COPY_TILE_SIZE * COPY_TILE_SIZE);
-    const int sizes[] = {512, 2048};
-    for (int size : sizes)
+    struct TileCase
     {
-        SCOPED_TRACE(size);
-        const int density = size / COPY_TILE_SIZE;
-        int nShared = 0;
-        for (int tileRow = 0; tileRow < density; tileRow += density - 1)
+        const char* name;
+        DWORD maxTexture;
+        DWORD maxPrimitiveCount;
+        DWORD maxVertexIndex;
+        int size;
+        int limit;
+        int tileSize;
+    };
+    // Wine's answers on Mesa's llvmpipe.
+    const DWORD WINE_PRIMITIVES = 5592405, WINE_INDEX = 16777215;
+    const TileCase cases[] = {
+        {"Wine, a copy in the window", 16384, WINE_PRIMITIVES, WINE_INDEX, 2048, WINDOW_COPY_TILE_LIMIT, 512},
+        {"Wine, the command line", 16384, WINE_PRIMITIVES, WINE_INDEX, 4096, BATCH_COPY_TILE_LIMIT, 2048},
+        {"Wine without a limit: 4096 x 4096 points are too many for one draw", 16384, WINE_PRIMITIVES,
+         WINE_INDEX, 4096, 8192, 2048},
+        {"a copy smaller than the limit is one tile", 16384, WINE_PRIMITIVES, WINE_INDEX, 256, 2048, 256},
+        {"an export of 128", 16384, WINE_PRIMITIVES, WINE_INDEX, 128, 2048, 128},
+        {"one primitive short of 1024 x 1024", 16384, 0xFFFFF, 0xFFFFF, 2048, 2048, 512},
+        {"one vertex index short of 1024 x 1024", 16384, 0x100000, 0xFFFFE, 2048, 2048, 512},
+        {"render targets of 1024 at most", 1024, 0xFFFFFF, 0xFFFFFF, 4096, 4096, 1024},
+        {"exactly 128 x 128 points", 16384, 16384, 16383, 2048, 512, 128},
+        {"too few points even for the smallest", 16384, 16383, 0xFFFFF, 2048, 512, 0},
+        {"render targets of 64", 64, 0xFFFFF, 0xFFFFF, 512, 512, 0},
+    };
+    for (const TileCase& tileCase : cases)
+    {
+        SCOPED_TRACE(tileCase.name);
+        D3DCAPS9 caps = {};
+        caps.MaxTextureWidth = caps.MaxTextureHeight = tileCase.maxTexture;
+        caps.MaxPrimitiveCount = tileCase.maxPrimitiveCount;
+        caps.MaxVertexIndex = tileCase.maxVertexIndex;
+        EXPECT_EQ(tileCase.tileSize, ChooseCopyTileSize(caps, tileCase.size, tileCase.limit));
+        EXPECT_EQ(tileCase.tileSize != 0, DeviceCanDrawCopyTiles(caps));
+    }
+}
+
+TEST(LargeCopyPlanTest, AFrameDrawsAsManyOctavesAsItsPointsAllowAndAtOnceIsAWholePass)
+{
+    struct PaceCase
+    {
+        int tileSize;
+        int targets;
+        CopyPace pace;
+        int turnsPerStep;
+    };
+    const PaceCase cases[] = {
+        {128, 1, COPY_PACE_FRAMES, ALL_NOISE_TURNS},
+        {128, 2, COPY_PACE_FRAMES, 16},
+        {256, 1, COPY_PACE_FRAMES, 8},
+        {256, 2, COPY_PACE_FRAMES, 4},
+        {512, 1, COPY_PACE_FRAMES, 2},
+        {512, 2, COPY_PACE_FRAMES, 1},
+        {1024, 1, COPY_PACE_FRAMES, 1},
+        {2048, 2, COPY_PACE_AT_ONCE, ALL_NOISE_TURNS},
+        {128, 1, COPY_PACE_AT_ONCE, ALL_NOISE_TURNS},
+    };
+    for (const PaceCase& paceCase : cases)
+    {
+        SCOPED_TRACE(testing::Message() << paceCase.tileSize << " x " << paceCase.targets
+                                        << (paceCase.pace == COPY_PACE_AT_ONCE ? " at once" : " by frames"));
+        EXPECT_EQ(paceCase.turnsPerStep,
+                  CopyTurnsPerStep(paceCase.tileSize, paceCase.targets, paceCase.pace));
+    }
+}
+
+TEST(LargeCopyPlanTest, ACopyTexelHasTheSameNoisePointInTilesOfAnySizeAndAScreenTexelsAtItsPlace)
+{
+    const int n = SMALLEST_COPY_TILE;
+    std::vector<NoiseGridVertex> screen(n * n);
+    FillNoiseGridVertices(screen.data(), n);
+    std::vector<NoiseGridVertex> small(n * n);
+    for (int size : {512, 2048})
+    {
+        const int density = size / n;
+        for (int tileSize : {128, 256, 512})
         {
-            for (int tileColumn = 0; tileColumn < density; tileColumn += density / 2 + 1)
+            SCOPED_TRACE(testing::Message() << size << " in tiles of " << tileSize);
+            const int tilesPerSide = size / tileSize;
+            // Where a target of the tile's size has its points.
+            std::vector<NoiseGridVertex> grid(static_cast<size_t>(tileSize) * tileSize);
+            FillNoiseGridVertices(grid.data(), tileSize);
+            std::vector<NoiseGridVertex> tile(grid.size());
+            int nShared = 0;
+            for (int tileRow = 0; tileRow<tilesPerSide; tileRow += tilesPerSide> 1 ? tilesPerSide - 1 : 1)
             {
-                FillCopyTilePoints(size, tileRow, tileColumn, screen.data(), tile.data());
-                for (int j = 0; j < COPY_TILE_SIZE; j++)
+                for (int tileColumn = 0; tileColumn < tilesPerSide; tileColumn += tilesPerSide / 2 + 1)
                 {
-                    for (int k = 0; k < COPY_TILE_SIZE; k++)
+                    FillCopyTilePoints(size, tileSize, tileRow, tileColumn, tile.data());
+                    for (size_t i = 0; i < tile.size(); i++)
                     {
-                        const NoiseGridVertex& point = tile[j * COPY_TILE_SIZE + k];
-                        // The same spot of the tile as of the screen's target.
-                        ASSERT_EQ(screen[j * COPY_TILE_SIZE + k].position[0], point.position[0]);
-                        ASSERT_EQ(screen[j * COPY_TILE_SIZE + k].position[1], point.position[1]);
-                        const int row = tileRow * COPY_TILE_SIZE + j,
-                                  column = tileColumn * COPY_TILE_SIZE + k;
-                        if (row % density != 0 || column % density != 0)
+                        ASSERT_EQ(0, memcmp(grid[i].position, tile[i].position, sizeof(tile[i].position)))
+                            << i;
+                    }
+                    // The tiles of 128 within it: the same noise point at every texel.
+                    const int smallPerTile = tileSize / n;
+                    for (int smallRow = 0; smallRow < smallPerTile; smallRow++)
+                    {
+                        for (int smallColumn = 0; smallColumn < smallPerTile; smallColumn++)
                         {
-                            continue;
+                            FillCopyTilePoints(size, n, tileRow * smallPerTile + smallRow,
+                                               tileColumn * smallPerTile + smallColumn, small.data());
+                            for (int j = 0; j < n; j++)
+                            {
+                                const NoiseGridVertex* pRow =
+                                    &tile[static_cast<size_t>(smallRow * n + j) * tileSize + smallColumn * n];
+                                for (int k = 0; k < n; k++)
+                                {
+                                    ASSERT_EQ(0, memcmp(small[j * n + k].noisePoint, pRow[k].noisePoint,
+                                                        sizeof(pRow[k].noisePoint)))
+                                        << smallRow * n + j << ", " << smallColumn * n + k;
+                                }
+                            }
                         }
-                        ++nShared;
-                        const NoiseGridVertex& shared =
-                            screen[(row / density) * COPY_TILE_SIZE + column / density];
-                        ASSERT_EQ(shared.noisePoint[0], point.noisePoint[0]) << row << ", " << column;
-                        ASSERT_EQ(shared.noisePoint[1], point.noisePoint[1]) << row << ", " << column;
+                    }
+                    // Copy texel (k * size / 128, j * size / 128) has screen texel (k, j)'s.
+                    for (int j = 0; j < tileSize; j++)
+                    {
+                        const int row = tileRow * tileSize + j;
+                        for (int k = 0; k < tileSize; k++)
+                        {
+                            const int column = tileColumn * tileSize + k;
+                            if (row % density != 0 || column % density != 0)
+                            {
+                                continue;
+                            }
+                            ++nShared;
+                            const NoiseGridVertex& point = tile[static_cast<size_t>(j) * tileSize + k];
+                            const NoiseGridVertex& shared = screen[(row / density) * n + column / density];
+                            ASSERT_EQ(shared.noisePoint[0], point.noisePoint[0]) << row << ", " << column;
+                            ASSERT_EQ(shared.noisePoint[1], point.noisePoint[1]) << row << ", " << column;
+                        }
                     }
                 }
             }
+            EXPECT_GT(nShared, 0);
         }
-        EXPECT_GT(nShared, 0);
+    }
+    // Tiles of 128 are the screen's target: its very positions.
+    FillCopyTilePoints(512, n, 1, 2, small.data());
+    for (size_t i = 0; i < small.size(); i++)
+    {
+        ASSERT_EQ(0, memcmp(screen[i].position, small[i].position, sizeof(small[i].position))) << i;
     }
 }
 
@@ -268,56 +469,101 @@ protected:
     ClipboardCalls platformCalls = {};
 };
 
-TEST_F(LargeCopyTest, OneTileAFrameUntilTheBitmapIsOnTheClipboardAndASecondCommandIsRefused)
+TEST_F(LargeCopyTest, AFewOctavesAFrameUntilTheBitmapIsOnTheClipboardAndASecondCommandIsRefused)
 {
+    struct FrameCase
+    {
+        const char* name;
+        DWORD maxPrimitiveCount; // and one vertex index fewer
+        int tileSize;
+        int frames;
+        int drawsPerFrame;
+    };
+    // The default eight octaves.
+    const FrameCase cases[] = {
+        {"tiles of 128: a tile's whole pass a frame", 16384, 128, 16, 8},
+        {"one tile of 512: two octaves a frame", 0xFFFFF, 512, 4, 2},
+    };
     BringUp();
     PaintTargetAtEndScene([](UINT column, UINT row) -> DWORD { return 0xFF000000u | (column << 8) | row; });
     ASSERT_EQ(S_OK, app.AdvanceScene());
-    EXPECT_EQ(0u, MenuState(IDM_COPY_TEXTURE_512) & MF_GRAYED);
-    app.settings.noiseOffset[0] = 0.25f;
-    const std::string strStartLine = SettingsLineOf(app.settings);
-
-    Command(IDM_COPY_TEXTURE_512);
-    ASSERT_TRUE(app.largeCopy.active);
-    EXPECT_STREQ("Copying 512 x 512: 0 %", app.copyStatusText);
-    for (int frame = 1; frame <= 16; frame++)
+    for (const FrameCase& frameCase : cases)
     {
-        SCOPED_TRACE(frame);
-        FakeLog().Clear();
-        if (frame == 3)
-        {
-            Command(IDM_COPY_TEXTURE_2048);
-            EXPECT_EQ(512, app.largeCopy.plan.size) << "the copy under way goes on alone";
-            EXPECT_STREQ("Busy: one copy or export at a time", app.sceneReadout.Message()) << "and says so";
-            // A key meanwhile changes the screen's settings, not the copy's.
-            app.HandleMessage(hWnd, WM_KEYDOWN, 'D', 1);
-            ASSERT_NE(strStartLine, SettingsLineOf(app.settings));
-        }
-        ASSERT_EQ(S_OK, app.DrawScene());
-        EXPECT_EQ(1, TilePasses());
-        if (frame == 8)
-        {
-            EXPECT_STREQ("Copying 512 x 512: 50 %", app.copyStatusText);
-            EXPECT_FALSE(ReadClipboard(NULL).bHasBitmap) << "nothing before the last tile";
-        }
-    }
-    EXPECT_FALSE(app.largeCopy.active);
-    EXPECT_STREQ("", app.copyStatusText);
-    const ClipboardContents contents = ReadClipboard(NULL);
-    ASSERT_TRUE(contents.bHasBitmap);
-    const BITMAPINFOHEADER header = BitmapHeaderOf(contents.bitmap);
-    EXPECT_EQ(512, header.biWidth);
-    EXPECT_EQ(512, header.biHeight);
-    ASSERT_GE(contents.bitmap.size(), ClipboardBitmapSize(512, 512));
-    EXPECT_EQ(strStartLine, contents.text) << "beside it the settings line of the copy's start";
-    EXPECT_EQ(0, g_counts.sleeps);
-    EXPECT_EQ(1, g_counts.beeps) << "the second command's, refused";
-    EXPECT_EQ(nullptr, app.largeCopy.tileTarget) << "the copy's device objects go with it";
-    EXPECT_EQ(nullptr, app.largeCopy.tilePoints);
+        SCOPED_TRACE(frameCase.name);
+        app.deviceCaps.MaxPrimitiveCount = frameCase.maxPrimitiveCount;
+        app.deviceCaps.MaxVertexIndex = frameCase.maxPrimitiveCount - 1;
+        EXPECT_EQ(0u, MenuState(IDM_COPY_TEXTURE_512) & MF_GRAYED);
+        PutMarker();
+        g_counts.beeps = 0;
+        app.settings.noiseOffset[0] = 0.25f;
+        const std::string strStartLine = SettingsLineOf(app.settings);
 
-    FakeLog().Clear();
-    ASSERT_EQ(S_OK, app.DrawScene());
-    EXPECT_EQ(0, TilePasses()) << "frames after the copy do no copy work";
+        Command(IDM_COPY_TEXTURE_512);
+        ASSERT_TRUE(app.largeCopy.active);
+        EXPECT_EQ(frameCase.tileSize, app.largeCopy.plan.tileSize);
+        EXPECT_STREQ("Copying 512 x 512: 0 %", app.copyStatusText);
+        const int framesPerTile = 8 / frameCase.drawsPerFrame;
+        for (int frame = 1; frame <= frameCase.frames; frame++)
+        {
+            SCOPED_TRACE(frame);
+            FakeLog().Clear();
+            if (frame == 2)
+            {
+                Command(IDM_COPY_TEXTURE_2048);
+                EXPECT_EQ(512, app.largeCopy.plan.size) << "the copy under way goes on alone";
+                EXPECT_STREQ("Busy: one copy or export at a time", app.sceneReadout.Message())
+                    << "and says so";
+                // A key meanwhile changes the screen's settings, not the copy's.
+                app.HandleMessage(hWnd, WM_KEYDOWN, 'D', 1);
+                ASSERT_NE(strStartLine, SettingsLineOf(app.settings));
+                FakeLog().Clear();
+            }
+            IDirect3DSurface9* pTileTarget = app.largeCopy.tileTarget;
+            ASSERT_EQ(S_OK, app.DrawScene());
+            EXPECT_EQ(1, TilePasses());
+            const double tilePoints = frameCase.tileSize * frameCase.tileSize;
+            EXPECT_EQ(frameCase.drawsPerFrame,
+                      FakeLog().Count("DrawPrimitive", {D3DPT_POINTLIST, 0, tilePoints}));
+            const int firstDraw = FakeLog().IndexOf("DrawPrimitive", {D3DPT_POINTLIST, 0, tilePoints});
+            // The tile's first octave replaces what its target held; those of
+            // its later frames blend into what the earlier ones drew.
+            const bool bFirstOfTile = (frame - 1) % framesPerTile == 0;
+            const int blendOff = FakeLog().IndexOf("SetRenderState", {D3DRS_ALPHABLENDENABLE, FALSE});
+            const int blendOn = FakeLog().IndexOf("SetRenderState", {D3DRS_ALPHABLENDENABLE, TRUE});
+            EXPECT_EQ(bFirstOfTile, blendOff >= 0 && blendOff < firstDraw);
+            EXPECT_EQ(!bFirstOfTile, blendOn >= 0 && blendOn < firstDraw);
+            // Read back after the tile's last octave only.
+            int nReads = 0;
+            for (const FakeCall& call : FakeLog().calls)
+            {
+                nReads += call.name == "LockRect" && call.target == pTileTarget;
+            }
+            EXPECT_EQ(frame % framesPerTile == 0 ? 1 : 0, nReads);
+            if (frame == frameCase.frames / 2)
+            {
+                EXPECT_STREQ("Copying 512 x 512: 50 %", app.copyStatusText);
+                EXPECT_FALSE(ReadClipboard(NULL).bHasBitmap) << "nothing before the last tile";
+            }
+        }
+        EXPECT_FALSE(app.largeCopy.active);
+        EXPECT_STREQ("", app.copyStatusText);
+        const ClipboardContents contents = ReadClipboard(NULL);
+        ASSERT_TRUE(contents.bHasBitmap);
+        const BITMAPINFOHEADER header = BitmapHeaderOf(contents.bitmap);
+        EXPECT_EQ(512, header.biWidth);
+        EXPECT_EQ(512, header.biHeight);
+        ASSERT_GE(contents.bitmap.size(), ClipboardBitmapSize(512, 512));
+        EXPECT_EQ(strStartLine, contents.text) << "beside it the settings line of the copy's start";
+        EXPECT_EQ(0, g_counts.sleeps);
+        EXPECT_EQ(1, g_counts.beeps) << "the second command's, refused";
+        EXPECT_EQ(nullptr, app.largeCopy.tileTarget) << "the copy's device objects go with it";
+        EXPECT_EQ(nullptr, app.largeCopy.tilePoints);
+        EXPECT_EQ(nullptr, app.largeCopy.tileRenderer);
+
+        FakeLog().Clear();
+        ASSERT_EQ(S_OK, app.DrawScene());
+        EXPECT_EQ(0, TilePasses()) << "frames after the copy do no copy work";
+    }
 }
 
 TEST_F(LargeCopyTest, AResetDuringTheCopyCancelsItAndTheClipboardKeepsWhatItHad)
@@ -537,6 +783,117 @@ TEST_F(LargeCopyTest, ADeviceThatCannotDrawTheTilesGreysTheSizesAndIgnoresTheirC
         Command(IDM_COPY_TEXTURE_2048);
         EXPECT_EQ(!capsCase.bGreyed, app.largeCopy.active);
         app.EndLargeCopy();
+    }
+}
+
+TEST_F(LargeCopyTest, AnExportsHeightsAreSpreadOverTheSameStepsAsItsColoursAndReadBackAfterTheLastOctave)
+{
+    struct PaceCase
+    {
+        const char* name;
+        CopyPace pace;
+        int stepsPerTile;
+        int drawsPerStep; // into each of the two targets
+    };
+    // Tiles of 512, the fake's largest; eight octaves at the screen's detail.
+    const PaceCase cases[] = {
+        {"by frames: one octave into each target a step", COPY_PACE_FRAMES, 8, 1},
+        {"at once: the whole pass a step", COPY_PACE_AT_ONCE, 1, 8},
+    };
+    BringUp();
+    ASSERT_EQ(S_OK, app.AdvanceScene());
+    for (const PaceCase& paceCase : cases)
+    {
+        SCOPED_TRACE(paceCase.name);
+        ExportRequest request = DefaultExportRequest();
+        request.size = 1024;
+        request.maps = EXPORT_MAP_COLOUR | EXPORT_MAP_HEIGHT;
+        request.detail = EXPORT_DETAIL_SCREEN;
+        ASSERT_EQ(S_OK, app.BeginExportJob(request, paceCase.pace));
+        ASSERT_TRUE(app.largeCopy.floatHeights);
+        ASSERT_EQ(512, app.largeCopy.plan.tileSize);
+        ASSERT_EQ(4 * paceCase.stepsPerTile, LargeCopyStepCount(app.largeCopy.plan));
+        ASSERT_EQ(512u, app.heightTargetSize) << "the height pass's objects of the tile's size";
+        const double tilePoints = 512 * 512;
+        for (int step = 0; step < paceCase.stepsPerTile; step++)
+        {
+            SCOPED_TRACE(step);
+            FakeLog().Clear();
+            ASSERT_TRUE(app.RunLargeCopyStep());
+            EXPECT_EQ(2 * paceCase.drawsPerStep,
+                      FakeLog().Count("DrawPrimitive", {D3DPT_POINTLIST, 0, tilePoints}));
+            int nTileScenes = 0, nHeightScenes = 0;
+            for (const FakeCall& call : FakeLog().calls)
+            {
+                if (call.name == "BeginScene" && call.kind == "RenderToSurface" && !call.objects.empty())
+                {
+                    nTileScenes += call.objects[0] == app.largeCopy.tileTarget;
+                    nHeightScenes += call.objects[0] == app.heightTarget;
+                }
+            }
+            EXPECT_EQ(1, nTileScenes);
+            EXPECT_EQ(1, nHeightScenes);
+            // The float target is cleared before the pass's first octave only.
+            EXPECT_EQ(step == 0 ? 1 : 0, FakeLog().Count("Clear", {0, D3DCLEAR_TARGET}));
+            const bool bLast = step == paceCase.stepsPerTile - 1;
+            EXPECT_EQ(bLast ? 1 : 0, FakeLog().Count("GetRenderTargetData"));
+        }
+        EXPECT_EQ(paceCase.stepsPerTile, app.largeCopy.stepsDone);
+        app.EndLargeCopy();
+        EXPECT_EQ(nullptr, app.heightTarget) << "the tile-sized float target goes with the export";
+        EXPECT_EQ(0u, app.heightTargetSize);
+    }
+}
+
+TEST_F(LargeCopyTest, AnExportsFilesAreWrittenWhileTheFramesGoOnAndAResetMeanwhileCancelsNothing)
+{
+    char strFolder[MAX_PATH] = "";
+    GetTempPathA(sizeof(strFolder), strFolder);
+    const std::string strFile = std::string(strFolder) + "tx.png";
+    ExportRequest request = DefaultExportRequest();
+    request.size = 256;
+    request.maps = EXPORT_MAP_COLOUR | EXPORT_MAP_HEIGHT | EXPORT_MAP_NORMAL;
+    request.detail = EXPORT_DETAIL_SCREEN;
+    char strError[EXPORT_ERROR_SIZE] = "";
+    ASSERT_TRUE(ExportMapPath(strFile.c_str(), EXPORT_MAP_COLOUR, request.colourPath,
+                              sizeof(request.colourPath), strError, sizeof(strError)));
+    ASSERT_TRUE(ExportMapPath(strFile.c_str(), EXPORT_MAP_HEIGHT, request.heightPath,
+                              sizeof(request.heightPath), strError, sizeof(strError)));
+    ASSERT_TRUE(ExportMapPath(strFile.c_str(), EXPORT_MAP_NORMAL, request.normalPath,
+                              sizeof(request.normalPath), strError, sizeof(strError)));
+    for (const char* strPath : {request.colourPath, request.heightPath, request.normalPath})
+    {
+        DeleteFileA(strPath);
+    }
+
+    BringUp();
+    ASSERT_EQ(S_OK, app.AdvanceScene());
+    ASSERT_EQ(S_OK, app.BeginExportJob(request, COPY_PACE_FRAMES));
+    const int stepCount = LargeCopyStepCount(app.largeCopy.plan);
+    for (int frame = 0; frame < stepCount; frame++)
+    {
+        ASSERT_EQ(nullptr, app.largeCopy.writer) << frame;
+        ASSERT_EQ(S_OK, app.DrawScene());
+    }
+    // The last tile's frame hands the files to their writer and returns.
+    ASSERT_TRUE(app.largeCopy.active);
+    ASSERT_NE(nullptr, app.largeCopy.writer);
+    EXPECT_STREQ("Exporting 256 x 256: 100 %", app.copyStatusText);
+    EXPECT_EQ(nullptr, app.largeCopy.tileTarget) << "the device is done with the export";
+    EXPECT_EQ(nullptr, app.heightTarget);
+    EXPECT_NE(0u, MenuState(IDM_CANCEL_EXPORT) & MF_GRAYED) << "nothing left to cancel";
+
+    ASSERT_EQ(S_OK, app.FreeVolatileResources());
+    ASSERT_EQ(S_OK, app.BuildVolatileResources());
+    EXPECT_TRUE(app.largeCopy.active) << "a reset does not stop the files";
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(app.largeCopy.writer, 120000));
+    ASSERT_EQ(S_OK, app.DrawScene());
+    EXPECT_FALSE(app.largeCopy.active);
+    EXPECT_STREQ("Exported tx.png, tx_height.png, tx_normal.png", app.copyStatusText);
+    for (const char* strPath : {request.colourPath, request.heightPath, request.normalPath})
+    {
+        EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(strPath)) << strPath;
+        DeleteFileA(strPath);
     }
 }
 

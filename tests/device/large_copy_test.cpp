@@ -1,0 +1,155 @@
+// The larger copies' tiles on the real Direct3D 9: a copy drawn in tiles of
+// 512, its octaves spread over steps or all at once, is the same picture and
+// the same heights, texel for texel, as the copy drawn in the screen's tiles
+// of 128 with whole passes, which the end-to-end tests hold to the screen.
+#include <d3d9.h>
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <vector>
+
+#include "resources/resource.h"
+#include "scene/large_copy.h"
+#include "scene/my_application.h"
+#include "tests/support/device/real_device.h"
+
+namespace
+{
+
+const int COPY_SIZE = 512;
+
+// The caps that make a device draw tiles of 128 at most: 128 x 128 points
+// in one draw and no more.
+const DWORD POINTS_OF_THE_SMALLEST_TILE = SMALLEST_COPY_TILE * SMALLEST_COPY_TILE;
+
+struct DrawnCopy
+{
+    int tileSize = 0;
+    int steps = 0;
+    std::vector<D3DCOLOR> picture;
+    std::vector<WORD> heights;
+};
+
+class LargeCopyOnTheDeviceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(real.Create());
+        app.device = real.device;
+        app.direct3D = real.direct3D;
+        app.backBufferDesc.Width = 256;
+        app.backBufferDesc.Height = 256;
+        ASSERT_EQ(S_OK, app.PrepareApp());
+        ASSERT_EQ(S_OK, app.BuildDeviceResources());
+        ASSERT_EQ(S_OK, app.BuildVolatileResources());
+        ASSERT_EQ(D3D_OK, real.device->GetDeviceCaps(&deviceCaps));
+    }
+
+    void TearDown() override
+    {
+        app.FreeVolatileResources();
+        app.FreeDeviceResources();
+        app.FinishApp();
+        app.device = NULL;
+        app.direct3D = NULL;
+    }
+
+    // The whole copy through the job's steps, as the frames or the command
+    // line run them, on a device that takes tiles of maxPoints points.
+    DrawnCopy Draw(const SceneSettings& picture, bool bHeights, bool bTexelDetail, CopyPace pace,
+                   DWORD maxPoints)
+    {
+        DrawnCopy drawn;
+        app.deviceCaps = deviceCaps;
+        app.deviceCaps.MaxPrimitiveCount =
+            maxPoints < deviceCaps.MaxPrimitiveCount ? maxPoints : deviceCaps.MaxPrimitiveCount;
+        if (FAILED(app.BeginCopyJob(COPY_SIZE, picture, bHeights, bTexelDetail, pace)))
+        {
+            ADD_FAILURE() << "the copy's job could not begin";
+            return drawn;
+        }
+        const LargeCopyJob& job = app.largeCopy;
+        drawn.tileSize = job.plan.tileSize;
+        drawn.steps = LargeCopyStepCount(job.plan);
+        while (job.stepsDone < drawn.steps)
+        {
+            if (!app.RunLargeCopyStep())
+            {
+                ADD_FAILURE() << "step " << job.stepsDone << " could not be drawn";
+                break;
+            }
+        }
+        for (int row = 0; row < COPY_SIZE; row++)
+        {
+            const D3DCOLOR* pRow = job.image.Row(row);
+            drawn.picture.insert(drawn.picture.end(), pRow, pRow + COPY_SIZE);
+        }
+        drawn.heights = job.heights;
+        app.EndLargeCopy();
+        return drawn;
+    }
+
+    template <class T> static size_t Differing(const std::vector<T>& expected, const std::vector<T>& actual)
+    {
+        if (expected.size() != actual.size())
+        {
+            return expected.size() > actual.size() ? expected.size() : actual.size();
+        }
+        size_t differing = 0;
+        for (size_t i = 0; i < expected.size(); i++)
+        {
+            differing += expected[i] != actual[i] ? 1 : 0;
+        }
+        return differing;
+    }
+
+    RealDevice real;
+    D3DCAPS9 deviceCaps = {};
+    CMyD3DApplication app;
+};
+
+TEST_F(LargeCopyOnTheDeviceTest, TilesOf512DrawTheSamePictureAndHeightsAsTilesOf128)
+{
+    if (ChooseCopyTileSize(deviceCaps, COPY_SIZE, WINDOW_COPY_TILE_LIMIT) < COPY_SIZE)
+    {
+        GTEST_SKIP() << "this device cannot draw a tile of 512";
+    }
+    struct CopyCase
+    {
+        const char* name;
+        DWORD look;
+        bool bSeamless;
+        bool bHeights;
+        bool bTexelDetail;
+    };
+    const CopyCase cases[] = {
+        {"Stone, a copy", IDM_TEXTURE_STONE, false, false, false},
+        {"Wood, seamless, an export's heights to the texel", IDM_TEXTURE_WOOD, true, true, true},
+    };
+    for (const CopyCase& copyCase : cases)
+    {
+        SCOPED_TRACE(copyCase.name);
+        SceneSettings picture = StartSceneSettings();
+        picture.textureLook = copyCase.look;
+        picture.seamless = copyCase.bSeamless;
+        picture.noiseOffset[0] = 0.40625f;
+        const DrawnCopy small = Draw(picture, copyCase.bHeights, copyCase.bTexelDetail, COPY_PACE_FRAMES,
+                                     POINTS_OF_THE_SMALLEST_TILE);
+        ASSERT_EQ(SMALLEST_COPY_TILE, small.tileSize);
+        ASSERT_EQ(static_cast<size_t>(COPY_SIZE) * COPY_SIZE, small.picture.size());
+        EXPECT_EQ(copyCase.bHeights ? small.picture.size() : 0u, small.heights.size());
+        for (CopyPace pace : {COPY_PACE_FRAMES, COPY_PACE_AT_ONCE})
+        {
+            SCOPED_TRACE(pace == COPY_PACE_FRAMES ? "a few octaves a step" : "a whole pass a step");
+            const DrawnCopy large = Draw(picture, copyCase.bHeights, copyCase.bTexelDetail, pace, 0xFFFFFFFF);
+            ASSERT_EQ(COPY_SIZE, large.tileSize);
+            printf("  %s, tiles of %d in %d steps against %d of %d\n", copyCase.name, large.tileSize,
+                   large.steps, small.steps, small.tileSize);
+            EXPECT_EQ(0u, Differing(small.picture, large.picture));
+            EXPECT_EQ(0u, Differing(small.heights, large.heights));
+        }
+    }
+}
+
+} // namespace
