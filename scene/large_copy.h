@@ -24,10 +24,12 @@ const int SMALLEST_COPY_TILE = 128;
 // The largest tile of a copy or export that runs frame by frame: one octave
 // of 512 x 512 points costs a software rasterizer some 30 ms, and a bigger
 // tile would only save a few milliseconds a draw. The command line, with no
-// window to keep answering, goes up to 2048, where a tile's points, target
-// and float target already take some 250 MB.
+// window to keep answering, could take tiles up to the device's caps, but
+// on Mesa's llvmpipe tiles of 1024 and 2048 made a 2048 export half again
+// as slow as tiles of 512 (30 s against 19 s) and took more memory: it draws
+// the same tiles, each pass at once.
 const int WINDOW_COPY_TILE_LIMIT = 512;
-const int BATCH_COPY_TILE_LIMIT = 2048;
+const int BATCH_COPY_TILE_LIMIT = 512;
 // The noise points one frame of a copy draws, over all its octave draws:
 // two octaves of a 512 tile, eight of a 256 tile, a whole pass of a 128 one.
 const int COPY_FRAME_POINTS = 1 << 19;

@@ -235,7 +235,8 @@ TEST(LargeCopyPlanTest, TheTileIsTheLargestPowerOfTwoTheDeviceDrawsInOneGoUpToTh
     const DWORD WINE_PRIMITIVES = 5592405, WINE_INDEX = 16777215;
     const TileCase cases[] = {
         {"Wine, a copy in the window", 16384, WINE_PRIMITIVES, WINE_INDEX, 2048, WINDOW_COPY_TILE_LIMIT, 512},
-        {"Wine, the command line", 16384, WINE_PRIMITIVES, WINE_INDEX, 4096, BATCH_COPY_TILE_LIMIT, 2048},
+        {"Wine, the command line", 16384, WINE_PRIMITIVES, WINE_INDEX, 4096, BATCH_COPY_TILE_LIMIT, 512},
+        {"Wine up to 2048", 16384, WINE_PRIMITIVES, WINE_INDEX, 4096, 2048, 2048},
         {"Wine without a limit: 4096 x 4096 points are too many for one draw", 16384, WINE_PRIMITIVES,
          WINE_INDEX, 4096, 8192, 2048},
         {"a copy smaller than the limit is one tile", 16384, WINE_PRIMITIVES, WINE_INDEX, 256, 2048, 256},
