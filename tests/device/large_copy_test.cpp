@@ -11,7 +11,7 @@
 #include "resources/resource.h"
 #include "scene/large_copy.h"
 #include "scene/my_application.h"
-#include "tests/support/device/real_device.h"
+#include "tests/device/scene_on_device_fixture.h"
 
 namespace
 {
@@ -30,29 +30,17 @@ struct DrawnCopy
     std::vector<WORD> heights;
 };
 
-class LargeCopyOnTheDeviceTest : public ::testing::Test
+class LargeCopyOnTheDeviceTest : public SceneOnDeviceTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(real.Create());
-        app.device = real.device;
-        app.direct3D = real.direct3D;
-        app.backBufferDesc.Width = 256;
-        app.backBufferDesc.Height = 256;
-        ASSERT_EQ(S_OK, app.PrepareApp());
-        ASSERT_EQ(S_OK, app.BuildDeviceResources());
-        ASSERT_EQ(S_OK, app.BuildVolatileResources());
+        SceneOnDeviceTest::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
         ASSERT_EQ(D3D_OK, real.device->GetDeviceCaps(&deviceCaps));
-    }
-
-    void TearDown() override
-    {
-        app.FreeVolatileResources();
-        app.FreeDeviceResources();
-        app.FinishApp();
-        app.device = NULL;
-        app.direct3D = NULL;
     }
 
     // The whole copy through the job's steps, as the frames or the command
@@ -104,9 +92,7 @@ protected:
         return differing;
     }
 
-    RealDevice real;
     D3DCAPS9 deviceCaps = {};
-    CMyD3DApplication app;
 };
 
 TEST_F(LargeCopyOnTheDeviceTest, TilesOf512DrawTheSamePictureAndHeightsAsTilesOf128)

@@ -16,8 +16,7 @@
 #include "scene/noise_heights.h"
 #include "scene/noise_tables.h"
 #include "scene/vertex_programs.h"
-#include "tests/device/noise_program_model.h"
-#include "tests/support/device/real_device.h"
+#include "tests/device/scene_on_device_fixture.h"
 
 namespace
 {
@@ -105,49 +104,27 @@ void PrintFigures(const char* strWhat, const ErrorFigures& figures)
            figures.p99, figures.largest, figures.p99 / HEIGHT_STEP);
 }
 
-class NoiseHeightsTest : public ::testing::Test
+class NoiseHeightsTest : public SceneOnDeviceTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(real.Create());
-        app.device = real.device;
-        app.direct3D = real.direct3D;
-        app.backBufferDesc.Width = 256;
-        app.backBufferDesc.Height = 256;
-        ASSERT_EQ(S_OK, app.PrepareApp());
-        ASSERT_EQ(S_OK, app.BuildDeviceResources());
-        ASSERT_EQ(S_OK, app.BuildVolatileResources());
+        SceneOnDeviceTest::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
         ASSERT_NE(nullptr, app.noiseShader);
         ASSERT_NE(nullptr, app.noiseTarget);
     }
 
     void TearDown() override
     {
-        app.FreeVolatileResources();
+        SceneOnDeviceTest::TearDown();
+        // The volatile resources took the height pass's objects with them.
         EXPECT_EQ(nullptr, app.heightRenderer);
         EXPECT_EQ(nullptr, app.heightTarget);
         EXPECT_EQ(nullptr, app.heightReadback);
-        app.FreeDeviceResources();
-        app.FinishApp();
-        app.device = NULL;
-        app.direct3D = NULL;
-    }
-
-    void Apply(const noise_model::Settings& settings)
-    {
-        for (int k = 0; k < 9; k++)
-        {
-            app.settings.octaveEnabled[k] = settings.octaveEnabled[k];
-        }
-        for (int axis = 0; axis < 3; axis++)
-        {
-            app.settings.noiseOffset[axis] = settings.offset[axis];
-        }
-        app.settings.noiseScale = settings.scale;
-        app.settings.lacunarity = settings.lacunarity;
-        app.settings.seamless = false;
-        app.regenerateTexture = true;
     }
 
     // The float target's sums of one pass, widened for the comparison.
@@ -215,9 +192,6 @@ protected:
             EXPECT_GT(byteFigures.mean, 2.0 * floatFigures.mean);
         }
     }
-
-    RealDevice real;
-    CMyD3DApplication app;
 };
 
 TEST_F(NoiseHeightsTest, SumsMatchTheExactModelInTheChosenFormat)

@@ -9,8 +9,7 @@
 
 #include "scene/my_application.h"
 #include "scene/noise_tables.h"
-#include "tests/device/noise_program_model.h"
-#include "tests/support/device/real_device.h"
+#include "tests/device/scene_on_device_fixture.h"
 
 namespace
 {
@@ -30,46 +29,19 @@ noise_model::Settings With(void (*change)(noise_model::Settings*))
     return settings;
 }
 
-class NoisePassTest : public ::testing::Test
+class NoisePassTest : public SceneOnDeviceTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(real.Create());
-        app.device = real.device;
-        app.direct3D = real.direct3D;
-        app.backBufferDesc.Width = 256;
-        app.backBufferDesc.Height = 256;
-        ASSERT_EQ(S_OK, app.PrepareApp());
-        ASSERT_EQ(S_OK, app.BuildDeviceResources());
-        ASSERT_EQ(S_OK, app.BuildVolatileResources());
+        SceneOnDeviceTest::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
         ASSERT_NE(nullptr, app.noiseShader);
         ASSERT_NE(nullptr, app.noiseTarget);
         ASSERT_NE(nullptr, app.noiseTexture);
-    }
-
-    void TearDown() override
-    {
-        app.FreeVolatileResources();
-        app.FreeDeviceResources();
-        app.FinishApp();
-        app.device = NULL;
-        app.direct3D = NULL;
-    }
-
-    void Apply(const noise_model::Settings& settings)
-    {
-        for (int k = 0; k < 9; k++)
-        {
-            app.settings.octaveEnabled[k] = settings.octaveEnabled[k];
-        }
-        for (int axis = 0; axis < 3; axis++)
-        {
-            app.settings.noiseOffset[axis] = settings.offset[axis];
-        }
-        app.settings.noiseScale = settings.scale;
-        app.settings.lacunarity = settings.lacunarity;
-        app.regenerateTexture = true;
     }
 
     std::vector<DWORD> ReadTarget()
@@ -87,9 +59,6 @@ protected:
         return noise_model::NoiseImage(settings, permutationTable, gradientTable, NOISE_TABLE_ENTRIES, 128,
                                        previous, NOISE_INDEX_SCALE);
     }
-
-    RealDevice real;
-    CMyD3DApplication app;
 };
 
 // The largest per-channel difference and the number of texels that differ.
