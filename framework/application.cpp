@@ -22,6 +22,7 @@ CD3DApplication::CD3DApplication()
     memset(&presentParams, 0, sizeof(presentParams));
     mainWindow = NULL;
     focusWindow = NULL;
+    modelessDialog = NULL;
     direct3D = NULL;
     device = NULL;
     memset(&deviceCaps, 0, sizeof(deviceCaps));

@@ -139,6 +139,10 @@ public:
     // The window is made without WS_VISIBLE: a run that only draws into
     // its own targets (a batch export) shows nothing.
     BOOL startHidden;
+    // A modeless dialog of the scene's (NULL when none is open): the loop
+    // hands it its own keys, so Tab, Enter and Esc work in it as in any
+    // dialog and never reach the main window's accelerators.
+    HWND modelessDialog;
 
 private:
     friend class CDeviceWorkScope;

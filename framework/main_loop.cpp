@@ -87,7 +87,11 @@ INT CD3DApplication::RunMessageLoop()
         {
             if (msg.message != WM_QUIT)
             {
-                if (hAccel != NULL && TranslateAcceleratorA(mainWindow, hAccel, &msg))
+                if (modelessDialog != NULL && IsDialogMessageA(modelessDialog, &msg))
+                {
+                    // The dialog's own message, handled as its keys mean there.
+                }
+                else if (hAccel != NULL && TranslateAcceleratorA(mainWindow, hAccel, &msg))
                 {
                     // The accelerator took the key, so the platform's default
                     // handling never sees it between the Alt's press and

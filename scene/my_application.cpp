@@ -27,6 +27,7 @@ CMyD3DApplication::CMyD3DApplication()
 {
     copyStatusText[0] = '\0';
     copyNoteShownAt = 0;
+    ZeroMemory(&settingsPanel, sizeof(settingsPanel));
     windowTitle = "Tessaly: Texture Generator ";
     wantDepthBuffer = 1;
     startWidth = 800;

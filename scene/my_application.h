@@ -14,8 +14,10 @@
 #include "framework/d3d_application.h"
 #include "scene/large_copy.h"
 #include "scene/noise_pass.h"
+#include "scene/panel_fields.h"
 #include "scene/scene_readout.h"
 #include "scene/settings_history.h"
+#include "scene/settings_panel.h"
 #include "scene/settings_text.h"
 
 class CMyD3DApplication : public CD3DApplication
@@ -188,6 +190,22 @@ public:
     void DrawTilePreview();
     void ReleaseTilePreview();
 
+    // The settings panel (settings_panel.cpp): Texture > Settings... opens
+    // it beside the window (or brings it forward); UpdateSettingsPanel
+    // shows in it whatever the window's keys and commands changed.
+    void ShowSettingsPanel(HWND hWnd);
+    void PlaceSettingsPanel(HWND hWnd);
+    void CloseSettingsPanel();
+    void UpdateSettingsPanel();
+    INT_PTR HandlePanelMessage(HWND hPanel, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    void HandlePanelCommand(HWND hPanel, int control, WORD wCode);
+    void HandlePanelSlider(HWND hPanel, int control, WORD wCode);
+    // A field's text applied; false, with the fault shown, when refused.
+    bool ApplyPanelField(HWND hPanel, PanelNumber number);
+    // A change made in the panel, as one step for Undo or, with bRepeat,
+    // as part of the step its slider's drag began.
+    void ApplyPanelSettings(const SceneSettings& changed, DWORD dwKind, bool bRepeat);
+
     // Fields, in declaration order.
     CTextureFont* overlayFont;
     D3DMATRIX projectionMatrix;
@@ -255,6 +273,7 @@ public:
     bool tilePictureDue;
     // The settings before each change, for Undo and Redo.
     CSettingsHistory settingsHistory;
+    SettingsPanelState settingsPanel;
 };
 
 extern CMyD3DApplication theApplication;

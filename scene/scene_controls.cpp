@@ -86,6 +86,7 @@ const SceneCommand SCENE_COMMANDS[] = {
     {IDM_EXPORT, [](CMyD3DApplication& app, HWND hWnd) { app.ChooseExport(hWnd); }},
     {IDM_CANCEL_EXPORT, [](CMyD3DApplication& app, HWND) { app.CancelExport(); }},
     {IDM_OPEN_SETTINGS, [](CMyD3DApplication& app, HWND hWnd) { app.OpenSettings(hWnd); }},
+    {IDM_SETTINGS_PANEL, [](CMyD3DApplication& app, HWND hWnd) { app.ShowSettingsPanel(hWnd); }},
 };
 
 } // namespace
@@ -175,6 +176,7 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
     const SceneSettings before = settings;
     const bool bDone = HandleSceneMessage(hWnd, uMsg, wParam);
     StepSettingsHistory(hWnd, uMsg, wParam, lParam, before);
+    UpdateSettingsPanel();
     if (bDone)
     {
         return 0;

@@ -95,6 +95,7 @@ TEST(MainWindowResources, MenuBarHoldsTheFileAndTexturePopups)
                                                         "40036 &Paste settings\tCtrl+V\n"
                                                         "40037 &Reset settings\n"
                                                         "----\n"
+                                                        "40044 &Settings...\tF3\n"
                                                         "40034 &Seamless\tT\n"
                                                         "40035 &Information\tI\n"
                                                         "40043 Tile preview\tP\n"
@@ -130,6 +131,7 @@ TEST(MainWindowResources, AcceleratorsAreVirtualKeysWithoutMenuHighlighting)
     const ACCEL expected[] = {
         {FVIRTKEY | FNOINVERT, VK_ESCAPE, IDM_EXIT},
         {FVIRTKEY | FNOINVERT, VK_F2, IDM_CHANGE_DEVICE},
+        {FVIRTKEY | FNOINVERT, VK_F3, IDM_SETTINGS_PANEL},
         {FVIRTKEY | FNOINVERT, VK_RETURN, IDM_GO_STOP},
         {FVIRTKEY | FNOINVERT | FALT, VK_RETURN, IDM_TOGGLE_FULLSCREEN},
         {FVIRTKEY | FNOINVERT, VK_SPACE, IDM_SINGLE_STEP},

@@ -1,0 +1,163 @@
+// The panel's numbers: a field takes what the settings line takes, in the
+// line's words when it refuses; a slider's every position is a number the
+// line would take, at the position the panel shows it at again.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <string>
+
+#include "scene/panel_fields.h"
+#include "scene/settings_text.h"
+
+namespace
+{
+
+struct FieldCase
+{
+    PanelNumber number;
+    const char* strText;
+    bool bAccepted;
+    float value;          // when accepted
+    const char* strFault; // when refused
+};
+
+const FieldCase FIELD_CASES[] = {
+    {PANEL_SCALE, "2.5", true, 2.5f, ""},
+    {PANEL_SCALE, "-3", true, -3.0f, ""},
+    {PANEL_SCALE, "1e-3", true, 0.001f, ""},
+    {PANEL_SCALE, ".5", true, 0.5f, ""},
+    {PANEL_SCALE, "+7.", true, 7.0f, ""},
+    {PANEL_SCALE, "0.1000000001", true, 0.1f, ""},
+    {PANEL_SCALE, "abc", false, 0, "scale: 'abc' is not a number"},
+    {PANEL_SCALE, "", false, 0, "scale has no value"},
+    {PANEL_SCALE, "1,5", false, 0, "scale: '1,5' is not a number"},
+    {PANEL_SCALE, "0x10", false, 0, "scale: '0x10' is not a number"},
+    {PANEL_SCALE, "inf", false, 0, "scale: 'inf' is not a number"},
+    {PANEL_SCALE, "nan", false, 0, "scale: 'nan' is not a number"},
+    {PANEL_SCALE, "1e39", false, 0, "scale: '1e39' is beyond single precision"},
+    {PANEL_LACUNARITY, "2", true, 2.0f, ""},
+    {PANEL_LACUNARITY, "1.0000001", true, 1.0000001f, ""},
+    {PANEL_LACUNARITY, "1", false, 0, "lacunarity: '1' is not above 1"},
+    {PANEL_LACUNARITY, "0.5", false, 0, "lacunarity: '0.5' is not above 1"},
+    {PANEL_OFFSET_X, "-0.03125", true, -0.03125f, ""},
+    {PANEL_OFFSET_Y, "1e-45", true, 1e-45f, ""},
+    {PANEL_OFFSET_Z, "12345.678", true, 12345.678f, ""},
+    {PANEL_OFFSET_Z, "--1", false, 0, "z: '--1' is not a number"},
+};
+
+std::string Described(const FieldCase& c)
+{
+    return std::string(PanelNumberName(c.number)) + " '" + c.strText + "'";
+}
+
+} // namespace
+
+TEST(PanelFields, ANumberIsTakenOrRefusedExactlyAsTheSettingsLineTakesOrRefusesIt)
+{
+    for (const FieldCase& c : FIELD_CASES)
+    {
+        SCOPED_TRACE(Described(c));
+        const SceneSettings start = StartSceneSettings();
+        SceneSettings fromField = start;
+        char strFault[SETTINGS_ERROR_SIZE] = "";
+        EXPECT_EQ(c.bAccepted, ReadPanelNumber(c.number, c.strText, &fromField, strFault, sizeof(strFault)));
+
+        // The same field written into a settings line by hand.
+        const std::string line = std::string("tessaly ") + PanelNumberName(c.number) + "=" + c.strText;
+        SceneSettings fromLine = start;
+        char strLineFault[SETTINGS_ERROR_SIZE] = "";
+        EXPECT_EQ(c.bAccepted, ParseSettingsLine(line.c_str(), line.size(), &fromLine, strLineFault,
+                                                 sizeof(strLineFault)));
+        EXPECT_TRUE(SameSceneSettings(fromLine, fromField));
+        if (c.bAccepted)
+        {
+            EXPECT_EQ(c.value, PanelNumberValue(fromField, c.number));
+            EXPECT_STREQ("", strFault);
+        }
+        else
+        {
+            EXPECT_TRUE(SameSceneSettings(start, fromField)) << "a refused number changes nothing";
+            EXPECT_STREQ(c.strFault, strFault);
+            EXPECT_STREQ(strLineFault, strFault);
+        }
+    }
+}
+
+TEST(PanelFields, BlanksAroundANumberAreNoPartOfItAndBlanksInsideRefuseIt)
+{
+    SceneSettings settings = StartSceneSettings();
+    char strFault[SETTINGS_ERROR_SIZE] = "";
+    ASSERT_TRUE(ReadPanelNumber(PANEL_SCALE, "  4.25\t", &settings, strFault, sizeof(strFault)));
+    EXPECT_EQ(4.25f, settings.noiseScale);
+
+    const SceneSettings before = settings;
+    // Inside a settings line these would be two fields, the second another
+    // number's: a field never sets any number but its own.
+    for (const char* strText : {"1 2", "1 x=5", "2\tlacunarity=3"})
+    {
+        SCOPED_TRACE(strText);
+        EXPECT_FALSE(ReadPanelNumber(PANEL_SCALE, strText, &settings, strFault, sizeof(strFault)));
+        EXPECT_TRUE(SameSceneSettings(before, settings));
+        EXPECT_EQ(0u, std::string(strFault).find("scale: '")) << strFault;
+    }
+}
+
+TEST(PanelFields, EverySliderPositionIsANumberTheLineTakesAndComesBackToItsPlace)
+{
+    for (int number = 0; number < PANEL_NUMBER_COUNT; number++)
+    {
+        const PanelNumber panelNumber = static_cast<PanelNumber>(number);
+        SCOPED_TRACE(PanelNumberName(panelNumber));
+        float previous = -INFINITY;
+        for (int position = 0; position <= PanelSliderLast(panelNumber); position++)
+        {
+            const float value = PanelSliderValue(panelNumber, position);
+            ASSERT_GE(value, previous) << "the slider runs one way, at " << position;
+            previous = value;
+
+            char strValue[FLOAT_TEXT_SIZE];
+            FormatPanelNumber(value, strValue, sizeof(strValue));
+            SceneSettings settings = StartSceneSettings();
+            char strFault[SETTINGS_ERROR_SIZE] = "";
+            ASSERT_TRUE(ReadPanelNumber(panelNumber, strValue, &settings, strFault, sizeof(strFault)))
+                << position << ": " << strFault;
+            ASSERT_LE(strlen(strValue), 9u) << "a number a user would type (-15.96875 the longest): " << strValue;
+
+            // Shown again after the drag, the slider stays (a step of a
+            // rounded value may share its number with the next position).
+            const int shownAt = PanelSliderPosition(panelNumber, value);
+            ASSERT_LE(abs(shownAt - position), 1) << position << " -> " << strValue;
+            ASSERT_EQ(value, PanelSliderValue(panelNumber, shownAt));
+        }
+    }
+}
+
+TEST(PanelFields, TheSlidersCoverTheirRangesAndHoldAtTheirEndsBeyondThem)
+{
+    struct RangeCase
+    {
+        PanelNumber number;
+        float first, middle, last;
+    };
+    const RangeCase RANGES[] = {
+        {PANEL_SCALE, 0.01f, 1.0f, 100.0f},
+        {PANEL_LACUNARITY, 1.01f, 2.5f, 4.0f},
+        {PANEL_OFFSET_X, -16.0f, 0.0f, 16.0f},
+        {PANEL_OFFSET_Z, -16.0f, 0.0f, 16.0f},
+    };
+    for (const RangeCase& r : RANGES)
+    {
+        SCOPED_TRACE(PanelNumberName(r.number));
+        EXPECT_EQ(r.first, PanelSliderValue(r.number, 0));
+        const int last = PanelSliderLast(r.number);
+        EXPECT_FLOAT_EQ(r.middle, PanelSliderValue(r.number, last / 2));
+        EXPECT_EQ(r.last, PanelSliderValue(r.number, last));
+        EXPECT_EQ(0, PanelSliderPosition(r.number, -1e30f));
+        EXPECT_EQ(last, PanelSliderPosition(r.number, 1e30f));
+        EXPECT_EQ(0, PanelSliderPosition(r.number, NAN)) << "no number a slider can show";
+    }
+    // The key's steps of an offset land on the slider's own.
+    EXPECT_EQ(0.03125f, PanelSliderValue(PANEL_OFFSET_X, PanelSliderPosition(PANEL_OFFSET_X, 0.03125f)));
+    // A scale of zero or below, which the line takes, holds at the start.
+    EXPECT_EQ(0, PanelSliderPosition(PANEL_SCALE, 0.0f));
+    EXPECT_EQ(0, PanelSliderPosition(PANEL_SCALE, -2.0f));
+}
