@@ -142,7 +142,7 @@ TEST(MainWindowResources, AcceleratorsAreVirtualKeysWithoutMenuHighlighting)
         {FVIRTKEY | FNOINVERT | FCONTROL, 'Z', IDM_UNDO},
         {FVIRTKEY | FNOINVERT | FCONTROL, 'Y', IDM_REDO},
     };
-    ASSERT_EQ(count, 11);
+    ASSERT_EQ(count, static_cast<int>(sizeof(expected) / sizeof(expected[0])));
     for (int i = 0; i < count; i++)
     {
         SCOPED_TRACE("entry " + std::to_string(i));
