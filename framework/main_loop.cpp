@@ -47,6 +47,20 @@ const char* DepthStencilSuffix(D3DFORMAT format)
     }
 }
 
+// A Ctrl chord pressed in the modeless dialog that the main window's
+// accelerators should take (Ctrl+Z there undoes as in the window), unless an
+// edit field has it: there Ctrl+Z, C and V are the field's own.
+bool IsWindowChordInDialog(const MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0)
+    {
+        return false;
+    }
+    char strClass[8] = "";
+    GetClassNameA(msg.hwnd, strClass, sizeof(strClass));
+    return lstrcmpiA(strClass, "Edit") != 0;
+}
+
 } // namespace
 
 DWORD RenderingSuspensionDepth()
@@ -87,9 +101,22 @@ INT CD3DApplication::RunMessageLoop()
         {
             if (msg.message != WM_QUIT)
             {
-                if (modelessDialog != NULL && IsDialogMessageA(modelessDialog, &msg))
+                const bool bForDialog = modelessDialog != NULL &&
+                                        (msg.hwnd == modelessDialog || IsChild(modelessDialog, msg.hwnd));
+                if (bForDialog)
                 {
-                    // The dialog's own message, handled as its keys mean there.
+                    // The dialog's own keys: Tab, Enter and Esc as they mean
+                    // in a dialog, never the window's Go/stop or Exit.
+                    if (IsWindowChordInDialog(msg) && hAccel != NULL &&
+                        TranslateAcceleratorA(mainWindow, hAccel, &msg))
+                    {
+                        // Undo, Copy and the like, as in the window.
+                    }
+                    else if (!IsDialogMessageA(modelessDialog, &msg))
+                    {
+                        TranslateMessage(&msg);
+                        DispatchMessageA(&msg);
+                    }
                 }
                 else if (hAccel != NULL && TranslateAcceleratorA(mainWindow, hAccel, &msg))
                 {
