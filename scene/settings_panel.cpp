@@ -218,6 +218,9 @@ INT_PTR CMyD3DApplication::HandlePanelMessage(HWND hPanel, UINT uMsg, WPARAM wPa
 
 void CMyD3DApplication::HandlePanelCommand(HWND hPanel, int control, WORD wCode)
 {
+    // Any other control ends a slider's step, even one the wheel moved,
+    // which no let-go ends.
+    settingsPanel.slidingControl = 0;
     if (control == IDCANCEL)
     {
         // Esc or Close: the panel goes, a number typed but not applied

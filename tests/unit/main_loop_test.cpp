@@ -1,9 +1,15 @@
 // Frames and the loop on the fakes: device loss and reset, skipped frames,
 // the once-a-second statistics line, the window's close after a failing
-// frame, and the nesting of suspensions.
+// frame, the nesting of suspensions, and the keys of a modeless dialog.
+#include <windows.h>
+// The common controls need the types of windows.h first.
+#include <commctrl.h>
+
 #include <string.h>
+#include <vector>
 
 #include "framework/application_clock.h"
+#include "resources/resource.h"
 #include "tests/unit/framework_fixture.h"
 
 using ::testing::MatchesRegex;
@@ -437,4 +443,86 @@ TEST_F(MainLoopTest, NoFramesRunWhilePaused)
 
     EXPECT_EQ(nFrames, 0);
     app->SuspendRendering(FALSE);
+}
+
+namespace
+{
+
+std::vector<WORD> g_dialogCommands;
+std::vector<WORD> g_windowCommands;
+WNDPROC g_windowProc = NULL;
+
+INT_PTR CALLBACK RecordingDialogProc(HWND, UINT uMsg, WPARAM wParam, LPARAM)
+{
+    if (uMsg == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
+    {
+        g_dialogCommands.push_back(LOWORD(wParam));
+        return TRUE;
+    }
+    return uMsg == WM_INITDIALOG;
+}
+
+// The main window's commands, and two messages of the test's own that hold
+// Ctrl down and let it go again between the keys.
+const UINT HOLD_CONTROL = WM_APP;
+const UINT RELEASE_CONTROL_AND_QUIT = WM_APP + 1;
+LRESULT CALLBACK RecordingWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_COMMAND)
+    {
+        g_windowCommands.push_back(LOWORD(wParam));
+    }
+    if (uMsg == HOLD_CONTROL || uMsg == RELEASE_CONTROL_AND_QUIT)
+    {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = uMsg == HOLD_CONTROL ? 0x80 : 0x00;
+        SetKeyboardState(keys);
+        if (uMsg == RELEASE_CONTROL_AND_QUIT)
+        {
+            PostQuitMessage(5);
+        }
+        return 0;
+    }
+    return CallWindowProcA(g_windowProc, hWnd, uMsg, wParam, lParam);
+}
+
+} // namespace
+
+TEST_F(MainLoopTest, AModelessDialogGetsItsOwnKeysAndTheWindowsCtrlChordsOutsideItsFields)
+{
+    StartUpOrFail();
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    HWND hDialog = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_SETTINGS), app->mainWindow,
+                                      RecordingDialogProc, 0);
+    ASSERT_NE(nullptr, hDialog);
+    app->modelessDialog = hDialog;
+    g_dialogCommands.clear();
+    g_windowCommands.clear();
+    g_windowProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(app->mainWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordingWindowProc)));
+    const BOOL bAnimating = app->animating;
+
+    HWND hField = GetDlgItem(hDialog, IDC_PANEL_SCALE);
+    HWND hCheckBox = GetDlgItem(hDialog, IDC_PANEL_SEAMLESS);
+    // Esc and Enter are the dialog's Cancel and OK, not the window's Exit
+    // and Go/stop; Ctrl+C is the window's Copy on a check box and the
+    // field's own in the field. (Undo would do, but its item is greyed at
+    // the start, and a greyed item's accelerator sends nothing.)
+    PostMessageA(hField, WM_KEYDOWN, VK_ESCAPE, 1);
+    PostMessageA(hField, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageA(app->mainWindow, HOLD_CONTROL, 0, 0);
+    PostMessageA(hCheckBox, WM_KEYDOWN, 'C', 1);
+    PostMessageA(hField, WM_KEYDOWN, 'C', 1);
+    PostMessageA(app->mainWindow, RELEASE_CONTROL_AND_QUIT, 0, 0);
+    EXPECT_EQ(app->RunMessageLoop(), 5);
+
+    EXPECT_EQ((std::vector<WORD>{IDCANCEL, IDOK}), g_dialogCommands);
+    EXPECT_EQ((std::vector<WORD>{IDM_COPY_TEXTURE}), g_windowCommands);
+    EXPECT_EQ(bAnimating, app->animating);
+    EXPECT_TRUE(IsWindow(app->mainWindow));
+    SetWindowLongPtrA(app->mainWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_windowProc));
+    app->modelessDialog = NULL;
+    DestroyWindow(hDialog);
 }
