@@ -218,9 +218,6 @@ INT_PTR CMyD3DApplication::HandlePanelMessage(HWND hPanel, UINT uMsg, WPARAM wPa
 
 void CMyD3DApplication::HandlePanelCommand(HWND hPanel, int control, WORD wCode)
 {
-    // Any other control ends a slider's step, even one the wheel moved,
-    // which no let-go ends.
-    settingsPanel.slidingControl = 0;
     if (control == IDCANCEL)
     {
         // Esc or Close: the panel goes, a number typed but not applied
@@ -374,6 +371,12 @@ void CMyD3DApplication::ApplyPanelSettings(const SceneSettings& changed, DWORD d
     if (SameSceneSettings(changed, settings))
     {
         return;
+    }
+    // Another control's change ends a slider's step, even one the wheel
+    // moved, which no let-go ends.
+    if (static_cast<int>(dwKind) != settingsPanel.slidingControl)
+    {
+        settingsPanel.slidingControl = 0;
     }
     const SceneSettings before = settings;
     ApplySettings(mainWindow, changed);
