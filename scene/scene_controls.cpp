@@ -171,6 +171,13 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
         return 0;
     }
 
+    // A modal dialog or box of the window's holds the panel too, so the
+    // settings cannot change under it.
+    if (uMsg == WM_ENABLE && settingsPanel.hPanel != NULL)
+    {
+        EnableWindow(settingsPanel.hPanel, wParam != 0);
+    }
+
     // Whatever changes the settings, a key, a command or a dropped file,
     // is seen here, so that each change is a step for Undo.
     const SceneSettings before = settings;

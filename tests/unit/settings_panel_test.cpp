@@ -344,6 +344,15 @@ TEST_F(SettingsPanelTest, EscClosesThePanelAndNeverTheProgram)
     EXPECT_EQ("", Text(IDC_PANEL_FAULT));
 }
 
+TEST_F(SettingsPanelTest, AModalDialogOfTheWindowHoldsThePanelWhileItIsUp)
+{
+    // As DialogBox, Save As and MessageBox disable their owner.
+    EnableWindow(hWnd, FALSE);
+    EXPECT_FALSE(IsWindowEnabled(hPanel));
+    EnableWindow(hWnd, TRUE);
+    EXPECT_TRUE(IsWindowEnabled(hPanel));
+}
+
 TEST_F(SettingsPanelTest, TabRunsDownThePanelAndEveryMnemonicIsItsOwn)
 {
     // Tab from the look's list through every control in reading order.
