@@ -14,6 +14,7 @@
 #include "framework/d3d_application.h"
 #include "scene/large_copy.h"
 #include "scene/noise_pass.h"
+#include "scene/presets.h"
 #include "scene/scene_readout.h"
 #include "scene/settings_history.h"
 #include "scene/settings_text.h"
@@ -151,6 +152,16 @@ public:
     // A copy or an export asked for while one runs: a word, no second job.
     void RefuseSecondJob();
 
+    // Texture > Presets (preset_commands.cpp): the user's file read again
+    // (at the start and whenever the Texture menu opens) and the menu
+    // filled, a preset chosen, the current settings saved as one, one
+    // deleted.
+    void LoadPresets(HWND hWnd);
+    void HandlePresetsMessage(HWND hWnd, UINT uMsg, WPARAM wParam);
+    void ChoosePreset(HWND hWnd, DWORD dwCommand);
+    void SavePreset(HWND hWnd);
+    void DeletePreset(HWND hWnd, DWORD dwCommand);
+
     // Settings out of an exported picture (open_settings.cpp): File > Open
     // settings... and a file dropped on the window.
     void OpenSettings(HWND hWnd);
@@ -255,6 +266,10 @@ public:
     bool tilePictureDue;
     // The settings before each change, for Undo and Redo.
     CSettingsHistory settingsHistory;
+    // The presets, and the name of the last one chosen (empty before any),
+    // which Save preset suggests while the settings are still that preset's.
+    CPresets presets;
+    char chosenPresetName[PRESET_NAME_SIZE];
 };
 
 extern CMyD3DApplication theApplication;
