@@ -19,16 +19,16 @@ const char NOTE_MARK = '#';
 const char* const CRLF = "\r\n";
 const char* const LF = "\n";
 
-// The presets beyond one for each look: seamless, a few octaves with a low
-// lacunarity, and a broad-grained wood.
+// The presets beyond one for each look: a seamless one, one of a few
+// octaves close together (a low lacunarity), and a wood of broad grain.
 struct ExtraPreset
 {
     const char* name;
     const char* line;
 };
 const ExtraPreset EXTRA_PRESETS[] = {
-    {"Tiled marble", "tessaly look=marble scale=1 seamless=on"},
-    {"Soft hills", "tessaly look=stone scale=1.5 lacunarity=1.25 octaves=1234"},
+    {"Seamless stone", "tessaly look=stone scale=2 seamless=on"},
+    {"Smooth clouds", "tessaly look=clouds scale=1.5 lacunarity=1.3 octaves=123"},
     {"Broad grain", "tessaly look=wood scale=0.05"},
 };
 
@@ -642,12 +642,25 @@ void FillPresetsMenu(HMENU hPresetsMenu, const CPresets& presets)
         InsertMenuA(hPresetsMenu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, NULL);
     }
 
-    // Delete preset: the popup after Save preset.
+    // Delete preset: the popup after Save preset. The resources cannot hold
+    // an empty popup, so its list is given to it here the first time.
     const UINT deletePosition = position + 1;
     HMENU hDeleteMenu = GetSubMenu(hPresetsMenu, static_cast<int>(deletePosition));
     if (hDeleteMenu == NULL)
     {
-        return;
+        hDeleteMenu = CreatePopupMenu();
+        MENUITEMINFOA info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_SUBMENU;
+        info.hSubMenu = hDeleteMenu;
+        if (hDeleteMenu == NULL || !SetMenuItemInfoA(hPresetsMenu, deletePosition, TRUE, &info))
+        {
+            if (hDeleteMenu)
+            {
+                DestroyMenu(hDeleteMenu);
+            }
+            return;
+        }
     }
     for (int k = GetMenuItemCount(hDeleteMenu) - 1; k >= 0; --k)
     {
