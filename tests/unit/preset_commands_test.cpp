@@ -12,9 +12,9 @@
 #include "resources/resource.h"
 #include "scene/settings_text.h"
 #include "tests/support/fakes/scoped_platform_seams.h"
+#include "tests/support/scratch_user_folder.h"
 #include "tests/unit/dialog_driver.h"
 #include "tests/unit/fake_scene_fixture.h"
-#include "tests/unit/preset_files.h"
 
 namespace
 {
@@ -50,7 +50,7 @@ protected:
     {
         if (strFile)
         {
-            ASSERT_TRUE(CPresetsFolder::WriteFile(strPath, strFile));
+            ASSERT_TRUE(CScratchUserFolder::WriteFile(strPath, strFile));
         }
         app.presets.SetFilePath(strPath.c_str());
         app.animating = TRUE;
@@ -108,10 +108,10 @@ protected:
     }
 
     std::string Message() const { return app.sceneReadout.Message() ? app.sceneReadout.Message() : ""; }
-    std::string File() const { return CPresetsFolder::ReadFile(strPath); }
+    std::string File() const { return CScratchUserFolder::ReadFile(strPath); }
 
     ScopedPlatformSeams seams;
-    CPresetsFolder folder{"preset_commands_test"};
+    CScratchUserFolder folder{"preset_commands_test"};
     std::string strPath;
 };
 
@@ -183,8 +183,8 @@ TEST_F(PresetCommandsTest, TheFileIsReadAtTheStartAndAgainAsTheTextureMenuOpens)
     OpenTextureMenu();
     EXPECT_EQ(Message(), "");
 
-    ASSERT_TRUE(
-        CPresetsFolder::WriteFile(strPath, "Soft clouds: tessaly look=clouds\r\nDunes: tessaly scale=3\r\n"));
+    ASSERT_TRUE(CScratchUserFolder::WriteFile(
+        strPath, "Soft clouds: tessaly look=clouds\r\nDunes: tessaly scale=3\r\n"));
     OpenPopup(0);
     EXPECT_EQ(MenuNames(), std::string(BUILT_INS) + "Soft clouds;-&Save preset...;|Soft clouds;")
         << "the File menu reads nothing";

@@ -14,8 +14,8 @@
 #include "resources/resource.h"
 #include "scene/preset_dialog.h"
 #include "tests/support/fakes/scoped_platform_seams.h"
+#include "tests/support/scratch_user_folder.h"
 #include "tests/unit/dialog_driver.h"
-#include "tests/unit/preset_files.h"
 
 namespace
 {
@@ -89,7 +89,7 @@ protected:
     void UsePresets(const std::string& strFile)
     {
         const std::string strPath = folder.Path("presets.txt");
-        ASSERT_TRUE(CPresetsFolder::WriteFile(strPath, strFile));
+        ASSERT_TRUE(CScratchUserFolder::WriteFile(strPath, strFile));
         presets.SetFilePath(strPath.c_str());
         char strError[PRESET_ERROR_SIZE];
         ASSERT_EQ(presets.Load(nullptr, strError, sizeof(strError)), S_OK);
@@ -114,7 +114,7 @@ protected:
     }
 
     ScopedPlatformSeams seams;
-    CPresetsFolder folder{"preset_dialog_test"};
+    CScratchUserFolder folder{"preset_dialog_test"};
     CPresets presets;
     HWND hOwner = NULL;
     HWND hDialog = NULL;

@@ -13,7 +13,7 @@
 #include "scene/presets.h"
 #include "scene/settings_text.h"
 #include "scene/texture_looks.h"
-#include "tests/unit/preset_files.h"
+#include "tests/support/scratch_user_folder.h"
 
 namespace
 {
@@ -247,14 +247,14 @@ protected:
         return names;
     }
 
-    std::string File() const { return CPresetsFolder::ReadFile(strPath); }
+    std::string File() const { return CScratchUserFolder::ReadFile(strPath); }
     void WriteFile(const std::string& strBytes)
     {
         CreateDirectoryA(folder.Path("Tessaly").c_str(), NULL);
-        ASSERT_TRUE(CPresetsFolder::WriteFile(strPath, strBytes));
+        ASSERT_TRUE(CScratchUserFolder::WriteFile(strPath, strBytes));
     }
 
-    CPresetsFolder folder{"presets_test"};
+    CScratchUserFolder folder{"presets_test"};
     std::string strPath;
     CPresets presets;
     char strError[PRESET_ERROR_SIZE] = "";
@@ -486,7 +486,7 @@ TEST_F(PresetsFileTest, TheMenuListsTheBuiltInsThenTheUsersOnesAndDeleteIsGreyed
     EXPECT_EQ(presets.OfCommand(40109), nullptr);
     EXPECT_EQ(presets.OfCommand(IDM_SAVE_PRESET), nullptr);
 
-    ASSERT_TRUE(CPresetsFolder::WriteFile(strPath, ""));
+    ASSERT_TRUE(CScratchUserFolder::WriteFile(strPath, ""));
     ASSERT_EQ(Load(), S_OK);
     FillPresetsMenu(hPresetsMenu, presets);
     EXPECT_EQ(DescribeMenu(hPresetsMenu), std::string(BUILT_IN_ITEMS) + "40050 &Save preset...\n"

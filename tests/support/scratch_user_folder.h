@@ -1,6 +1,6 @@
-// A folder of a presets test's own, standing in for the user's folder of
-// application data: empty at the start, removed with what is in it (one
-// level of folders deep) at the end; and whole files written and read there.
+// A folder of a test's own under the temporary folder, standing in for the
+// user's folder of application data: empty at the start, removed with
+// everything in it at the end; and whole files written and read there.
 #pragma once
 
 #include <windows.h>
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-class CPresetsFolder
+class CScratchUserFolder
 {
 public:
-    explicit CPresetsFolder(const char* strPrefix)
+    explicit CScratchUserFolder(const char* strPrefix)
     {
         static int nCount = 0;
         char strTemp[MAX_PATH] = "";
@@ -22,10 +22,11 @@ public:
                  ++nCount);
         CreateDirectoryA(strFolder, NULL);
     }
-    ~CPresetsFolder() { RemoveAll(strFolder); }
-    CPresetsFolder(const CPresetsFolder&) = delete;
-    CPresetsFolder& operator=(const CPresetsFolder&) = delete;
+    ~CScratchUserFolder() { RemoveAll(strFolder); }
+    CScratchUserFolder(const CScratchUserFolder&) = delete;
+    CScratchUserFolder& operator=(const CScratchUserFolder&) = delete;
 
+    std::string Folder() const { return strFolder; }
     std::string Path(const char* strName) const { return std::string(strFolder) + "\\" + strName; }
 
     // Everything in a folder of it ("" for itself), by name.
