@@ -220,13 +220,12 @@ void ParsePresetsText(const char* pText, size_t length, size_t userLimit, Preset
     parsed.presets.clear();
     parsed.presetLines.clear();
     parsed.skipped.clear();
-    parsed.bByteOrderMark =
+    parsed.byteOrderMark =
         length >= BYTE_ORDER_MARK_SIZE && memcmp(pText, BYTE_ORDER_MARK, BYTE_ORDER_MARK_SIZE) == 0;
     const char* pFirstBreak = static_cast<const char*>(memchr(pText, '\n', length));
-    parsed.strLineEnd =
-        (pFirstBreak != NULL && (pFirstBreak == pText || pFirstBreak[-1] != '\r')) ? LF : CRLF;
+    parsed.lineEnd = (pFirstBreak != NULL && (pFirstBreak == pText || pFirstBreak[-1] != '\r')) ? LF : CRLF;
 
-    size_t start = parsed.bByteOrderMark ? BYTE_ORDER_MARK_SIZE : 0;
+    size_t start = parsed.byteOrderMark ? BYTE_ORDER_MARK_SIZE : 0;
     while (start < length)
     {
         const char* pBreak = static_cast<const char*>(memchr(pText + start, '\n', length - start));
@@ -325,28 +324,29 @@ void ParsePresetsText(const char* pText, size_t length, size_t userLimit, Preset
     }
 }
 
-CPresets::CPresets() : bReadable(true), bHaveRead(false)
+CPresets::CPresets() : readable(true), haveRead(false)
 {
     filePath[0] = '\0';
-    text.bByteOrderMark = false;
-    text.strLineEnd = CRLF;
+    text.byteOrderMark = false;
+    text.lineEnd = CRLF;
 }
 
 void CPresets::SetFilePath(const char* strPath)
 {
     snprintf(filePath, sizeof(filePath), "%s", strPath ? strPath : "");
     ParsePresetsText("", 0, UserLimit(), &text);
-    bReadable = true;
-    bHaveRead = false;
+    readable = true;
+    haveRead = false;
 }
 
 size_t CPresets::UserLimit() const
 {
-    const size_t builtIns = BuiltInCount();
-    const size_t commands = PRESET_COMMAND_COUNT < IDM_DELETE_PRESET_LAST - IDM_DELETE_PRESET_FIRST + 1
-                                ? PRESET_COMMAND_COUNT
-                                : IDM_DELETE_PRESET_LAST - IDM_DELETE_PRESET_FIRST + 1;
-    return commands > builtIns ? commands - builtIns : 0;
+    // Each of the user's presets has a command among the presets' and one
+    // among Delete preset's.
+    const size_t deleteCommands = IDM_DELETE_PRESET_LAST - IDM_DELETE_PRESET_FIRST + 1;
+    const size_t chooseCommands =
+        PRESET_COMMAND_COUNT > BuiltInCount() ? PRESET_COMMAND_COUNT - BuiltInCount() : 0;
+    return chooseCommands < deleteCommands ? chooseCommands : deleteCommands;
 }
 
 HRESULT CPresets::Load(bool* pbChanged, char* strError, size_t errorSize)
@@ -356,9 +356,9 @@ HRESULT CPresets::Load(bool* pbChanged, char* strError, size_t errorSize)
         strError[0] = '\0';
     }
     const std::vector<char> before = text.bytes;
-    const bool bHadRead = bHaveRead;
-    const bool bWasReadable = bReadable;
-    bHaveRead = true;
+    const bool bHadRead = haveRead;
+    const bool bWasReadable = readable;
+    haveRead = true;
     if (filePath[0] == '\0')
     {
         if (pbChanged)
@@ -413,11 +413,11 @@ HRESULT CPresets::Load(bool* pbChanged, char* strError, size_t errorSize)
     {
         bytes.clear();
     }
-    bReadable = SUCCEEDED(hr);
+    readable = SUCCEEDED(hr);
     ParsePresetsText(bytes.data(), bytes.size(), UserLimit(), &text);
     if (pbChanged)
     {
-        *pbChanged = !bHadRead || bWasReadable != bReadable || before != text.bytes;
+        *pbChanged = !bHadRead || bWasReadable != readable || before != text.bytes;
     }
     return hr;
 }
@@ -484,13 +484,13 @@ HRESULT CPresets::Save(const char* strName, const SceneSettings& settings, char*
     {
         snprintf(strError, errorSize, "the menu holds no more than %u presets",
                  static_cast<unsigned>(UserLimit()));
-        return HRESULT_FROM_WIN32(ERROR_DISK_FULL);
+        return HRESULT_FROM_WIN32(ERROR_TOO_MANY_NAMES);
     }
     char strLine[PRESET_NAME_SIZE + SETTINGS_LINE_SIZE + 4];
     FormatPresetLine(strTrimmed, settings, strLine, sizeof(strLine));
 
     std::vector<char> bytes;
-    if (text.bByteOrderMark)
+    if (text.byteOrderMark)
     {
         AppendText(&bytes, BYTE_ORDER_MARK);
     }
@@ -504,12 +504,12 @@ HRESULT CPresets::Save(const char* strName, const SceneSettings& settings, char*
         {
             AppendBytes(&bytes, text.bytes.data() + text.lines[k].start, text.lines[k].length);
         }
-        AppendText(&bytes, text.strLineEnd);
+        AppendText(&bytes, text.lineEnd);
     }
     if (existing < 0)
     {
         AppendText(&bytes, strLine);
-        AppendText(&bytes, text.strLineEnd);
+        AppendText(&bytes, text.lineEnd);
     }
     return Write(bytes, strError, errorSize);
 }
@@ -528,7 +528,7 @@ HRESULT CPresets::Delete(const char* strName, char* strError, size_t errorSize)
         return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
     }
     std::vector<char> bytes;
-    if (text.bByteOrderMark)
+    if (text.byteOrderMark)
     {
         AppendText(&bytes, BYTE_ORDER_MARK);
     }
@@ -537,7 +537,7 @@ HRESULT CPresets::Delete(const char* strName, char* strError, size_t errorSize)
         if (text.presetLines[existing] != k)
         {
             AppendBytes(&bytes, text.bytes.data() + text.lines[k].start, text.lines[k].length);
-            AppendText(&bytes, text.strLineEnd);
+            AppendText(&bytes, text.lineEnd);
         }
     }
     return Write(bytes, strError, errorSize);

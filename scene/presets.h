@@ -51,8 +51,8 @@ struct PresetsText
         size_t length;
     };
     std::vector<Line> lines;
-    bool bByteOrderMark;    // the file starts with UTF-8's, which is kept
-    const char* strLineEnd; // "\r\n", or "\n" for a file that has only those
+    bool byteOrderMark;  // the file starts with UTF-8's, which is kept
+    const char* lineEnd; // "\r\n", or "\n" for a file that has only those
     std::vector<Preset> presets;
     std::vector<size_t> presetLines; // the index in lines of each preset
     std::vector<SkippedPresetLine> skipped;
@@ -123,8 +123,8 @@ private:
 
     char filePath[MAX_PATH];
     PresetsText text;
-    bool bReadable; // the last read succeeded (or found no file)
-    bool bHaveRead;
+    bool readable; // the last read succeeded (or found no file)
+    bool haveRead;
 };
 
 // The Presets submenu of a menu bar: the popup that holds Save preset, at
