@@ -266,8 +266,9 @@ public:
     bool tilePictureDue;
     // The settings before each change, for Undo and Redo.
     CSettingsHistory settingsHistory;
-    // The presets, and the name of the last one chosen (empty before any),
-    // which Save preset suggests while the settings are still that preset's.
+    // The presets, and the name of the last one chosen or saved (empty
+    // before any), which Save preset suggests while it is one of the user's,
+    // so that a preset changed a little is kept again under its name.
     CPresets presets;
     char chosenPresetName[PRESET_NAME_SIZE];
 };
