@@ -94,3 +94,13 @@
 #define IDC_PANEL_BLENDING 1242
 #define IDC_PANEL_VERTEX_PROGRAM 1243
 #define IDC_PANEL_FAULT 1250
+
+// Presets: settings kept under a name, the built-in ones and the user's.
+#define IDM_SAVE_PRESET 40050
+#define IDM_PRESET_FIRST 40100
+#define IDM_PRESET_LAST 40199
+#define IDM_DELETE_PRESET_FIRST 40200
+#define IDM_DELETE_PRESET_LAST 40299
+#define IDD_SAVE_PRESET 147
+#define IDC_PRESET_NAME_LABEL 1300
+#define IDC_PRESET_NAME 1301

@@ -6,6 +6,7 @@
 #include "scene/export_request.h"
 #include "scene/my_application.h"
 #include "scene/parent_console.h"
+#include "scene/user_files.h"
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
 {
@@ -31,6 +32,12 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
         break;
     }
 
+    // Only the window program reads and writes the user's presets.
+    char strPresetsPath[USER_FILE_PATH_SIZE];
+    if (UserFilePath(PRESETS_FILE_NAME, false, strPresetsPath, sizeof(strPresetsPath)))
+    {
+        theApplication.presets.SetFilePath(strPresetsPath);
+    }
     if (FAILED(theApplication.Startup(hInstance)))
     {
         return 0;

@@ -26,6 +26,7 @@ CMyD3DApplication::CMyD3DApplication()
       wireframeFill(false), tilePreview(false), tileTexture(NULL), tilePictureDue(false)
 {
     copyStatusText[0] = '\0';
+    chosenPresetName[0] = '\0';
     copyNoteShownAt = 0;
     ZeroMemory(&settingsPanel, sizeof(settingsPanel));
     windowTitle = "Tessaly: Texture Generator ";
@@ -70,6 +71,7 @@ HRESULT CMyD3DApplication::PrepareApp()
             new NoiseGridVertex[static_cast<size_t>(gridSize) * static_cast<size_t>(gridSize)];
     }
     FillNoiseGridVertices(noiseGridVertices, gridSize);
+    LoadPresets(mainWindow);
     return S_OK;
 }
 

@@ -15,6 +15,7 @@
 #include "scene/large_copy.h"
 #include "scene/noise_pass.h"
 #include "scene/panel_fields.h"
+#include "scene/presets.h"
 #include "scene/scene_readout.h"
 #include "scene/settings_history.h"
 #include "scene/settings_panel.h"
@@ -153,6 +154,16 @@ public:
     // A copy or an export asked for while one runs: a word, no second job.
     void RefuseSecondJob();
 
+    // Texture > Presets (preset_commands.cpp): the user's file read again
+    // (at the start and whenever the Texture menu opens) and the menu
+    // filled, a preset chosen, the current settings saved as one, one
+    // deleted.
+    void LoadPresets(HWND hWnd);
+    void HandlePresetsMessage(HWND hWnd, UINT uMsg, WPARAM wParam);
+    void ChoosePreset(HWND hWnd, DWORD dwCommand);
+    void SavePreset(HWND hWnd);
+    void DeletePreset(HWND hWnd, DWORD dwCommand);
+
     // Settings out of an exported picture (open_settings.cpp): File > Open
     // settings... and a file dropped on the window.
     void OpenSettings(HWND hWnd);
@@ -274,6 +285,11 @@ public:
     // The settings before each change, for Undo and Redo.
     CSettingsHistory settingsHistory;
     SettingsPanelState settingsPanel;
+    // The presets, and the name of the last one chosen or saved (empty
+    // before any), which Save preset suggests while it is one of the user's,
+    // so that a preset changed a little is kept again under its name.
+    CPresets presets;
+    char chosenPresetName[PRESET_NAME_SIZE];
 };
 
 extern CMyD3DApplication theApplication;

@@ -194,6 +194,7 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
 bool CMyD3DApplication::HandleSceneMessage(HWND hWnd, UINT uMsg, WPARAM wParam)
 {
     HandleSettingsMessage(hWnd, uMsg, wParam);
+    HandlePresetsMessage(hWnd, uMsg, wParam);
     if (uMsg == WM_DROPFILES)
     {
         ApplyDroppedPicture(hWnd, reinterpret_cast<HDROP>(wParam));

@@ -26,6 +26,9 @@ struct MenuItem
     bool separator;
     bool checked;
     bool greyed;
+    // A popup's own items.
+    bool popup;
+    std::vector<MenuItem> items;
 };
 
 std::vector<MenuItem> ReadMenu(HMENU hMenu)
@@ -37,24 +40,31 @@ std::vector<MenuItem> ReadMenu(HMENU hMenu)
         char strText[128] = "";
         MENUITEMINFOA info = {};
         info.cbSize = sizeof(info);
-        info.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
+        info.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STATE | MIIM_STRING | MIIM_SUBMENU;
         info.dwTypeData = strText;
         info.cch = sizeof(strText);
         GetMenuItemInfoA(hMenu, i, TRUE, &info);
         items.push_back({info.wID, strText, (info.fType & MFT_SEPARATOR) != 0,
-                         (info.fState & MFS_CHECKED) != 0, (info.fState & MFS_GRAYED) != 0});
+                         (info.fState & MFS_CHECKED) != 0, (info.fState & MFS_GRAYED) != 0,
+                         info.hSubMenu != NULL,
+                         info.hSubMenu ? ReadMenu(info.hSubMenu) : std::vector<MenuItem>()});
     }
     return items;
 }
 
-std::string Describe(const std::vector<MenuItem>& items)
+// A popup's items follow it, indented; a popup has no command of its own.
+std::string Describe(const std::vector<MenuItem>& items, const std::string& strIndent = "")
 {
     std::string strText;
     for (const MenuItem& item : items)
     {
-        strText += item.separator ? std::string("----") : std::to_string(item.id) + " " + item.text;
+        strText += strIndent;
+        strText += item.separator ? std::string("----")
+                   : item.popup   ? item.text + " >"
+                                  : std::to_string(item.id) + " " + item.text;
         strText += item.checked ? " [checked]" : "";
         strText += item.greyed && !item.separator ? " [greyed]\n" : "\n";
+        strText += Describe(item.items, strIndent + "  ");
     }
     return strText;
 }
@@ -94,6 +104,11 @@ TEST(MainWindowResources, MenuBarHoldsTheFileAndTexturePopups)
                                                         "40033 Copy &2048 \xD7 2048\n"
                                                         "40036 &Paste settings\tCtrl+V\n"
                                                         "40037 &Reset settings\n"
+                                                        // Filled with the presets as the program
+                                                        // starts, Delete preset with their names.
+                                                        "Presets >\n"
+                                                        "  40050 &Save preset...\n"
+                                                        "  0 &Delete preset [greyed]\n"
                                                         "----\n"
                                                         "40044 &Settings...\tF3\n"
                                                         "40034 &Seamless\tT\n"

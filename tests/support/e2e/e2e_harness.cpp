@@ -176,6 +176,14 @@ std::string KeySymName(UINT vk)
         return "Escape";
     case VK_SPACE:
         return "space";
+    case VK_LEFT:
+        return "Left";
+    case VK_RIGHT:
+        return "Right";
+    case VK_UP:
+        return "Up";
+    case VK_DOWN:
+        return "Down";
     }
     const char strKey[2] = {static_cast<char>(tolower(static_cast<int>(vk))), '\0'};
     return strKey;
