@@ -69,6 +69,9 @@ HRESULT CMyD3DApplication::PrepareApp()
             new NoiseGridVertex[static_cast<size_t>(gridSize) * static_cast<size_t>(gridSize)];
     }
     FillNoiseGridVertices(noiseGridVertices, gridSize);
+    // Before the device and its first regeneration, which then draws the
+    // last session's picture.
+    RestoreLastSession(mainWindow);
     return S_OK;
 }
 
@@ -137,6 +140,7 @@ HRESULT CMyD3DApplication::FinishApp()
     // A copy still waiting for the clipboard goes with the program; an
     // export whose files are being written ends with them complete.
     EndLargeCopy();
+    EndLastSession();
     if (overlayFont)
     {
         delete overlayFont;

@@ -13,6 +13,7 @@
 #include "font/texture_font.h"
 #include "framework/d3d_application.h"
 #include "scene/large_copy.h"
+#include "scene/last_session.h"
 #include "scene/noise_pass.h"
 #include "scene/scene_readout.h"
 #include "scene/settings_history.h"
@@ -188,6 +189,13 @@ public:
     void DrawTilePreview();
     void ReleaseTilePreview();
 
+    // The last session (scene_session.cpp): read before the first picture,
+    // written a quiet second after each change the message made or at its
+    // timer, and at the end.
+    void RestoreLastSession(HWND hWnd);
+    void KeepLastSession(HWND hWnd, UINT uMsg, WPARAM wParam, const SceneSettings& before);
+    void EndLastSession();
+
     // Fields, in declaration order.
     CTextureFont* overlayFont;
     D3DMATRIX projectionMatrix;
@@ -255,6 +263,8 @@ public:
     bool tilePictureDue;
     // The settings before each change, for Undo and Redo.
     CSettingsHistory settingsHistory;
+    // Off but in the program's own start (entry.cpp).
+    CLastSession lastSession;
 };
 
 extern CMyD3DApplication theApplication;

@@ -175,6 +175,7 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
     const SceneSettings before = settings;
     const bool bDone = HandleSceneMessage(hWnd, uMsg, wParam);
     StepSettingsHistory(hWnd, uMsg, wParam, lParam, before);
+    KeepLastSession(hWnd, uMsg, wParam, before);
     if (bDone)
     {
         return 0;
