@@ -23,6 +23,13 @@ void CMyD3DApplication::RestoreLastSession(HWND hWnd)
 
 void CMyD3DApplication::KeepLastSession(HWND hWnd, UINT uMsg, WPARAM wParam, const SceneSettings& before)
 {
+    // Windows may end the process soon after it says the session ends,
+    // without a message to the loop.
+    if (uMsg == WM_ENDSESSION && wParam)
+    {
+        EndLastSession();
+        return;
+    }
     const bool bTimer = uMsg == WM_TIMER && wParam == LAST_SESSION_TIMER;
     if (!lastSession.IsOn() || (!bTimer && SameSceneSettings(before, settings)))
     {

@@ -185,6 +185,20 @@ TEST_F(LastSession, WhatEscEndedComesBackAtTheNextStartBitForBit)
     EXPECT_EQ(0u, dwExitCode);
 }
 
+TEST_F(LastSession, AChangeWhileStoppedIsWrittenAllTheSame)
+{
+    const UINT COMMAND_GO_STOP = 40004;
+    ASSERT_TRUE(StartInTheFolder(program));
+    // Stopped, the picture waits for Space or Enter; the file does not.
+    program.PostCommand(COMMAND_GO_STOP);
+    program.PostKey('C');
+    program.PostKey('Y');
+    const std::string strLine =
+        "tessaly look=stone scale=0.96875 lacunarity=1.55 x=0 y=0 z=0 octaves=12345678 seamless=off";
+    EXPECT_GE(WaitForSessionFile(strLine + "\r\n"), 0)
+        << "the file holds \"" << ReadWholeFile(sessionFile) << "\"";
+}
+
 TEST_F(LastSession, ABadFileStartsAtTheStartValuesSaysSoAndIsKept)
 {
     // The start values as a program with a folder of its own shows them.

@@ -108,7 +108,8 @@ void MeanColour(const CScreenImage& image, const RECT& rc, double* pRed, double*
 // once the program has ended: no test sees what another left there, and
 // every program starts at the start values. A test that wants a program to
 // find what an earlier one left gives both the same APPDATA of its own
-// through SetEnvironment.
+// through SetEnvironment. Wine, unlike with WINEDLLOVERRIDES, leaves an
+// APPDATA of the environment block as it is: the program sees it.
 class CProgramUnderTest
 {
 public:
