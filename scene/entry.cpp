@@ -38,9 +38,19 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
     {
         theApplication.presets.SetFilePath(strPresetsPath);
     }
+    // Only the program a user starts keeps a session; without a folder for
+    // the user's files the path stays empty and the start says so.
+    char strSession[USER_FILE_PATH_SIZE] = "";
+    UserFilePath(LAST_SESSION_FILE_NAME, true, strSession, sizeof(strSession));
+    theApplication.lastSession.SwitchOn(strSession, GetTickCount);
+
     if (FAILED(theApplication.Startup(hInstance)))
     {
         return 0;
     }
-    return theApplication.RunMessageLoop();
+    const INT nExitCode = theApplication.RunMessageLoop();
+    // Esc ends the loop without closing the window, so FinishApp may not
+    // have run; a second call writes nothing new.
+    theApplication.EndLastSession();
+    return nExitCode;
 }

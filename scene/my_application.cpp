@@ -72,6 +72,9 @@ HRESULT CMyD3DApplication::PrepareApp()
     }
     FillNoiseGridVertices(noiseGridVertices, gridSize);
     LoadPresets(mainWindow);
+    // Before the device and its first regeneration, which then draws the
+    // last session's picture.
+    RestoreLastSession(mainWindow);
     return S_OK;
 }
 
@@ -140,6 +143,7 @@ HRESULT CMyD3DApplication::FinishApp()
     // A copy still waiting for the clipboard goes with the program; an
     // export whose files are being written ends with them complete.
     EndLargeCopy();
+    EndLastSession();
     if (overlayFont)
     {
         delete overlayFont;

@@ -13,6 +13,7 @@
 #include "font/texture_font.h"
 #include "framework/d3d_application.h"
 #include "scene/large_copy.h"
+#include "scene/last_session.h"
 #include "scene/noise_pass.h"
 #include "scene/panel_fields.h"
 #include "scene/presets.h"
@@ -216,6 +217,12 @@ public:
     // A change made in the panel, as one step for Undo or, with bRepeat,
     // as part of the step its slider's drag began.
     void ApplyPanelSettings(const SceneSettings& changed, DWORD dwKind, bool bRepeat);
+    // The last session (scene_session.cpp): read before the first picture,
+    // written a quiet second after each change the message made or at its
+    // timer, and at the end.
+    void RestoreLastSession(HWND hWnd);
+    void KeepLastSession(HWND hWnd, UINT uMsg, WPARAM wParam, const SceneSettings& before);
+    void EndLastSession();
 
     // Fields, in declaration order.
     CTextureFont* overlayFont;
@@ -290,6 +297,8 @@ public:
     // so that a preset changed a little is kept again under its name.
     CPresets presets;
     char chosenPresetName[PRESET_NAME_SIZE];
+    // Off but in the program's own start (entry.cpp).
+    CLastSession lastSession;
 };
 
 extern CMyD3DApplication theApplication;

@@ -184,6 +184,7 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
     const bool bDone = HandleSceneMessage(hWnd, uMsg, wParam);
     StepSettingsHistory(hWnd, uMsg, wParam, lParam, before);
     UpdateSettingsPanel();
+    KeepLastSession(hWnd, uMsg, wParam, before);
     if (bDone)
     {
         return 0;

@@ -382,6 +382,9 @@ void CMyD3DApplication::ApplyPanelSettings(const SceneSettings& changed, DWORD d
     ApplySettings(mainWindow, changed);
     settingsHistory.Record(before, settings, dwKind, bRepeat);
     UpdateUndoMenu(mainWindow);
+    // The panel's messages are its own, not the window's: the last session
+    // hears of the change here.
+    KeepLastSession(mainWindow, 0, 0, before);
     sceneReadout.SetMessage(NULL);
     UpdateSettingsPanel();
 }

@@ -1,7 +1,9 @@
 // The release package that the build makes, as a Windows user gets it: the
 // zip unpacked into a folder of its own holds tessaly.exe, README.txt and
-// LICENSE.txt, and the unpacked program starts and ends with code 0 when
-// its window is closed.
+// LICENSE.txt, the readme names the one file kept outside that folder, and
+// the unpacked program starts and ends with code 0 when its window is
+// closed, having written nothing beside itself, only its last session in
+// the user's folder.
 #include <windows.h>
 
 #include <algorithm>
@@ -153,6 +155,8 @@ TEST(ReleasePackage, UnpacksToTheProgramItsReadmeAndLicenseAndTheProgramRuns)
               strReadme.find("64-bit Windows 7 or later with a Direct3D 9 driver; nothing to install."))
         << "the readme's requirements";
     EXPECT_EQ(std::string::npos, strReadme.find("Web Installer")) << "there is nothing to install";
+    EXPECT_NE(std::string::npos, strReadme.find("%APPDATA%\\Tessaly\\session.txt"))
+        << "the one file outside the program's folder is named";
     EXPECT_TRUE(EveryLineEndsInCrLf(strReadme));
 
     CProgramUnderTest program;
@@ -162,4 +166,10 @@ TEST(ReleasePackage, UnpacksToTheProgramItsReadmeAndLicenseAndTheProgramRuns)
     DWORD dwExitCode = 0xDEAD;
     ASSERT_TRUE(program.Close(&dwExitCode)) << "the program must end after its window is closed";
     EXPECT_EQ(0u, dwExitCode);
+    // Deleting the folder removes the program: it wrote nothing beside
+    // itself, only its last session in the user's folder.
+    EXPECT_EQ((std::vector<std::string>{"LICENSE.txt", "README.txt", "tessaly.exe"}),
+              FolderContents(strFolder));
+    EXPECT_EQ((std::vector<std::string>{"session.txt"}),
+              FolderContents(program.ApplicationData() + "\\Tessaly"));
 }

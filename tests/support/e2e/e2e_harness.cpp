@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <ctype.h>
+#include <memory>
 #include <stdio.h>
 #include <string.h>
 #include <thread>
@@ -159,6 +160,24 @@ std::vector<char> EnvironmentBlock(const std::vector<std::string>& variables)
     }
     block.push_back('\0');
     return block;
+}
+
+// The value of the variable called strName among "NAME=value" entries, the
+// last one winning as in EnvironmentBlock; false when none names it.
+bool FindVariable(const std::vector<std::string>& variables, const char* strName, std::string* pValue)
+{
+    bool bFound = false;
+    const size_t nameLength = strlen(strName);
+    for (const std::string& strVariable : variables)
+    {
+        if (strVariable.size() > nameLength && strVariable[nameLength] == '=' &&
+            lstrcmpiA(strVariable.substr(0, nameLength).c_str(), strName) == 0)
+        {
+            *pValue = strVariable.substr(nameLength + 1);
+            bFound = true;
+        }
+    }
+    return bFound;
 }
 
 // The X key names of the keys the tests type.
@@ -643,11 +662,19 @@ testing::AssertionResult CProgramUnderTest::Launch(const char* strProgram)
     commandLine.push_back('\0');
     STARTUPINFOA startupInfo = {};
     startupInfo.cb = sizeof(startupInfo);
-    std::vector<char> environmentBlock;
-    if (!environment.empty())
+    std::vector<std::string> variables = environment;
+    if (!FindVariable(variables, "APPDATA", &applicationData))
     {
-        environmentBlock = EnvironmentBlock(environment);
+        ownApplicationData = MakeTemporaryFolder("tessaly_appdata");
+        if (ownApplicationData.empty())
+        {
+            return testing::AssertionFailure()
+                   << "cannot make an APPDATA folder (error " << GetLastError() << ")";
+        }
+        applicationData = ownApplicationData;
+        variables.push_back("APPDATA=" + applicationData);
     }
+    std::vector<char> environmentBlock = EnvironmentBlock(variables);
     // Under Wine on a busy machine, starting a process right after another
     // has ended failed once with ERROR_INTERNAL_ERROR, the program itself
     // being sound: that error is worth a few more tries, any other is the
@@ -658,8 +685,7 @@ testing::AssertionResult CProgramUnderTest::Launch(const char* strProgram)
     for (int nTry = 0; nTry < START_TRIES && !bStarted; ++nTry)
     {
         bStarted = CreateProcessA(NULL, commandLine.data(), NULL, NULL, FALSE, CREATE_SUSPENDED,
-                                  environmentBlock.empty() ? NULL : environmentBlock.data(),
-                                  strFolder.c_str(), &startupInfo, &processInfo);
+                                  environmentBlock.data(), strFolder.c_str(), &startupInfo, &processInfo);
         dwError = bStarted ? ERROR_SUCCESS : GetLastError();
         if (!bStarted && dwError != ERROR_INTERNAL_ERROR)
         {
@@ -1068,6 +1094,13 @@ void CProgramUnderTest::End()
     }
     processInfo = PROCESS_INFORMATION();
     mainWindow = NULL;
+    // The program has ended: nothing holds its files any more.
+    if (!ownApplicationData.empty())
+    {
+        RemoveFolderTree(ownApplicationData);
+        ownApplicationData.clear();
+    }
+    applicationData.clear();
 }
 
 namespace
@@ -1099,7 +1132,7 @@ bool MakeOutputPipe(HANDLE* phRead, HANDLE* phWrite)
 } // namespace
 
 testing::AssertionResult RunToExit(const std::string& strArguments, ProgramRun* pRun, DWORD dwTimeoutMs,
-                                   const char* strProgram)
+                                   const char* strProgram, const std::vector<std::string>& variables)
 {
     *pRun = ProgramRun();
     if (!strProgram || !*strProgram)
@@ -1130,9 +1163,18 @@ testing::AssertionResult RunToExit(const std::string& strArguments, ProgramRun* 
     startupInfo.hStdInput = hNothing;
     startupInfo.hStdOutput = hOutputWrite;
     startupInfo.hStdError = hErrorWrite;
+    std::vector<std::string> allVariables = variables;
+    std::string strGiven;
+    std::unique_ptr<CTemporaryFolder> pApplicationData;
+    if (!FindVariable(allVariables, "APPDATA", &strGiven))
+    {
+        pApplicationData.reset(new CTemporaryFolder("tessaly_appdata"));
+        allVariables.push_back("APPDATA=" + pApplicationData->Path());
+    }
+    std::vector<char> environmentBlock = EnvironmentBlock(allVariables);
     PROCESS_INFORMATION process = {};
-    const BOOL bStarted = CreateProcessA(NULL, commandLine.data(), NULL, NULL, TRUE, CREATE_SUSPENDED, NULL,
-                                         strFolder.c_str(), &startupInfo, &process);
+    const BOOL bStarted = CreateProcessA(NULL, commandLine.data(), NULL, NULL, TRUE, CREATE_SUSPENDED,
+                                         environmentBlock.data(), strFolder.c_str(), &startupInfo, &process);
     const DWORD dwStartError = GetLastError();
     // Only the program holds the writing ends now, so the reads end with it.
     CloseHandle(hOutputWrite);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temporary_folder.h"
+
 // The program the build made. Only the test programs are told its path, so
 // it reaches the harness through default arguments evaluated in them.
 #ifdef TESSALY_EXE_PATH
@@ -100,6 +102,14 @@ void MeanColour(const CScreenImage& image, const RECT& rc, double* pRed, double*
 
 // One running instance of the program. Every instance is ended by its
 // destructor at the latest: WM_CLOSE first, then TerminateProcess.
+//
+// Each start gets a new empty folder of its own as APPDATA, where the
+// program keeps the user's files (its last session among them), removed
+// once the program has ended: no test sees what another left there, and
+// every program starts at the start values. A test that wants a program to
+// find what an earlier one left gives both the same APPDATA of its own
+// through SetEnvironment. Wine, unlike with WINEDLLOVERRIDES, leaves an
+// APPDATA of the environment block as it is: the program sees it.
 class CProgramUnderTest
 {
 public:
@@ -111,6 +121,9 @@ public:
     // Variables ("NAME=value") that every later Start gives the program on
     // top of the test's own environment, replacing those of the same name.
     void SetEnvironment(const std::vector<std::string>& variables) { environment = variables; }
+    // The APPDATA the running program was given: its own new folder, or
+    // the test's.
+    const std::string& ApplicationData() const { return applicationData; }
 
     // Starts the program and waits for its visible main window.
     testing::AssertionResult Start(const char* strProgram = E2E_BUILT_PROGRAM);
@@ -208,6 +221,9 @@ private:
     HANDLE endWithTest = NULL; // job object that ends the program with the test program
     HWND mainWindow = NULL;
     std::vector<std::string> environment;
+    std::string applicationData;
+    // The folder made for this start when the test gave no APPDATA.
+    std::string ownApplicationData;
 };
 
 // What a program run to its end wrote and returned.
@@ -222,9 +238,12 @@ struct ProgramRun
 // start it with its output redirected: standard output and standard error
 // each a pipe of its own, read to the end while it runs, standard input the
 // NUL device. Waits for the process itself to end; one still running after
-// dwTimeoutMs is ended, and the run fails.
+// dwTimeoutMs is ended, and the run fails. Like a started program it gets
+// an APPDATA folder of its own unless variables give one; variables are
+// added to the test's environment as SetEnvironment's are.
 testing::AssertionResult RunToExit(const std::string& strArguments, ProgramRun* pRun, DWORD dwTimeoutMs,
-                                   const char* strProgram = E2E_BUILT_PROGRAM);
+                                   const char* strProgram = E2E_BUILT_PROGRAM,
+                                   const std::vector<std::string>& variables = {});
 
 // The Windows path of a program given by its Unix path (under Wine) or its
 // Windows path.
