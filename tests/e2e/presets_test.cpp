@@ -10,7 +10,7 @@
 
 #include "tests/e2e/scene_fixture.h"
 #include "tests/support/clipboard_contents.h"
-#include "tests/support/scratch_user_folder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace
 {
@@ -35,9 +35,9 @@ protected:
     {
         strPresets = appData.Path("Tessaly\\presets.txt");
         ASSERT_TRUE(CreateDirectoryA(appData.Path("Tessaly").c_str(), NULL));
-        ASSERT_TRUE(CScratchUserFolder::WriteFile(strPresets, std::string("# for the test\r\nSoft clouds: ") +
-                                                                  SOFT_CLOUDS + "\r\n"));
-        program.SetEnvironment({"APPDATA=" + appData.Folder()});
+        ASSERT_TRUE(WriteWholeFile(strPresets,
+                                   std::string("# for the test\r\nSoft clouds: ") + SOFT_CLOUDS + "\r\n"));
+        program.SetEnvironment({"APPDATA=" + appData.Path()});
         SceneTest::SetUp();
     }
 
@@ -52,7 +52,7 @@ protected:
         return copied.text;
     }
 
-    CScratchUserFolder appData{"e2e_presets"};
+    CTemporaryFolder appData{"e2e_presets"};
     std::string strPresets;
 };
 
@@ -62,8 +62,8 @@ TEST_F(Presets, AUserPresetFromTheMenuIsExactlyItsSettingsLineAndAHandEditShowsW
     EXPECT_EQ(CopiedLine(), SOFT_CLOUDS) << "the program read the preset from the test's APPDATA";
 
     // A line added by hand while the program runs.
-    ASSERT_TRUE(CScratchUserFolder::WriteFile(strPresets, std::string("# for the test\r\nSoft clouds: ") +
-                                                              SOFT_CLOUDS + "\r\nRings: " + RINGS + "\r\n"));
+    ASSERT_TRUE(WriteWholeFile(strPresets, std::string("# for the test\r\nSoft clouds: ") + SOFT_CLOUDS +
+                                               "\r\nRings: " + RINGS + "\r\n"));
     // Alt, then Right to Texture and Down into it: the platform tells the
     // program the Texture menu is opening, then shows it.
     ASSERT_TRUE(program.TypeOnTheKeyboard(0, VK_MENU));

@@ -70,7 +70,7 @@ testing::AssertionResult Unpack(const std::string& strZip, const std::string& st
         }
         Sleep(50);
     }
-    const std::string strCode = e2e::ReadWholeFile(strWindowsResult);
+    const std::string strCode = ReadWholeFile(strWindowsResult);
     if (strCode != "0")
     {
         return testing::AssertionFailure() << strCommand << " failed: " << strCode;
@@ -145,11 +145,11 @@ TEST(ReleasePackage, UnpacksToTheProgramItsReadmeAndLicenseAndTheProgramRuns)
     EXPECT_EQ((std::vector<std::string>{"LICENSE.txt", "README.txt", "tessaly.exe"}),
               FolderContents(strFolder))
         << "the three files, at the top of the zip";
-    const std::string strLicense = e2e::ReadWholeFile(strFolder + "\\LICENSE.txt");
+    const std::string strLicense = ReadWholeFile(strFolder + "\\LICENSE.txt");
     EXPECT_EQ(0u, strLicense.find("MIT License"));
     EXPECT_NE(std::string::npos, strLicense.find("Copyright (c) 2026 the Tessaly authors"));
     EXPECT_TRUE(EveryLineEndsInCrLf(strLicense));
-    const std::string strReadme = e2e::ReadWholeFile(strFolder + "\\README.txt");
+    const std::string strReadme = ReadWholeFile(strFolder + "\\README.txt");
     EXPECT_EQ(0u, strReadme.find("Tessaly: Texture Generator"));
     EXPECT_NE(std::string::npos,
               strReadme.find("64-bit Windows 7 or later with a Direct3D 9 driver; nothing to install."))

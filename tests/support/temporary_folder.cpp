@@ -74,3 +74,53 @@ bool RemoveFolderTree(const std::string& strFolder)
     }
     return RemoveDirectoryA(strFolder.c_str()) != 0;
 }
+
+std::vector<std::string> FolderNames(const std::string& strFolder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE hFind = FindFirstFileA((strFolder + "\\*").c_str(), &found);
+    if (hFind == INVALID_HANDLE_VALUE)
+    {
+        return names;
+    }
+    do
+    {
+        const std::string strName = found.cFileName;
+        if (strName != "." && strName != "..")
+        {
+            names.push_back(strName);
+        }
+    } while (FindNextFileA(hFind, &found));
+    FindClose(hFind);
+    return names;
+}
+
+std::string ReadWholeFile(const std::string& strPath)
+{
+    std::string strText;
+    FILE* pFile = fopen(strPath.c_str(), "rb");
+    if (!pFile)
+    {
+        return strText;
+    }
+    char buffer[4096];
+    size_t length = 0;
+    while ((length = fread(buffer, 1, sizeof(buffer), pFile)) > 0)
+    {
+        strText.append(buffer, length);
+    }
+    fclose(pFile);
+    return strText;
+}
+
+bool WriteWholeFile(const std::string& strPath, const std::string& strBytes)
+{
+    FILE* pFile = fopen(strPath.c_str(), "wb");
+    if (!pFile)
+    {
+        return false;
+    }
+    const bool bWritten = fwrite(strBytes.data(), 1, strBytes.size(), pFile) == strBytes.size();
+    return fclose(pFile) == 0 && bWritten;
+}

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // A new empty folder in the temporary folder, named after the prefix, this
 // process and a count; "" when none could be made.
@@ -12,6 +13,14 @@ std::string MakeTemporaryFolder(const char* strPrefix);
 
 // Removes a folder and everything in it; false when something stays.
 bool RemoveFolderTree(const std::string& strFolder);
+
+// The names in a folder, "." and ".." left out; none for a missing folder.
+std::vector<std::string> FolderNames(const std::string& strFolder);
+
+// A whole file's bytes ("" when it cannot be read), and bytes written as a
+// whole file (false when they could not be).
+std::string ReadWholeFile(const std::string& strPath);
+bool WriteWholeFile(const std::string& strPath, const std::string& strBytes);
 
 // A new empty folder, removed with everything in it when the object goes.
 class CTemporaryFolder

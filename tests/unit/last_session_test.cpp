@@ -72,56 +72,9 @@ std::string LineOf(const SceneSettings& settings)
     return strLine;
 }
 
-void PutFile(const std::string& strPath, const std::string& strBytes)
-{
-    HANDLE hFile = CreateFileA(strPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    ASSERT_NE(INVALID_HANDLE_VALUE, hFile);
-    DWORD dwWritten = 0;
-    ASSERT_TRUE(WriteFile(hFile, strBytes.data(), static_cast<DWORD>(strBytes.size()), &dwWritten, NULL));
-    CloseHandle(hFile);
-}
-
 bool FileExists(const std::string& strPath)
 {
     return GetFileAttributesA(strPath.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string FileBytes(const std::string& strPath)
-{
-    std::string strBytes;
-    HANDLE hFile = CreateFileA(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    if (hFile == INVALID_HANDLE_VALUE)
-    {
-        return strBytes;
-    }
-    char buffer[4096];
-    DWORD dwRead = 0;
-    while (ReadFile(hFile, buffer, sizeof(buffer), &dwRead, NULL) && dwRead > 0)
-    {
-        strBytes.append(buffer, dwRead);
-    }
-    CloseHandle(hFile);
-    return strBytes;
-}
-
-std::vector<std::string> FolderNames(const std::string& strFolder)
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE hFind = FindFirstFileA((strFolder + "\\*").c_str(), &found);
-    if (hFind == INVALID_HANDLE_VALUE)
-    {
-        return names;
-    }
-    do
-    {
-        if (strcmp(found.cFileName, ".") != 0 && strcmp(found.cFileName, "..") != 0)
-        {
-            names.push_back(found.cFileName);
-        }
-    } while (FindNextFileA(hFind, &found));
-    FindClose(hFind);
-    return names;
 }
 
 // The file's seams of WriteFileSafely replaced for the life of the object:
@@ -239,7 +192,7 @@ TEST_F(LastSessionTest, EachKindOfFileGivesItsSettingsAndOneSentence)
         DeleteFileA(path.c_str());
         if (test.kind == FILE_WITH_BYTES || test.kind == FILE_HELD_WITHOUT_SHARING)
         {
-            PutFile(path, test.bytes);
+            ASSERT_TRUE(WriteWholeFile(path, test.bytes));
         }
         if (test.kind == FOLDER_IN_ITS_PLACE)
         {
@@ -272,7 +225,7 @@ TEST_F(LastSessionTest, EachKindOfFileGivesItsSettingsAndOneSentence)
         if (test.kind == NO_FILE)
         {
             EXPECT_EQ(LAST_SESSION_WRITTEN, written) << strError;
-            EXPECT_EQ(START_LINE + "\r\n", FileBytes(path));
+            EXPECT_EQ(START_LINE + "\r\n", ReadWholeFile(path));
         }
         else
         {
@@ -281,7 +234,7 @@ TEST_F(LastSessionTest, EachKindOfFileGivesItsSettingsAndOneSentence)
         }
         if (test.kind == FILE_WITH_BYTES || test.kind == FILE_HELD_WITHOUT_SHARING)
         {
-            EXPECT_EQ(test.bytes, FileBytes(path)) << "the file as it was";
+            EXPECT_EQ(test.bytes, ReadWholeFile(path)) << "the file as it was";
         }
         EXPECT_EQ(std::vector<std::string>{"session.txt"}, FolderNames(folder.Path()));
     }
@@ -290,7 +243,7 @@ TEST_F(LastSessionTest, EachKindOfFileGivesItsSettingsAndOneSentence)
 
 TEST_F(LastSessionTest, ABurstOfChangesIsWrittenOnceAQuietSecondAfterTheLast)
 {
-    PutFile(path, WOOD_LINE + "\r\n");
+    ASSERT_TRUE(WriteWholeFile(path, WOOD_LINE + "\r\n"));
     SceneSettings current = RestoreQuietly(WOOD_LINE);
     EXPECT_EQ(INFINITE, session.TimeToWrite()) << "no change waits";
 
@@ -306,13 +259,13 @@ TEST_F(LastSessionTest, ABurstOfChangesIsWrittenOnceAQuietSecondAfterTheLast)
     EXPECT_EQ(1u, session.TimeToWrite());
     EXPECT_EQ(LAST_SESSION_NOT_WRITTEN, Watch(current));
     EXPECT_EQ(0, g_moves);
-    EXPECT_EQ(WOOD_LINE + "\r\n", FileBytes(path)) << "nothing written while the key was held";
+    EXPECT_EQ(WOOD_LINE + "\r\n", ReadWholeFile(path)) << "nothing written while the key was held";
 
     g_now += 1;
     EXPECT_EQ(0u, session.TimeToWrite());
     EXPECT_EQ(LAST_SESSION_WRITTEN, Watch(current)) << strError;
     EXPECT_EQ(1, g_moves);
-    EXPECT_EQ(LineOf(current) + "\r\n", FileBytes(path));
+    EXPECT_EQ(LineOf(current) + "\r\n", ReadWholeFile(path));
     EXPECT_EQ(INFINITE, session.TimeToWrite());
 
     // Nothing changed since: a minute of looks, and the end, write nothing.
@@ -330,7 +283,7 @@ TEST_F(LastSessionTest, AChangeUndoneWithinTheSecondAndAHandWrittenFileAreNotRew
 {
     // A short hand-written line holds these settings as well as the full
     // one would: it stays as the user wrote it.
-    PutFile(path, "tessaly look=marble\n");
+    ASSERT_TRUE(WriteWholeFile(path, "tessaly look=marble\n"));
     const SceneSettings start = RestoreQuietly("tessaly look=marble scale=1 lacunarity=1.5 x=0 y=0 z=0 "
                                                "octaves=12345678 seamless=off");
     SceneSettings changed = start;
@@ -343,7 +296,7 @@ TEST_F(LastSessionTest, AChangeUndoneWithinTheSecondAndAHandWrittenFileAreNotRew
     EXPECT_EQ(LAST_SESSION_NOT_WRITTEN, Watch(start));
     EXPECT_EQ(LAST_SESSION_NOT_WRITTEN, session.Finish(start, strError, sizeof(strError)));
     EXPECT_EQ(0, g_moves);
-    EXPECT_EQ("tessaly look=marble\n", FileBytes(path));
+    EXPECT_EQ("tessaly look=marble\n", ReadWholeFile(path));
 }
 
 TEST_F(LastSessionTest, TheEndWritesAtOnceWhatTheNextStartGetsBackBitForBit)
@@ -378,7 +331,7 @@ TEST_F(LastSessionTest, TheEndWritesAtOnceWhatTheNextStartGetsBackBitForBit)
 
 TEST_F(LastSessionTest, ARefusedFileIsReplacedOnceTheSettingsChange)
 {
-    PutFile(path, "tessaly look=granite\r\n");
+    ASSERT_TRUE(WriteWholeFile(path, "tessaly look=granite\r\n"));
     SceneSettings current;
     char strMessage[LAST_SESSION_MESSAGE_SIZE] = "";
     ASSERT_EQ(LAST_SESSION_REFUSED, session.Restore(&current, strMessage, sizeof(strMessage)));
@@ -386,7 +339,7 @@ TEST_F(LastSessionTest, ARefusedFileIsReplacedOnceTheSettingsChange)
     Watch(current);
     g_now += LAST_SESSION_QUIET_MS;
     EXPECT_EQ(LAST_SESSION_WRITTEN, Watch(current)) << strError;
-    EXPECT_EQ(LineOf(current) + "\r\n", FileBytes(path));
+    EXPECT_EQ(LineOf(current) + "\r\n", ReadWholeFile(path));
 }
 
 TEST_F(LastSessionTest, AFailedWriteLeavesTheOldFileAndIsReportedOnceUntilAWriteSucceeds)
@@ -408,7 +361,7 @@ TEST_F(LastSessionTest, AFailedWriteLeavesTheOldFileAndIsReportedOnceUntilAWrite
     {
         SCOPED_TRACE(test.name);
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        PutFile(path, WOOD_LINE + "\r\n");
+        ASSERT_TRUE(WriteWholeFile(path, WOOD_LINE + "\r\n"));
         CLastSession fresh;
         fresh.SwitchOn(path.c_str(), FakeTickCount);
         SceneSettings current;
@@ -428,7 +381,7 @@ TEST_F(LastSessionTest, AFailedWriteLeavesTheOldFileAndIsReportedOnceUntilAWrite
         const std::string strSentence = strError;
         EXPECT_EQ(0u, strSentence.find("Could not write " + path + ": ")) << strSentence;
         EXPECT_NE(std::string::npos, strSentence.find(test.reason)) << strSentence;
-        EXPECT_EQ(WOOD_LINE + "\r\n", FileBytes(path)) << "the old file as it was";
+        EXPECT_EQ(WOOD_LINE + "\r\n", ReadWholeFile(path)) << "the old file as it was";
         EXPECT_EQ(std::vector<std::string>{"session.txt"}, FolderNames(folder.Path())) << "no file beside it";
 
         // Tried again at the next change and at the end, but not said again.
@@ -437,13 +390,13 @@ TEST_F(LastSessionTest, AFailedWriteLeavesTheOldFileAndIsReportedOnceUntilAWrite
         g_now += LAST_SESSION_QUIET_MS;
         EXPECT_EQ(LAST_SESSION_NOT_WRITTEN, fresh.Watch(current, strError, sizeof(strError)));
         EXPECT_EQ(LAST_SESSION_NOT_WRITTEN, fresh.Finish(current, strError, sizeof(strError)));
-        EXPECT_EQ(WOOD_LINE + "\r\n", FileBytes(path));
+        EXPECT_EQ(WOOD_LINE + "\r\n", ReadWholeFile(path));
 
         // Once the fault is gone the end writes, and a later fault is news.
         g_createError = g_moveError = ERROR_SUCCESS;
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         EXPECT_EQ(LAST_SESSION_WRITTEN, fresh.Finish(current, strError, sizeof(strError))) << strError;
-        EXPECT_EQ(LineOf(current) + "\r\n", FileBytes(path));
+        EXPECT_EQ(LineOf(current) + "\r\n", ReadWholeFile(path));
         g_createError = ERROR_ACCESS_DENIED;
         current.noiseScale *= 2.0f;
         EXPECT_EQ(LAST_SESSION_WRITE_FAILED, fresh.Finish(current, strError, sizeof(strError)));
@@ -500,7 +453,7 @@ protected:
 
 TEST_F(SceneLastSessionTest, TheFirstRegenerationDrawsTheSessionWithItsMenuMarksAndNoUndoStep)
 {
-    PutFile(path, "tessaly look=wood seamless=on x=2\r\n");
+    ASSERT_TRUE(WriteWholeFile(path, "tessaly look=wood seamless=on x=2\r\n"));
     Start();
     EXPECT_EQ("tessaly look=wood scale=1 lacunarity=1.5 x=2 y=0 z=0 octaves=12345678 seamless=on",
               LineOf(app.settings));
@@ -518,7 +471,7 @@ TEST_F(SceneLastSessionTest, TheFirstRegenerationDrawsTheSessionWithItsMenuMarks
 
 TEST_F(SceneLastSessionTest, ABadFileStartsAtTheStartValuesWithOneLineAndNoBox)
 {
-    PutFile(path, "tessaly look=granite\r\n");
+    ASSERT_TRUE(WriteWholeFile(path, "tessaly look=granite\r\n"));
     Start();
     EXPECT_EQ(START_LINE, LineOf(app.settings));
     EXPECT_TRUE(Checked(IDM_TEXTURE_STONE));
@@ -529,7 +482,8 @@ TEST_F(SceneLastSessionTest, ABadFileStartsAtTheStartValuesWithOneLineAndNoBox)
     Key('W');
     EXPECT_STREQ("", app.sceneReadout.Message());
     app.EndLastSession();
-    EXPECT_EQ("tessaly look=granite\r\n", FileBytes(path)) << "kept while the settings are the start values";
+    EXPECT_EQ("tessaly look=granite\r\n", ReadWholeFile(path))
+        << "kept while the settings are the start values";
     EXPECT_TRUE(seams.messageBoxes.empty());
 }
 
@@ -547,8 +501,8 @@ TEST_F(SceneLastSessionTest, KeysAreWrittenAtTheTimerOnceTheyHaveRestedASecondAn
     // The timer comes; the settings have stayed for the quiet second.
     g_now += LAST_SESSION_QUIET_MS;
     SendMessageA(hWnd, WM_TIMER, LAST_SESSION_TIMER, 0);
-    EXPECT_EQ(LineOf(app.settings) + "\r\n", FileBytes(path));
-    EXPECT_NE(std::string::npos, FileBytes(path).find("scale=1.09375"));
+    EXPECT_EQ(LineOf(app.settings) + "\r\n", ReadWholeFile(path));
+    EXPECT_NE(std::string::npos, ReadWholeFile(path).find("scale=1.09375"));
     EXPECT_FALSE(TimerWasArmed()) << "nothing waits after the write";
     EXPECT_EQ(1, g_moves);
 
@@ -560,14 +514,14 @@ TEST_F(SceneLastSessionTest, KeysAreWrittenAtTheTimerOnceTheyHaveRestedASecondAn
     // Seamless, then the end at once (Esc).
     Key('T');
     app.EndLastSession();
-    EXPECT_EQ(LineOf(app.settings) + "\r\n", FileBytes(path));
-    EXPECT_NE(std::string::npos, FileBytes(path).find("seamless=on"));
+    EXPECT_EQ(LineOf(app.settings) + "\r\n", ReadWholeFile(path));
+    EXPECT_NE(std::string::npos, ReadWholeFile(path).find("seamless=on"));
     EXPECT_EQ(2, g_moves);
 }
 
 TEST_F(SceneLastSessionTest, AFailedWriteIsSaidOnTheMessageLineNeverInABox)
 {
-    PutFile(path, WOOD_LINE + "\r\n");
+    ASSERT_TRUE(WriteWholeFile(path, WOOD_LINE + "\r\n"));
     Start();
     g_createError = ERROR_ACCESS_DENIED;
     Key('C');
@@ -576,7 +530,7 @@ TEST_F(SceneLastSessionTest, AFailedWriteIsSaidOnTheMessageLineNeverInABox)
     EXPECT_EQ(0u, std::string(app.sceneReadout.Message()).find("Could not write " + path));
     EXPECT_TRUE(seams.messageBoxes.empty());
     app.EndLastSession();
-    EXPECT_EQ(WOOD_LINE + "\r\n", FileBytes(path));
+    EXPECT_EQ(WOOD_LINE + "\r\n", ReadWholeFile(path));
     EXPECT_TRUE(seams.messageBoxes.empty());
 }
 

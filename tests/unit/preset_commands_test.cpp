@@ -12,7 +12,7 @@
 #include "resources/resource.h"
 #include "scene/settings_text.h"
 #include "tests/support/fakes/scoped_platform_seams.h"
-#include "tests/support/scratch_user_folder.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/unit/dialog_driver.h"
 #include "tests/unit/fake_scene_fixture.h"
 
@@ -50,7 +50,7 @@ protected:
     {
         if (strFile)
         {
-            ASSERT_TRUE(CScratchUserFolder::WriteFile(strPath, strFile));
+            ASSERT_TRUE(WriteWholeFile(strPath, strFile));
         }
         app.presets.SetFilePath(strPath.c_str());
         app.animating = TRUE;
@@ -108,10 +108,10 @@ protected:
     }
 
     std::string Message() const { return app.sceneReadout.Message() ? app.sceneReadout.Message() : ""; }
-    std::string File() const { return CScratchUserFolder::ReadFile(strPath); }
+    std::string File() const { return ReadWholeFile(strPath); }
 
     ScopedPlatformSeams seams;
-    CScratchUserFolder folder{"preset_commands_test"};
+    CTemporaryFolder folder{"preset_commands_test"};
     std::string strPath;
 };
 
@@ -183,8 +183,7 @@ TEST_F(PresetCommandsTest, TheFileIsReadAtTheStartAndAgainAsTheTextureMenuOpens)
     OpenTextureMenu();
     EXPECT_EQ(Message(), "");
 
-    ASSERT_TRUE(CScratchUserFolder::WriteFile(
-        strPath, "Soft clouds: tessaly look=clouds\r\nDunes: tessaly scale=3\r\n"));
+    ASSERT_TRUE(WriteWholeFile(strPath, "Soft clouds: tessaly look=clouds\r\nDunes: tessaly scale=3\r\n"));
     OpenPopup(0);
     EXPECT_EQ(MenuNames(), std::string(BUILT_INS) + "Soft clouds;-&Save preset...;|Soft clouds;")
         << "the File menu reads nothing";

@@ -14,7 +14,7 @@
 #include "resources/resource.h"
 #include "scene/preset_dialog.h"
 #include "tests/support/fakes/scoped_platform_seams.h"
-#include "tests/support/scratch_user_folder.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/unit/dialog_driver.h"
 
 namespace
@@ -89,7 +89,7 @@ protected:
     void UsePresets(const std::string& strFile)
     {
         const std::string strPath = folder.Path("presets.txt");
-        ASSERT_TRUE(CScratchUserFolder::WriteFile(strPath, strFile));
+        ASSERT_TRUE(WriteWholeFile(strPath, strFile));
         presets.SetFilePath(strPath.c_str());
         char strError[PRESET_ERROR_SIZE];
         ASSERT_EQ(presets.Load(nullptr, strError, sizeof(strError)), S_OK);
@@ -114,7 +114,7 @@ protected:
     }
 
     ScopedPlatformSeams seams;
-    CScratchUserFolder folder{"preset_dialog_test"};
+    CTemporaryFolder folder{"preset_dialog_test"};
     CPresets presets;
     HWND hOwner = NULL;
     HWND hDialog = NULL;

@@ -13,7 +13,7 @@
 #include "scene/presets.h"
 #include "scene/settings_text.h"
 #include "scene/texture_looks.h"
-#include "tests/support/scratch_user_folder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace
 {
@@ -247,14 +247,14 @@ protected:
         return names;
     }
 
-    std::string File() const { return CScratchUserFolder::ReadFile(strPath); }
+    std::string File() const { return ReadWholeFile(strPath); }
     void WriteFile(const std::string& strBytes)
     {
         CreateDirectoryA(folder.Path("Tessaly").c_str(), NULL);
-        ASSERT_TRUE(CScratchUserFolder::WriteFile(strPath, strBytes));
+        ASSERT_TRUE(WriteWholeFile(strPath, strBytes));
     }
 
-    CScratchUserFolder folder{"presets_test"};
+    CTemporaryFolder folder{"presets_test"};
     std::string strPath;
     CPresets presets;
     char strError[PRESET_ERROR_SIZE] = "";
@@ -271,12 +271,13 @@ TEST_F(PresetsFileTest, AMissingFileIsNoPresetsAndTheFirstSaveMakesTheFolderAndT
     EXPECT_EQ(presets.UserCount(), 0u);
     EXPECT_EQ(Load(&bChanged), S_OK);
     EXPECT_FALSE(bChanged);
-    EXPECT_TRUE(folder.Names().empty()) << "reading makes nothing";
+    EXPECT_TRUE(FolderNames(folder.Path()).empty()) << "reading makes nothing";
 
     ASSERT_EQ(Save("  Soft clouds ", "look=clouds scale=2.5 octaves=1234"), S_OK) << strError;
     EXPECT_EQ(File(), "Soft clouds: " + StartWith("look=clouds scale=2.5 octaves=1234") + "\r\n");
     EXPECT_EQ(Names(), std::vector<std::string>{"Soft clouds"});
-    EXPECT_EQ(folder.Names("Tessaly"), std::vector<std::string>{"presets.txt"}) << "no file left beside it";
+    EXPECT_EQ(FolderNames(folder.Path("Tessaly")), std::vector<std::string>{"presets.txt"})
+        << "no file left beside it";
     EXPECT_EQ(Load(&bChanged), S_OK);
     EXPECT_FALSE(bChanged) << "the program's own write is no news";
 }
@@ -308,7 +309,7 @@ TEST_F(PresetsFileTest, SaveReplaceAndDeleteKeepEveryOtherLineAsItWas)
     EXPECT_EQ(presets.UserCount(), 0u);
     EXPECT_EQ(Delete("Ripples"), HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
     EXPECT_EQ(File(), strNote + "\r\n" + strOdd);
-    EXPECT_EQ(folder.Names("Tessaly"), std::vector<std::string>{"presets.txt"});
+    EXPECT_EQ(FolderNames(folder.Path("Tessaly")), std::vector<std::string>{"presets.txt"});
 }
 
 TEST_F(PresetsFileTest, AFileOfLineFeedsAndAByteOrderMarkKeepsThem)
@@ -486,7 +487,7 @@ TEST_F(PresetsFileTest, TheMenuListsTheBuiltInsThenTheUsersOnesAndDeleteIsGreyed
     EXPECT_EQ(presets.OfCommand(40109), nullptr);
     EXPECT_EQ(presets.OfCommand(IDM_SAVE_PRESET), nullptr);
 
-    ASSERT_TRUE(CScratchUserFolder::WriteFile(strPath, ""));
+    ASSERT_TRUE(WriteWholeFile(strPath, ""));
     ASSERT_EQ(Load(), S_OK);
     FillPresetsMenu(hPresetsMenu, presets);
     EXPECT_EQ(DescribeMenu(hPresetsMenu), std::string(BUILT_IN_ITEMS) + "40050 &Save preset...\n"

@@ -446,24 +446,6 @@ bool RunsUnderWine()
     return hNtdll && GetProcAddress(hNtdll, "wine_get_version") != NULL;
 }
 
-std::string ReadWholeFile(const std::string& strPath)
-{
-    std::string strText;
-    FILE* pFile = fopen(strPath.c_str(), "rb");
-    if (!pFile)
-    {
-        return strText;
-    }
-    char buffer[4096];
-    size_t length = 0;
-    while ((length = fread(buffer, 1, sizeof(buffer), pFile)) > 0)
-    {
-        strText.append(buffer, length);
-    }
-    fclose(pFile);
-    return strText;
-}
-
 // --- Windows and controls of another process ---
 
 std::string WindowsPath(const char* strUnixPath)

@@ -250,8 +250,6 @@ testing::AssertionResult RunToExit(const std::string& strArguments, ProgramRun* 
 std::string WindowsPath(const char* strPath);
 // Whether the tests run under Wine rather than on Windows.
 bool RunsUnderWine();
-// A file's whole contents, or an empty string when it cannot be read.
-std::string ReadWholeFile(const std::string& strPath);
 // Waits until the window's rectangle is rcExpected; false when it is not by
 // then.
 bool WaitForWindowRect(HWND hWnd, const RECT& rcExpected, DWORD dwTimeoutMs);
