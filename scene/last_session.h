@@ -1,7 +1,7 @@
 // The last session: the settings line of the picture kept in one small file
 // of the user's folder (%APPDATA%\Tessaly\session.txt), written at the end
 // and a moment after each change, and read back at the next start, so that
-// a start, an Esc or a crash loses at most the last second. Off until the
+// an Esc loses nothing and a crash at most the last second. Off until the
 // program's own start switches it on with the file's path and a clock, so
 // that the command line and the tests on fakes never touch the user's file;
 // a test switches it on with a file in a folder of its own and a clock it
@@ -28,9 +28,10 @@ enum LastSessionStart
 {
     LAST_SESSION_RESTORED,
     LAST_SESSION_MISSING,
-    LAST_SESSION_UNREADABLE, // no path (no folder for the user's files), a folder in its place, held, an I/O
-                             // error
-    LAST_SESSION_REFUSED,    // too long, not text, or the parser refuses the line
+    // No path (no folder for the user's files), a folder in its place, the
+    // file held by another program, an I/O error.
+    LAST_SESSION_UNREADABLE,
+    LAST_SESSION_REFUSED, // too long, not text, or the parser refuses the line
 };
 
 enum LastSessionWrite

@@ -21,8 +21,7 @@ namespace
 
 using namespace e2e;
 
-const std::string START_LINE =
-    "tessaly look=stone scale=1 lacunarity=1.5 x=0 y=0 z=0 octaves=12345678 seamless=off";
+const std::string START_LINE = START_SETTINGS_LINE;
 // The debounce is a second; this is for a slow, shared machine.
 const DWORD SESSION_FILE_TIMEOUT_MS = 20000;
 const DWORD EXPORT_TIMEOUT_MS = 120000;
@@ -201,18 +200,21 @@ TEST_F(LastSession, AChangeWhileStoppedIsWrittenAllTheSame)
 
 TEST_F(LastSession, ABadFileStartsAtTheStartValuesSaysSoAndIsKept)
 {
-    // The start values as a program with a folder of its own shows them.
+    // The start values as a program shows them that has no last session,
+    // and says so.
+    CTemporaryFolder empty("tessaly_e2e_no_session");
     CProgramUnderTest fresh;
+    fresh.SetEnvironment({"APPDATA=" + empty.Path()});
     ASSERT_TRUE(fresh.StartAndWaitForFirstFrame());
     const CScreenImage start = fresh.WaitForStable(BelowStatistics(fresh.Capture()));
-    const CScreenImage noSession = start;
+    EXPECT_TRUE(ShowsAMessage(start)) << "no last session";
     DWORD dwExitCode = 0xDEAD;
     EXPECT_TRUE(fresh.Close(&dwExitCode));
 
     PutSessionFile("tessaly look=granite\r\n");
     ASSERT_TRUE(StartInTheFolder(program));
     EXPECT_TRUE(ShowsAMessage(shown)) << "the line under the overlay says why";
-    EXPECT_FALSE(SameInRect(noSession, shown, MESSAGE_LINE)) << "and it is not the word of a missing file";
+    EXPECT_FALSE(SameInRect(start, shown, MESSAGE_LINE)) << "and it is not the word of a missing file";
     EXPECT_TRUE(SameInRect(start, shown, BelowMessage(start))) << "the start values' picture";
     EXPECT_EQ("", program.DescribeMessageBoxes()) << "never a box";
     const ClipboardContents copied = Copy(program);

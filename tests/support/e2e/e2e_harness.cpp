@@ -14,6 +14,10 @@ namespace e2e
 const char* const MAIN_WINDOW_CLASS = "D3D Window";
 const char* const DIALOG_CLASS = "#32770";
 const char* const POPUP_MENU_CLASS = "#32768";
+const char* const USER_FILES_FOLDER = "Tessaly";
+const char* const SESSION_FILE = "session.txt";
+const char* const START_SETTINGS_LINE =
+    "tessaly look=stone scale=1 lacunarity=1.5 x=0 y=0 z=0 octaves=12345678 seamless=off";
 
 namespace
 {
@@ -178,6 +182,33 @@ bool FindVariable(const std::vector<std::string>& variables, const char* strName
         }
     }
     return bFound;
+}
+
+// The user's files as a program leaves them that ended at the start
+// values: it starts there again and has nothing to say about its last
+// session, which would otherwise be a word on the message line of every
+// test's first picture.
+bool LeaveStartSession(const std::string& strApplicationData)
+{
+    const std::string strFolder = strApplicationData + "\\" + USER_FILES_FOLDER;
+    const std::string strFile = strFolder + "\\" + SESSION_FILE;
+    if (!CreateDirectoryA(strFolder.c_str(), NULL))
+    {
+        return false;
+    }
+    HANDLE hFile =
+        CreateFileA(strFile.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile == INVALID_HANDLE_VALUE)
+    {
+        return false;
+    }
+    const std::string strLine = std::string(START_SETTINGS_LINE) + "\r\n";
+    DWORD dwWritten = 0;
+    const bool bWritten =
+        WriteFile(hFile, strLine.data(), static_cast<DWORD>(strLine.size()), &dwWritten, NULL) &&
+        dwWritten == strLine.size();
+    CloseHandle(hFile);
+    return bWritten;
 }
 
 // The X key names of the keys the tests type.
@@ -648,7 +679,7 @@ testing::AssertionResult CProgramUnderTest::Launch(const char* strProgram)
     if (!FindVariable(variables, "APPDATA", &applicationData))
     {
         ownApplicationData = MakeTemporaryFolder("tessaly_appdata");
-        if (ownApplicationData.empty())
+        if (ownApplicationData.empty() || !LeaveStartSession(ownApplicationData))
         {
             return testing::AssertionFailure()
                    << "cannot make an APPDATA folder (error " << GetLastError() << ")";

@@ -35,6 +35,11 @@ const DWORD EXIT_TIMEOUT_MS = 15000;
 extern const char* const MAIN_WINDOW_CLASS;
 extern const char* const DIALOG_CLASS;
 extern const char* const POPUP_MENU_CLASS;
+// The user's files under APPDATA, the last session's file in them and the
+// settings line of the start values.
+extern const char* const USER_FILES_FOLDER;
+extern const char* const SESSION_FILE;
+extern const char* const START_SETTINGS_LINE;
 
 // A rectangle of the screen as it was at one moment, one 0x00RRGGBB value per
 // pixel, top row first.
@@ -103,12 +108,13 @@ void MeanColour(const CScreenImage& image, const RECT& rc, double* pRed, double*
 // One running instance of the program. Every instance is ended by its
 // destructor at the latest: WM_CLOSE first, then TerminateProcess.
 //
-// Each start gets a new empty folder of its own as APPDATA, where the
-// program keeps the user's files (its last session among them), removed
-// once the program has ended: no test sees what another left there, and
-// every program starts at the start values. A test that wants a program to
-// find what an earlier one left gives both the same APPDATA of its own
-// through SetEnvironment. Wine, unlike with WINEDLLOVERRIDES, leaves an
+// Each start gets a new folder of its own as APPDATA, where the program
+// keeps the user's files, removed once the program has ended: no test sees
+// what another left there. It holds only the last session of a program
+// that ended at the start values (Tessaly\session.txt), so every program
+// starts at the start values without a word about its last session. A test
+// that wants a program to find what an earlier one left, or nothing at all,
+// gives its own APPDATA through SetEnvironment. Wine, unlike with WINEDLLOVERRIDES, leaves an
 // APPDATA of the environment block as it is: the program sees it.
 class CProgramUnderTest
 {
