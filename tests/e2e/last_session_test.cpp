@@ -39,26 +39,6 @@ bool ShowsAMessage(const CScreenImage& image)
     return CountPixels(image, MESSAGE_LINE, IsOverlayYellow) > 50;
 }
 
-std::vector<std::string> FolderNames(const std::string& strFolder)
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE hFind = FindFirstFileA((strFolder + "\\*").c_str(), &found);
-    if (hFind == INVALID_HANDLE_VALUE)
-    {
-        return names;
-    }
-    do
-    {
-        if (found.cFileName[0] != '.')
-        {
-            names.push_back(found.cFileName);
-        }
-    } while (FindNextFileA(hFind, &found));
-    FindClose(hFind);
-    return names;
-}
-
 class LastSession : public testing::Test
 {
 protected:

@@ -1,6 +1,6 @@
 // The release package that the build makes, as a Windows user gets it: the
 // zip unpacked into a folder of its own holds tessaly.exe, README.txt and
-// LICENSE.txt, the readme names the one file kept outside that folder, and
+// LICENSE.txt, the readme names the files kept outside that folder, and
 // the unpacked program starts and ends with code 0 when its window is
 // closed, having written nothing beside itself, only its last session in
 // the user's folder.
@@ -155,8 +155,9 @@ TEST(ReleasePackage, UnpacksToTheProgramItsReadmeAndLicenseAndTheProgramRuns)
               strReadme.find("64-bit Windows 7 or later with a Direct3D 9 driver; nothing to install."))
         << "the readme's requirements";
     EXPECT_EQ(std::string::npos, strReadme.find("Web Installer")) << "there is nothing to install";
-    EXPECT_NE(std::string::npos, strReadme.find("%APPDATA%\\Tessaly\\session.txt"))
-        << "the one file outside the program's folder is named";
+    EXPECT_NE(std::string::npos, strReadme.find("%APPDATA%\\Tessaly: session.txt"))
+        << "the files outside the program's folder are named";
+    EXPECT_NE(std::string::npos, strReadme.find("and presets.txt once you save a preset"));
     EXPECT_TRUE(EveryLineEndsInCrLf(strReadme));
 
     CProgramUnderTest program;
