@@ -18,7 +18,11 @@ void CMyD3DApplication::RestoreLastSession(HWND hWnd)
     char strMessage[LAST_SESSION_MESSAGE_SIZE];
     lastSession.Restore(&restored, strMessage, sizeof(strMessage));
     ApplySettings(hWnd, restored);
-    sceneReadout.SetMessage(strMessage);
+    // A word only where there is one: the presets may have had theirs.
+    if (strMessage[0] != '\0')
+    {
+        sceneReadout.SetMessage(strMessage);
+    }
 }
 
 void CMyD3DApplication::KeepLastSession(HWND hWnd, UINT uMsg, WPARAM wParam, const SceneSettings& before)
