@@ -4,7 +4,6 @@
 #include "scene/user_files.h"
 
 #include <shlobj.h>
-
 #include <stdio.h>
 
 namespace

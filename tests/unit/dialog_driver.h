@@ -90,6 +90,35 @@ inline void ClickButton(HWND hDlg, int buttonId)
     Notify(hDlg, buttonId, BN_CLICKED);
 }
 
+// A click as the mouse makes it: the button marks itself and tells the
+// dialog.
+inline void Click(HWND hDlg, int controlId)
+{
+    SendDlgItemMessageA(hDlg, controlId, BM_CLICK, 0, 0);
+}
+
+// A key as the dialog's loop hands it over: to the control with the focus.
+inline void PressKey(HWND hDlg, UINT virtualKey)
+{
+    MSG msg = {};
+    msg.hwnd = GetFocus();
+    msg.message = WM_KEYDOWN;
+    msg.wParam = virtualKey;
+    msg.lParam = 1;
+    IsDialogMessageA(hDlg, &msg);
+}
+
+// Alt and a letter: the control whose mnemonic it is.
+inline void PressAltAnd(HWND hDlg, char letter)
+{
+    MSG msg = {};
+    msg.hwnd = GetFocus();
+    msg.message = WM_SYSCHAR;
+    msg.wParam = static_cast<WPARAM>(letter);
+    msg.lParam = 1 | (1 << 29); // the Alt key is down
+    IsDialogMessageA(hDlg, &msg);
+}
+
 // The smallest change a user can confirm: the second multisample type, then
 // OK, so the device is made again with everything else as it was.
 inline void ChooseSecondMultisampleTypeAndConfirm(HWND hDlg)

@@ -58,32 +58,6 @@ struct Choice
     ExportDetail detail;
 };
 
-void Click(HWND hDlg, int controlId)
-{
-    SendDlgItemMessageA(hDlg, controlId, BM_CLICK, 0, 0);
-}
-
-// A key as the dialog's loop hands it over: to the control with the focus.
-void PressKey(HWND hDlg, UINT virtualKey)
-{
-    MSG msg = {};
-    msg.hwnd = GetFocus();
-    msg.message = WM_KEYDOWN;
-    msg.wParam = virtualKey;
-    msg.lParam = 1;
-    IsDialogMessageA(hDlg, &msg);
-}
-
-void PressAltAnd(HWND hDlg, char letter)
-{
-    MSG msg = {};
-    msg.hwnd = GetFocus();
-    msg.message = WM_SYSCHAR;
-    msg.wParam = static_cast<WPARAM>(letter);
-    msg.lParam = 1 | (1 << 29); // the Alt key is down
-    IsDialogMessageA(hDlg, &msg);
-}
-
 void FocusControl(HWND hDlg, int controlId)
 {
     SendMessageA(hDlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(hDlg, controlId)), TRUE);

@@ -120,7 +120,8 @@ TEST(PanelFields, EverySliderPositionIsANumberTheLineTakesAndComesBackToItsPlace
             char strFault[SETTINGS_ERROR_SIZE] = "";
             ASSERT_TRUE(ReadPanelNumber(panelNumber, strValue, &settings, strFault, sizeof(strFault)))
                 << position << ": " << strFault;
-            ASSERT_LE(strlen(strValue), 9u) << "a number a user would type (-15.96875 the longest): " << strValue;
+            ASSERT_LE(strlen(strValue), 9u)
+                << "a number a user would type (-15.96875 the longest): " << strValue;
 
             // Shown again after the drag, the slider stays (a step of a
             // rounded value may share its number with the next position).

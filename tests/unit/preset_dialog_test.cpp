@@ -25,32 +25,6 @@ const char OWNER_TITLE[] = "Tessaly: Texture Generator ";
 const char NAME_RULE[] = "A preset's name has 1 to 40 characters, without ':' or control characters.";
 const UINT QUESTION_TYPE = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
 
-void Click(HWND hDlg, int controlId)
-{
-    SendDlgItemMessageA(hDlg, controlId, BM_CLICK, 0, 0);
-}
-
-// A key as the dialog's loop hands it over: to the control with the focus.
-void PressKey(HWND hDlg, UINT virtualKey)
-{
-    MSG msg = {};
-    msg.hwnd = GetFocus();
-    msg.message = WM_KEYDOWN;
-    msg.wParam = virtualKey;
-    msg.lParam = 1;
-    IsDialogMessageA(hDlg, &msg);
-}
-
-void PressAltAnd(HWND hDlg, char letter)
-{
-    MSG msg = {};
-    msg.hwnd = GetFocus();
-    msg.message = WM_SYSCHAR;
-    msg.wParam = static_cast<WPARAM>(letter);
-    msg.lParam = 1 | (1 << 29); // the Alt key is down
-    IsDialogMessageA(hDlg, &msg);
-}
-
 std::string NameText(HWND hDlg)
 {
     char strText[256] = "";
