@@ -124,16 +124,20 @@ bool ReadPanelNumber(PanelNumber number, const char* strText, SceneSettings* pSe
             return false;
         }
     }
-    char strLine[SETTINGS_TEXT_LIMIT];
-    const int lineLength =
-        snprintf(strLine, sizeof(strLine), "tessaly %s=%.*s", PanelNumberName(number),
-                 static_cast<int>(length < SETTINGS_TEXT_LIMIT ? length : SETTINGS_TEXT_LIMIT), pStart);
+    // One character more than a line may have, so that a number too long
+    // for any line is refused in the line's own words, never cut short.
+    char strLine[SETTINGS_TEXT_LIMIT + 2];
+    const size_t longest = SETTINGS_TEXT_LIMIT + 1;
+    const int lineLength = snprintf(strLine, sizeof(strLine), "tessaly %s=%.*s", PanelNumberName(number),
+                                    static_cast<int>(length < longest ? length : longest), pStart);
     if (lineLength < 0)
     {
         snprintf(strError, errorSize, "%s is not a number", PanelNumberName(number));
         return false;
     }
-    return ParseSettingsLine(strLine, strlen(strLine), pSettings, strError, errorSize);
+    const size_t lineChars = static_cast<size_t>(lineLength);
+    return ParseSettingsLine(strLine, lineChars < longest ? lineChars : longest, pSettings, strError,
+                             errorSize);
 }
 
 void FormatPanelNumber(float value, char* strText, size_t textSize)

@@ -24,9 +24,8 @@ namespace
 const int PANEL_FIELDS[PANEL_NUMBER_COUNT] = {IDC_PANEL_SCALE, IDC_PANEL_LACUNARITY, IDC_PANEL_OFFSET_X,
                                               IDC_PANEL_OFFSET_Y, IDC_PANEL_OFFSET_Z};
 const int PANEL_SLIDER_OFFSET = IDC_PANEL_SCALE_SLIDER - IDC_PANEL_SCALE;
-// Longer than any number a user types; the settings line's own limit is
-// far beyond what a field shows.
-const int PANEL_FIELD_LIMIT = 64;
+// A field takes as much as a settings line can hold.
+const int PANEL_FIELD_LIMIT = static_cast<int>(SETTINGS_TEXT_LIMIT);
 const int PANEL_SLIDER_PAGE = 50;
 // Between the main window and the panel beside it, in pixels.
 const int PANEL_GAP = 4;

@@ -101,6 +101,28 @@ TEST(PanelFields, BlanksAroundANumberAreNoPartOfItAndBlanksInsideRefuseIt)
     }
 }
 
+TEST(PanelFields, ANumberAsLongAsALineCanHoldIsTakenAndALongerOneRefusedNeverCut)
+{
+    const std::string strLinePrefix = "tessaly scale=";
+    // "1." and zeros up to the line's limit: still 1.
+    const std::string strLongest = "1." + std::string(SETTINGS_TEXT_LIMIT - strLinePrefix.size() - 2, '0');
+    SceneSettings settings = StartSceneSettings();
+    settings.noiseScale = 5.0f;
+    char strFault[SETTINGS_ERROR_SIZE] = "";
+    ASSERT_TRUE(ReadPanelNumber(PANEL_SCALE, strLongest.c_str(), &settings, strFault, sizeof(strFault)))
+        << strFault;
+    EXPECT_EQ(1.0f, settings.noiseScale);
+
+    // One digit more is a line too long; cut to fit, it would have read as 1.
+    for (const std::string& strLonger : {strLongest + "0", strLongest + std::string(10000, '0')})
+    {
+        settings.noiseScale = 5.0f;
+        EXPECT_FALSE(ReadPanelNumber(PANEL_SCALE, strLonger.c_str(), &settings, strFault, sizeof(strFault)));
+        EXPECT_EQ(5.0f, settings.noiseScale);
+        EXPECT_EQ("the text is longer than 4096 characters", std::string(strFault));
+    }
+}
+
 TEST(PanelFields, EverySliderPositionIsANumberTheLineTakesAndComesBackToItsPlace)
 {
     for (int number = 0; number < PANEL_NUMBER_COUNT; number++)
