@@ -303,6 +303,9 @@ void CMyD3DApplication::HandlePanelCommand(HWND hPanel, int control, WORD wCode)
             }
             break;
         }
+        // The boxes show what the keys did, even a key that could do
+        // nothing (no device for the fill).
+        settingsPanel.bShownValid = false;
         UpdateSettingsPanel();
     }
 }
@@ -400,6 +403,15 @@ void CMyD3DApplication::UpdateSettingsPanel()
         CloseSettingsPanel();
         return;
     }
+    // Called after every message of the window: nothing to do unless the
+    // settings or the view have changed since the panel last showed them.
+    const bool bVertexProgram = useVertexProgram != 0;
+    if (settingsPanel.bShownValid && SameSceneSettings(settings, settingsPanel.shown) &&
+        settingsPanel.shownRelief == reliefMode && settingsPanel.shownWireframe == wireframeFill &&
+        settingsPanel.shownBlending == blendScene && settingsPanel.shownVertexProgram == bVertexProgram)
+    {
+        return;
+    }
     const bool bAll = !settingsPanel.bShownValid;
     const SceneSettings& shown = settingsPanel.shown;
     for (int number = 0; number < PANEL_NUMBER_COUNT; number++)
@@ -439,7 +451,11 @@ void CMyD3DApplication::UpdateSettingsPanel()
     SetChecked(hPanel, IDC_PANEL_RELIEF, reliefMode);
     SetChecked(hPanel, IDC_PANEL_WIREFRAME, wireframeFill);
     SetChecked(hPanel, IDC_PANEL_BLENDING, blendScene);
-    SetChecked(hPanel, IDC_PANEL_VERTEX_PROGRAM, useVertexProgram != 0);
+    SetChecked(hPanel, IDC_PANEL_VERTEX_PROGRAM, bVertexProgram);
     settingsPanel.shown = settings;
+    settingsPanel.shownRelief = reliefMode;
+    settingsPanel.shownWireframe = wireframeFill;
+    settingsPanel.shownBlending = blendScene;
+    settingsPanel.shownVertexProgram = bVertexProgram;
     settingsPanel.bShownValid = true;
 }

@@ -12,6 +12,11 @@ struct SettingsPanelState
     HWND hPanel; // NULL while the panel is closed
     bool bShownValid;
     SceneSettings shown;
+    // The view as the check boxes show it.
+    bool shownRelief;
+    bool shownWireframe;
+    bool shownBlending;
+    bool shownVertexProgram;
     // The slider being dragged (or stepped by a held key), whose position
     // is the user's until it is let go: 0 when none.
     int slidingControl;

@@ -95,21 +95,13 @@ bool EveryLineEndsInCrLf(const std::string& strText)
 std::vector<std::string> FolderContents(const std::string& strFolder)
 {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE hFind = FindFirstFileA((strFolder + "\\*").c_str(), &found);
-    if (hFind == INVALID_HANDLE_VALUE)
+    for (const std::string& strName : FolderNames(strFolder))
     {
-        return names;
+        const DWORD dwAttributes = GetFileAttributesA((strFolder + "\\" + strName).c_str());
+        const bool bFolder =
+            dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
+        names.push_back(strName + (bFolder ? "\\" : ""));
     }
-    do
-    {
-        const std::string strName = found.cFileName;
-        if (strName != "." && strName != "..")
-        {
-            names.push_back(strName + ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? "\\" : ""));
-        }
-    } while (FindNextFileA(hFind, &found));
-    FindClose(hFind);
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -61,6 +61,19 @@ private:
     HHOOK hook = NULL;
 };
 
+// A visible top-level window standing in for the main window as the owner
+// of a dialog under test; its caption is what the dialog's boxes take.
+inline HWND MakeDialogOwner(const char* strClass, const char* strTitle)
+{
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(NULL);
+    windowClass.lpszClassName = strClass;
+    RegisterClassA(&windowClass);
+    return CreateWindowExA(0, strClass, strTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, NULL,
+                           NULL, GetModuleHandleA(NULL), NULL);
+}
+
 // Picks the entry at position in a list and confirms it, as a click in the
 // dropped-down list does.
 inline void ChooseListEntry(HWND hDlg, int listId, int position)

@@ -216,13 +216,7 @@ protected:
         current = this;
         ForgetExportChoices();
         g_platform.getSaveFileName = AnswerSaveAs;
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = GetModuleHandleA(NULL);
-        windowClass.lpszClassName = OWNER_CLASS;
-        RegisterClassA(&windowClass);
-        hOwner = CreateWindowExA(0, OWNER_CLASS, OWNER_TITLE, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640,
-                                 480, NULL, NULL, GetModuleHandleA(NULL), NULL);
+        hOwner = MakeDialogOwner(OWNER_CLASS, OWNER_TITLE);
         ASSERT_NE(hOwner, nullptr);
     }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,29 @@ protected:
         {
         }
         SceneOnFakeDeviceTest::TearDown();
+    }
+
+    // A key through the accelerators first, as the program's loop delivers
+    // it, Ctrl held or not; a repeat has the key's previous state (bit 30)
+    // set. True when an accelerator took it.
+    bool PressKey(UINT vk, bool bControl = false, bool bRepeat = false)
+    {
+        BYTE keys[256];
+        memcpy(keys, keysBefore, sizeof(keys));
+        keys[VK_CONTROL] = keys[VK_LCONTROL] = bControl ? 0x80 : 0x00;
+        SetKeyboardState(keys);
+        MSG msg = {};
+        msg.hwnd = hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = vk;
+        msg.lParam = bRepeat ? (1 | (1 << 30)) : 1;
+        const bool bTaken = TranslateAcceleratorA(hWnd, hAccel, &msg) != 0;
+        if (!bTaken)
+        {
+            DispatchMessageA(&msg);
+        }
+        SetKeyboardState(keysBefore);
+        return bTaken;
     }
 
     static LRESULT CALLBACK SceneWindowProc(HWND hWindow, UINT uMsg, WPARAM wParam, LPARAM lParam)

@@ -47,13 +47,7 @@ class PresetDialogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = GetModuleHandleA(NULL);
-        windowClass.lpszClassName = OWNER_CLASS;
-        RegisterClassA(&windowClass);
-        hOwner = CreateWindowExA(0, OWNER_CLASS, OWNER_TITLE, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640,
-                                 480, NULL, NULL, GetModuleHandleA(NULL), NULL);
+        hOwner = MakeDialogOwner(OWNER_CLASS, OWNER_TITLE);
         ASSERT_NE(hOwner, nullptr);
         UsePresets("Dunes: tessaly look=stone scale=3\r\n");
     }

@@ -127,27 +127,6 @@ protected:
         ASSERT_FALSE(app.regenerateTexture);
     }
 
-    // Through the accelerators first, as the program's loop delivers it;
-    // true when an accelerator took it.
-    bool PressKey(UINT vk, bool bControl = false)
-    {
-        BYTE keys[256];
-        memcpy(keys, keysBefore, sizeof(keys));
-        keys[VK_CONTROL] = keys[VK_LCONTROL] = bControl ? 0x80 : 0x00;
-        SetKeyboardState(keys);
-        MSG msg = {};
-        msg.hwnd = hWnd;
-        msg.message = WM_KEYDOWN;
-        msg.wParam = vk;
-        msg.lParam = 1;
-        const bool bTaken = TranslateAcceleratorA(hWnd, hAccel, &msg) != 0;
-        if (!bTaken)
-        {
-            DispatchMessageA(&msg);
-        }
-        SetKeyboardState(keysBefore);
-        return bTaken;
-    }
     // Noise passes begun since the log was cleared.
     static int NoisePasses()
     {

@@ -45,33 +45,11 @@ protected:
 
 public:
     // Public for the table of steps, whose functions are not members.
+    using SceneWindowOnFakeDeviceTest::PressKey;
     void Regenerate()
     {
         ASSERT_EQ(S_OK, app.AdvanceScene());
         ASSERT_FALSE(app.regenerateTexture);
-    }
-
-    // Through the accelerators first, as the program's loop delivers it; a
-    // repeat has the key's previous state (bit 30) set. True when an
-    // accelerator took it.
-    bool PressKey(UINT vk, bool bControl = false, bool bRepeat = false)
-    {
-        BYTE keys[256];
-        memcpy(keys, keysBefore, sizeof(keys));
-        keys[VK_CONTROL] = keys[VK_LCONTROL] = bControl ? 0x80 : 0x00;
-        SetKeyboardState(keys);
-        MSG msg = {};
-        msg.hwnd = hWnd;
-        msg.message = WM_KEYDOWN;
-        msg.wParam = vk;
-        msg.lParam = bRepeat ? (1 | (1 << 30)) : 1;
-        const bool bTaken = TranslateAcceleratorA(hWnd, hAccel, &msg) != 0;
-        if (!bTaken)
-        {
-            DispatchMessageA(&msg);
-        }
-        SetKeyboardState(keysBefore);
-        return bTaken;
     }
 
     void Command(UINT uCommand) { SendMessageA(hWnd, WM_COMMAND, MAKEWPARAM(uCommand, 0), 0); }
