@@ -244,12 +244,13 @@ bool ReadStrength(HWND hDlg, float* pStrength)
     {
         *--pEnd = '\0';
     }
-    if (!IsDecimalNumber(pStart))
+    // The box names no reason, so the reader's words go nowhere.
+    char strUnused[SETTINGS_ERROR_SIZE];
+    float fStrength = 0.0f;
+    if (!ReadSingleNumber("strength", pStart, &fStrength, strUnused, sizeof(strUnused)))
     {
         return false;
     }
-    const float fStrength = strtof(pStart, NULL);
-    // Also false for a number too large for a float, which reads as infinite.
     if (!(fStrength > 0.0f && fStrength <= MAX_NORMAL_STRENGTH))
     {
         return false;

@@ -226,12 +226,11 @@ bool ParseMaps(const char* strValue, ExportRequest* pRequest, char* strError, si
 
 bool ParseStrength(const char* strValue, ExportRequest* pRequest, char* strError, size_t errorSize)
 {
-    if (!IsDecimalNumber(strValue))
+    float fStrength = 0.0f;
+    if (!ReadSingleNumber("strength", strValue, &fStrength, strError, errorSize))
     {
-        snprintf(strError, errorSize, "strength: '%.*s' is not a number", QUOTED_TOKEN_CHARS, strValue);
         return false;
     }
-    const float fStrength = strtof(strValue, NULL);
     // A flat normal map (0), one turned inside out (below 0) or one of
     // nothing but walls (far above 100) is no bump anyone asks for.
     if (!(fStrength > 0.0f && fStrength <= MAX_NORMAL_STRENGTH))

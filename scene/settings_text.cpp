@@ -62,6 +62,19 @@ char AsciiLower(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// Whether the digits before any exponent hold one that is not 0.
+bool HasNonZeroDigit(const char* strNumber)
+{
+    for (const char* p = strNumber; *p && *p != 'e' && *p != 'E'; ++p)
+    {
+        if (*p >= '1' && *p <= '9')
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool SameBits(float first, float second)
 {
     return memcmp(&first, &second, sizeof(first)) == 0;
@@ -161,16 +174,9 @@ bool ParseFieldValue(const FieldEntry& field, const char* strValue, SceneSetting
         break;
     }
 
-    if (!IsDecimalNumber(strValue))
+    float value = 0.0f;
+    if (!ReadSingleNumber(field.name, strValue, &value, strError, errorSize))
     {
-        snprintf(strError, errorSize, "%s: '%.*s' is not a number", field.name, QUOTED_TOKEN_CHARS, strValue);
-        return false;
-    }
-    const float value = strtof(strValue, NULL);
-    if (!isfinite(value))
-    {
-        snprintf(strError, errorSize, "%s: '%.*s' is beyond single precision", field.name, QUOTED_TOKEN_CHARS,
-                 strValue);
         return false;
     }
     if (field.kind == FIELD_SCALE)
@@ -251,6 +257,33 @@ bool IsDecimalNumber(const char* strText)
         }
     }
     return *p == '\0';
+}
+
+bool ReadSingleNumber(const char* strName, const char* strText, float* pValue, char* strError,
+                      size_t errorSize)
+{
+    if (!IsDecimalNumber(strText))
+    {
+        snprintf(strError, errorSize, "%s: '%.*s' is not a number", strName, QUOTED_TOKEN_CHARS, strText);
+        return false;
+    }
+    const float value = strtof(strText, NULL);
+    if (!isfinite(value))
+    {
+        snprintf(strError, errorSize, "%s: '%.*s' is beyond single precision", strName, QUOTED_TOKEN_CHARS,
+                 strText);
+        return false;
+    }
+    // A 0 that came from digits other than zeros was a number too small for
+    // any float; a subnormal keeps only some of its digits.
+    if (fpclassify(value) == FP_SUBNORMAL || (value == 0.0f && HasNonZeroDigit(strText)))
+    {
+        snprintf(strError, errorSize, "%s: '%.*s' is too small for single precision", strName,
+                 QUOTED_TOKEN_CHARS, strText);
+        return false;
+    }
+    *pValue = value;
+    return true;
 }
 
 void FormatShortestFloat(float value, char* strText, size_t textSize)

@@ -32,6 +32,15 @@ bool SameWordIgnoringCase(const char* strFirst, const char* strSecond);
 // strtof would take, are not numbers here.
 bool IsDecimalNumber(const char* strText);
 
+// A number as every field that takes one reads it: a decimal number
+// (IsDecimalNumber) that single precision holds, 0 exactly or a float of
+// full precision. A number beyond the largest float, or one so small that
+// it would become 0 or lose digits as a subnormal, is refused rather than
+// silently turned into another. False, *pValue untouched, with the reason
+// after "name: " in strError.
+bool ReadSingleNumber(const char* strName, const char* strText, float* pValue, char* strError,
+                      size_t errorSize);
+
 // "stone", "clouds", "marble", "wood"; NULL for any other command.
 const char* SettingsLookName(DWORD textureLook);
 

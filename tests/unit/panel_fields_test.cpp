@@ -39,7 +39,7 @@ const FieldCase FIELD_CASES[] = {
     {PANEL_LACUNARITY, "1", false, 0, "lacunarity: '1' is not above 1"},
     {PANEL_LACUNARITY, "0.5", false, 0, "lacunarity: '0.5' is not above 1"},
     {PANEL_OFFSET_X, "-0.03125", true, -0.03125f, ""},
-    {PANEL_OFFSET_Y, "1e-45", true, 1e-45f, ""},
+    {PANEL_OFFSET_Y, "1e-45", false, 0, "y: '1e-45' is too small for single precision"},
     {PANEL_OFFSET_Z, "12345.678", true, 12345.678f, ""},
     {PANEL_OFFSET_Z, "--1", false, 0, "z: '--1' is not a number"},
 };

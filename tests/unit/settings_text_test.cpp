@@ -202,8 +202,6 @@ const GoodLine GOOD_LINES[] = {
          p->octaveEnabled[0] = true;
      }},
     {"tessaly scale=-0", [](SceneSettings* p) { p->noiseScale = -0.0f; }},
-    // Too small for single precision: it rounds to 0 like any other decimal.
-    {"tessaly scale=1e-60", [](SceneSettings* p) { p->noiseScale = 0.0f; }},
     {"tessaly scale=3.4028235e38", [](SceneSettings* p) { p->noiseScale = FLT_MAX; }},
     {"tessaly scale=1E+1 lacunarity=2.", [](SceneSettings* p) {
          p->noiseScale = 10.0f;
@@ -293,6 +291,62 @@ TEST(SettingsLine, ABadLineChangesNothingAndNamesTheFirstFault)
     char strError[SETTINGS_ERROR_SIZE] = "";
     EXPECT_FALSE(ParseSettingsLine(NULL, 10, &parsed, strError, sizeof(strError)));
     EXPECT_STREQ("the text is empty", strError);
+}
+
+float ScaleIn(const SceneSettings& settings)
+{
+    return settings.noiseScale;
+}
+float OffsetXIn(const SceneSettings& settings)
+{
+    return settings.noiseOffset[0];
+}
+float OffsetYIn(const SceneSettings& settings)
+{
+    return settings.noiseOffset[1];
+}
+
+TEST(SettingsLine, ANumberThatSinglePrecisionWouldMakeZeroOrSubnormalIsRefusedAndZeroItselfIsNot)
+{
+    // 0.000...1 of 300 digits, 1e-299.
+    const std::string strTiny = "0." + std::string(298, '0') + "1";
+    const struct
+    {
+        std::string line;
+        const char* error;                    // NULL when the line is read
+        float (*field)(const SceneSettings&); // then the number it read
+        float value;
+    } cases[] = {
+        {"tessaly scale=1e-50", "scale: '1e-50' is too small for single precision", NULL, 0.0f},
+        {"tessaly x=-1e-50", "x: '-1e-50' is too small for single precision", NULL, 0.0f},
+        {"tessaly y=1e-45", "y: '1e-45' is too small for single precision", NULL, 0.0f},
+        {"tessaly z=1.1e-38", "z: '1.1e-38' is too small for single precision", NULL, 0.0f},
+        {"tessaly z=" + strTiny, "z: '0.000000000000000000' is too small for single precision", NULL, 0.0f},
+        {"tessaly lacunarity=1e-50", "lacunarity: '1e-50' is too small for single precision", NULL, 0.0f},
+        {"tessaly scale=0", NULL, ScaleIn, 0.0f},
+        {"tessaly x=0.000e-99", NULL, OffsetXIn, 0.0f},
+        {"tessaly scale=1e-30", NULL, ScaleIn, 1e-30f},
+        {"tessaly y=-1.17549435e-38", NULL, OffsetYIn, -FLT_MIN},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.line);
+        SceneSettings parsed = StartSettings();
+        parsed.noiseOffset[0] = parsed.noiseOffset[1] = 5.0f;
+        const SceneSettings before = parsed;
+        char strError[SETTINGS_ERROR_SIZE] = "";
+        const bool bRead =
+            ParseSettingsLine(test.line.c_str(), test.line.size(), &parsed, strError, sizeof(strError));
+        if (test.error)
+        {
+            EXPECT_FALSE(bRead);
+            EXPECT_STREQ(test.error, strError);
+            EXPECT_TRUE(SameSettings(before, parsed)) << Line(parsed);
+            continue;
+        }
+        EXPECT_TRUE(bRead) << strError;
+        EXPECT_EQ(Bits(test.value), Bits(test.field(parsed)));
+    }
 }
 
 TEST(SettingsLine, ATextOfMoreThan4096CharactersIsRefusedAndOneOf4096Read)
