@@ -14,6 +14,16 @@ void CSettingsHistory::Keep(std::deque<SceneSettings>& steps, const SceneSetting
     }
 }
 
+void CSettingsHistory::EndBurst()
+{
+    // A step taken back or brought forward is no longer the burst's, so the
+    // key's next repeat starts a step of its own rather than joining one
+    // that is gone.
+    burstOpen = false;
+    burstKind = 0;
+    burstHasStep = false;
+}
+
 void CSettingsHistory::Record(const SceneSettings& before, const SceneSettings& after, DWORD dwKind,
                               bool bRepeat)
 {
@@ -21,7 +31,7 @@ void CSettingsHistory::Record(const SceneSettings& before, const SceneSettings& 
     {
         // The burst's step keeps the settings from before its first press;
         // a burst that has come back to them is no step at all.
-        if (burstHasStep && SameSceneSettings(undoSteps.back(), after))
+        if (burstHasStep && !undoSteps.empty() && SameSceneSettings(undoSteps.back(), after))
         {
             undoSteps.pop_back();
             burstHasStep = false;
@@ -54,7 +64,7 @@ bool CSettingsHistory::Undo(const SceneSettings& current, SceneSettings* pSettin
     *pSettings = undoSteps.back();
     undoSteps.pop_back();
     Keep(redoSteps, current);
-    burstOpen = false;
+    EndBurst();
     return true;
 }
 
@@ -67,6 +77,6 @@ bool CSettingsHistory::Redo(const SceneSettings& current, SceneSettings* pSettin
     *pSettings = redoSteps.back();
     redoSteps.pop_back();
     Keep(undoSteps, current);
-    burstOpen = false;
+    EndBurst();
     return true;
 }

@@ -37,6 +37,7 @@ public:
 
 private:
     void Keep(std::deque<SceneSettings>& steps, const SceneSettings& kept);
+    void EndBurst();
 
     size_t capacity;
     std::deque<SceneSettings> undoSteps;

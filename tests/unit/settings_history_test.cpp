@@ -227,16 +227,55 @@ TEST(SettingsHistory, ANewChangeAfterAnUndoEndsTheRedoSteps)
     EXPECT_FALSE(history.Redo(settings, &stepped));
     EXPECT_EQ(2u, history.UndoSteps());
 
-    // An undo ends a burst: the repeat after it is a step of its own.
+    // An undo ends a burst: a repeat of the burst's own key after it, which
+    // would otherwise join the burst, is a step of its own.
+    const SceneSettings beforeBurst = settings;
+    SCALE_KEY.apply(settings);
+    history.Record(beforeBurst, settings, SCALE_KEY.kind, false);
+    const SceneSettings pressed = settings;
+    SCALE_REPEAT.apply(settings);
+    history.Record(pressed, settings, SCALE_REPEAT.kind, true);
+    EXPECT_EQ(3u, history.UndoSteps());
     ASSERT_TRUE(history.Undo(settings, &stepped));
     settings = stepped;
+    ASSERT_EQ(Describe(beforeBurst), Describe(settings));
     SceneSettings held = settings;
     SCALE_REPEAT.apply(held);
     history.Record(settings, held, SCALE_REPEAT.kind, true);
-    EXPECT_EQ(2u, history.UndoSteps());
+    EXPECT_EQ(3u, history.UndoSteps());
     EXPECT_FALSE(history.CanRedo());
     ASSERT_TRUE(history.Undo(held, &stepped));
     EXPECT_EQ(Describe(settings), Describe(stepped));
+}
+
+TEST(SettingsHistory, UndoAndRedoWithNothingToStepChangeNothingAndTheNextRepeatIsAStep)
+{
+    SceneSettings marker = StartSceneSettings();
+    MARBLE_COMMAND.apply(marker);
+    CSettingsHistory history;
+    SceneSettings settings = StartSceneSettings();
+    SceneSettings stepped = marker;
+    EXPECT_FALSE(history.Undo(settings, &stepped)) << "a new history";
+    EXPECT_FALSE(history.Redo(settings, &stepped));
+    EXPECT_EQ(Describe(marker), Describe(stepped));
+    EXPECT_FALSE(history.CanRedo());
+
+    // Its one step undone, the history is empty again.
+    SCALE_KEY.apply(settings);
+    history.Record(StartSceneSettings(), settings, SCALE_KEY.kind, false);
+    ASSERT_TRUE(history.Undo(settings, &stepped));
+    settings = stepped;
+    stepped = marker;
+    EXPECT_FALSE(history.Undo(settings, &stepped)) << "after the last step";
+    EXPECT_EQ(Describe(marker), Describe(stepped));
+    EXPECT_EQ(1u, history.RedoSteps());
+
+    // The key still held: its repeat starts a step.
+    SceneSettings held = settings;
+    SCALE_REPEAT.apply(held);
+    history.Record(settings, held, SCALE_REPEAT.kind, true);
+    EXPECT_EQ(1u, history.UndoSteps());
+    EXPECT_FALSE(history.CanRedo());
 }
 
 TEST(SettingsHistory, SameSettingsComparesEveryField)

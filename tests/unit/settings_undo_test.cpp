@@ -191,4 +191,29 @@ TEST_F(SettingsUndoTest, ZAndYAloneStayTheNoiseKeysAndEndTheRedoSteps)
     EXPECT_TRUE(Greyed(IDM_REDO));
 }
 
+TEST_F(SettingsUndoTest, AKeysRepeatAfterCtrlZIsAStepOfItsOwn)
+{
+    // D, and Z, the key Ctrl+Z shares: held down, undone, and still held.
+    for (const UINT vk : {UINT('D'), UINT('Z')})
+    {
+        SCOPED_TRACE(static_cast<char>(vk));
+        const std::string strStart = LineOf(app.settings);
+        PressKey(vk);
+        PressKey(vk, false, true);
+        const std::string strOneRepeat = LineOf(app.settings);
+        ASSERT_NE(strStart, strOneRepeat);
+        EXPECT_TRUE(PressKey('Z', true));
+        ExpectSettings(strStart, true, false);
+
+        EXPECT_FALSE(PressKey(vk, false, true));
+        const std::string strRepeated = LineOf(app.settings);
+        ASSERT_NE(strStart, strRepeated);
+        ExpectSettings(strRepeated, false, true);
+        EXPECT_TRUE(PressKey('Z', true));
+        ExpectSettings(strStart, true, false);
+        // Back to an empty history for the next key.
+        app.settingsHistory = CSettingsHistory();
+    }
+}
+
 } // namespace
