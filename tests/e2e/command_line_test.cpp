@@ -23,6 +23,8 @@ const DWORD RUN_TIMEOUT_MS = 60000;
 struct CommandLineCase
 {
     const char* arguments;
+    // As README and --help give them, written out here so that a change of
+    // the program's own constants cannot move the test along with them.
     DWORD exitCode;
     const char* standardOutput;
     const char* standardError;
@@ -31,24 +33,23 @@ struct CommandLineCase
 TEST(CommandLine, AnswersOnItsStandardHandlesWithTheExitCodeOfEachOutcome)
 {
     const CommandLineCase cases[] = {
-        {"--help", EXIT_CODE_SUCCESS, EXPORT_USAGE_TEXT, ""},
-        {"-h", EXIT_CODE_SUCCESS, EXPORT_USAGE_TEXT, ""},
-        {"/?", EXIT_CODE_SUCCESS, EXPORT_USAGE_TEXT, ""},
-        {"export a.png look=granite", EXIT_CODE_BAD_ARGUMENTS, "", "tessaly: unknown look 'granite'\n"},
-        {"export a.png size=300", EXIT_CODE_BAD_ARGUMENTS, "",
-         "tessaly: size: '300' is not 128, 256, 512, 1024, 2048 or 4096\n"},
-        {"frob", EXIT_CODE_BAD_ARGUMENTS, "",
-         "tessaly: 'frob' is not a command (tessaly --help lists them)\n"},
+        {"--help", 0, EXPORT_USAGE_TEXT, ""},
+        {"-h", 0, EXPORT_USAGE_TEXT, ""},
+        {"/?", 0, EXPORT_USAGE_TEXT, ""},
+        {"export a.png look=granite", 2, "", "tessaly: unknown look 'granite'\n"},
+        {"export a.png size=300", 2, "", "tessaly: size: '300' is not 128, 256, 512, 1024, 2048 or 4096\n"},
+        {"frob", 2, "", "tessaly: 'frob' is not a command (tessaly --help lists them)\n"},
+        {"export a.png strength=1e-50", 2, "",
+         "tessaly: strength: '1e-50' is too small for single precision\n"},
         // Each quoted path is one argument, blanks and all: the second one is
         // named whole.
-        {"export \"C:\\My textures\\a.png\" \"C:\\My textures\\b.png\"", EXIT_CODE_BAD_ARGUMENTS, "",
+        {"export \"C:\\My textures\\a.png\" \"C:\\My textures\\b.png\"", 2, "",
          "tessaly: 'C:\\My textures\\b.png' is a second file: an export names one FILE\n"},
-        {"EXPORT \"C:\\My textures\\a.jpg\"", EXIT_CODE_BAD_ARGUMENTS, "",
+        {"EXPORT \"C:\\My textures\\a.jpg\"", 2, "",
          "tessaly: 'C:\\My textures\\a.jpg' is not a .png file\n"},
         // Good arguments reach the export, which draws the maps and then
         // finds no folder to write them in.
-        {"export \"C:\\No such folder\\a.png\" look=wood size=128 maps=colour,normal",
-         EXIT_CODE_EXPORT_FAILED, "",
+        {"export \"C:\\No such folder\\a.png\" look=wood size=128 maps=colour,normal", 1, "",
          "tessaly: Could not write C:\\No such folder\\a.png: the folder does not exist.\n"},
     };
     for (const CommandLineCase& test : cases)
