@@ -163,6 +163,6 @@ void CMyD3DApplication::FinishExport()
 
 void CMyD3DApplication::RefuseSecondJob()
 {
-    sceneReadout.SetMessage(BUSY_TEXT);
+    sceneReadout.SetPassingMessage(BUSY_TEXT, clipboardCalls.tickCount());
     SignalCopyFailed();
 }

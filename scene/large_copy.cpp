@@ -34,8 +34,6 @@ const char* const CLIPBOARD_BUSY_TEXT = ": clipboard busy; try Export";
 // once every so often, on the frames, never waited for, until it gives up.
 const DWORD HAND_OVER_RETRY_MS = 100;
 const DWORD HAND_OVER_GIVE_UP_MS = 5000;
-// How long a note of a copy's end stays on the status line.
-const DWORD COPY_NOTE_MS = 5000;
 
 } // namespace
 
@@ -461,9 +459,9 @@ bool CMyD3DApplication::ReadTileHeights(const LargeCopyStep& step)
 
 void CMyD3DApplication::AdvanceLargeCopy()
 {
+    ExpireNotes();
     if (!largeCopy.active)
     {
-        ExpireCopyNote();
         return;
     }
     if (largeCopy.bitmap != NULL)
@@ -595,13 +593,16 @@ void CMyD3DApplication::EndLargeCopyWithNote(const char* strWhy)
 void CMyD3DApplication::ShowCopyNote(const char* strNote)
 {
     snprintf(copyStatusText, sizeof(copyStatusText), "%s", strNote);
+    snprintf(lastCopyNote, sizeof(lastCopyNote), "%s", strNote);
     copyNoteShownAt = clipboardCalls.tickCount();
 }
 
-void CMyD3DApplication::ExpireCopyNote()
+void CMyD3DApplication::ExpireNotes()
 {
-    // By the wall clock, which runs on while the scene is stopped.
-    if (copyStatusText[0] != '\0' && clipboardCalls.tickCount() - copyNoteShownAt >= COPY_NOTE_MS)
+    const DWORD dwNow = clipboardCalls.tickCount();
+    sceneReadout.ExpireMessage(dwNow);
+    // While a copy runs the status line holds its progress, which stays.
+    if (!largeCopy.active && copyStatusText[0] != '\0' && dwNow - copyNoteShownAt >= NOTE_SHOWN_MS)
     {
         copyStatusText[0] = '\0';
     }

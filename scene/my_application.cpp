@@ -26,6 +26,7 @@ CMyD3DApplication::CMyD3DApplication()
       wireframeFill(false), tilePreview(false), tileTexture(NULL), tilePictureDue(false)
 {
     copyStatusText[0] = '\0';
+    lastCopyNote[0] = '\0';
     chosenPresetName[0] = '\0';
     copyNoteShownAt = 0;
     ZeroMemory(&settingsPanel, sizeof(settingsPanel));

@@ -186,7 +186,9 @@ public:
     // status line, for a few seconds.
     void EndLargeCopyWithNote(const char* strWhy);
     void ShowCopyNote(const char* strNote);
-    void ExpireCopyNote();
+    // Every frame, stopped or not: the status line's note and a passing
+    // message of the message line leave once their time is up.
+    void ExpireNotes();
 
     // Seamless mode on or off: T and the Texture menu (scene_controls.cpp).
     void ToggleSeamless(HWND hWnd);
@@ -274,8 +276,11 @@ public:
     // seamless mode (empty when there is nothing to say): its progress while
     // it runs, the note of its end for a few seconds after.
     LargeCopyJob largeCopy;
-    char copyStatusText[96];
+    char copyStatusText[STATUS_NOTE_SIZE];
     DWORD copyNoteShownAt; // clipboardCalls.tickCount() when the note came
+    // The last note whole, for the information block, which keeps it after
+    // the status line has let it go.
+    char lastCopyNote[STATUS_NOTE_SIZE];
 
     // The fill that W and S chose; a device creation or reset starts solid.
     bool wireframeFill;

@@ -7,6 +7,7 @@
 #include "resources/resource.h"
 #include "scene/large_copy.h"
 #include "scene/my_application.h"
+#include "scene/status_note.h"
 #include "scene/texture_looks.h"
 
 namespace
@@ -72,6 +73,15 @@ const WPARAM TILE_PREVIEW_KEY = 'P';
 const char* const SEAMLESS_STATUS_TEXT = "seamless";
 // Between the position line and what follows it on the status line.
 const float OVERLAY_STATUS_GAP = 12.0f;
+// Kept free at the window's right edge, as OVERLAY_LEFT at its left.
+const int OVERLAY_RIGHT_MARGIN = 2;
+
+int OverlayTextWidth(const char* strText, void* pFont)
+{
+    SIZE size = {};
+    static_cast<CTextureFont*>(pFont)->MeasureText(strText, &size);
+    return static_cast<int>(size.cx);
+}
 
 // The scene's own commands besides the looks and the larger copies.
 struct SceneCommand
@@ -262,7 +272,7 @@ void CMyD3DApplication::DrawOverlay()
 
 void CMyD3DApplication::DrawStatusAddition()
 {
-    char strAddition[96];
+    char strAddition[sizeof(copyStatusText) + 16];
     snprintf(strAddition, sizeof(strAddition), "%s%s%s", settings.seamless ? SEAMLESS_STATUS_TEXT : "",
              (settings.seamless && copyStatusText[0]) ? "  " : "", copyStatusText);
     if (strAddition[0] == '\0')
@@ -271,6 +281,11 @@ void CMyD3DApplication::DrawStatusAddition()
     }
     SIZE sizeStatus = {};
     overlayFont->MeasureText(statusText, &sizeStatus);
-    overlayFont->DrawScreenText(OVERLAY_LEFT + static_cast<float>(sizeStatus.cx) + OVERLAY_STATUS_GAP,
-                                OVERLAY_POSITION_LINE_Y, OVERLAY_STATUS_COLOUR, strAddition, 0);
+    const float left = OVERLAY_LEFT + static_cast<float>(sizeStatus.cx) + OVERLAY_STATUS_GAP;
+    // An export's long file names would run off the window's edge; the
+    // information block has the note whole.
+    const int room = static_cast<int>(backBufferDesc.Width) - static_cast<int>(left) - OVERLAY_RIGHT_MARGIN;
+    char strShown[sizeof(strAddition) + 4];
+    ShortenInMiddle(strAddition, room, OverlayTextWidth, overlayFont, strShown, sizeof(strShown));
+    overlayFont->DrawScreenText(left, OVERLAY_POSITION_LINE_Y, OVERLAY_STATUS_COLOUR, strShown, 0);
 }

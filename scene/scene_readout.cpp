@@ -118,6 +118,12 @@ void FormatReadoutText(const ReadoutState& state, const NoiseStatistics& statist
     FormatShortestFloat(statistics.saturatedPercent, strSaturated, sizeof(strSaturated));
     FormatShortestFloat(statistics.zeroPercent, strZero, sizeof(strZero));
 
+    char strNote[STATUS_NOTE_SIZE + 16] = "";
+    if (state.lastNote[0] != '\0')
+    {
+        snprintf(strNote, sizeof(strNote), "\nlast note: %s", state.lastNote);
+    }
+
     char strImage[2][READOUT_MESSAGE_SIZE];
     if (state.haveImage)
     {
@@ -136,7 +142,7 @@ void FormatReadoutText(const ReadoutState& state, const NoiseStatistics& statist
              "look %s%s  scale %s%s  lacunarity %s%s  octaves %s%s\n"
              "x %s%s  y %s%s  z %s%s\n"
              "%s  %s  %s%s  %s  blending %s  seamless %s%s\n"
-             "%s\n%s",
+             "%s\n%s%s",
              strLook ? strLook : "?", Mark(bAll || now.textureLook != then.textureLook), strScale,
              Mark(bAll || FloatChanged(now.noiseScale, then.noiseScale)), strLacunarity,
              Mark(bAll || FloatChanged(now.lacunarity, then.lacunarity)), strOctaves,
@@ -147,7 +153,7 @@ void FormatReadoutText(const ReadoutState& state, const NoiseStatistics& statist
              Mark(bAll || state.reliefMode != state.regeneratedRelief),
              state.wireframe ? "wireframe" : "solid", state.blending ? "on" : "off",
              now.seamless ? "on" : "off", Mark(bAll || now.seamless != then.seamless), strImage[0],
-             strImage[1]);
+             strImage[1], strNote);
 }
 
 void BuildHistogramStrip(const NoiseStatistics& statistics, float top, float textWidth,
@@ -182,7 +188,7 @@ void BuildHistogramStrip(const NoiseStatistics& statistics, float top, float tex
 
 CSceneReadout::CSceneReadout()
     : regeneratedRelief(true), haveImage(false), regeneration(0), shown(false), textWidth(0.0f),
-      stripTop(HISTOGRAM_TOP), formatted(false), formats(0)
+      stripTop(HISTOGRAM_TOP), formatted(false), formats(0), messagePasses(false), messageShownAt(0)
 {
     ZeroMemory(&regeneratedSettings, sizeof(regeneratedSettings));
     ZeroMemory(&statistics, sizeof(statistics));
@@ -206,6 +212,22 @@ void CSceneReadout::NoteRegeneration(const DWORD* pTexels, int pitchTexels, int 
 void CSceneReadout::SetMessage(const char* strMessage)
 {
     snprintf(message, sizeof(message), "%s", strMessage ? strMessage : "");
+    messagePasses = false;
+}
+
+void CSceneReadout::SetPassingMessage(const char* strMessage, DWORD dwNow)
+{
+    SetMessage(strMessage);
+    messagePasses = true;
+    messageShownAt = dwNow;
+}
+
+void CSceneReadout::ExpireMessage(DWORD dwNow)
+{
+    if (messagePasses && dwNow - messageShownAt >= NOTE_SHOWN_MS)
+    {
+        SetMessage(NULL);
+    }
 }
 
 void CSceneReadout::Draw(IDirect3DDevice9* pDevice, CTextureFont* pFont, const ReadoutState& state)

@@ -12,6 +12,7 @@
 
 #include "font/texture_font.h"
 #include "scene/settings_text.h"
+#include "scene/status_note.h"
 
 const int HISTOGRAM_BINS = 64;
 
@@ -50,9 +51,12 @@ struct ReadoutState
     bool wireframe;
     bool blending;
     unsigned regeneration; // counts completed regenerations
+    // The status line's last note, whole: there it may be shortened to fit
+    // the window, and it leaves after a few seconds.
+    char lastNote[STATUS_NOTE_SIZE];
 };
 
-const size_t READOUT_TEXT_SIZE = 512;
+const size_t READOUT_TEXT_SIZE = 512 + STATUS_NOTE_SIZE;
 // A sentence that names a file, its whole path included.
 const size_t READOUT_MESSAGE_SIZE = MAX_PATH + 128;
 
@@ -115,7 +119,12 @@ public:
     // How often that text was formatted.
     unsigned Formats() const { return formats; }
 
+    // The message line: a message stays until another replaces it (a key
+    // clears it); a passing one leaves by itself NOTE_SHOWN_MS after dwNow,
+    // a tick count of the wall clock, once ExpireMessage sees its time up.
     void SetMessage(const char* strMessage);
+    void SetPassingMessage(const char* strMessage, DWORD dwNow);
+    void ExpireMessage(DWORD dwNow);
     const char* Message() const { return message; }
 
     // Filled into a ReadoutState by the scene.
@@ -136,4 +145,6 @@ private:
     unsigned formats;
     char text[READOUT_TEXT_SIZE];
     char message[READOUT_MESSAGE_SIZE];
+    bool messagePasses;
+    DWORD messageShownAt;
 };

@@ -189,6 +189,7 @@ ReadoutState CMyD3DApplication::MakeReadoutState() const
     state.wireframe = wireframeFill;
     state.blending = blendScene;
     state.regeneration = sceneReadout.regeneration;
+    snprintf(state.lastNote, sizeof(state.lastNote), "%s", lastCopyNote);
     return state;
 }
 

@@ -1,0 +1,32 @@
+// Notes of the status line and the message line: how long one stays, and a
+// note too long for the window shortened in its middle to fit it.
+#pragma once
+
+#include <windows.h>
+
+#include <stddef.h>
+
+#include "scene/file_names.h"
+
+// A note of the end of a copy or an export, the names of an export's three
+// files included, and its words around them.
+const size_t STATUS_NOTE_SIZE = 3 * FILE_PATH_SIZE + 32;
+
+// How long a passing note stays: by the wall clock, which runs on while the
+// scene is stopped.
+const DWORD NOTE_SHOWN_MS = 5000;
+
+// What stands for the characters left out of a shortened note.
+extern const char* const NOTE_ELLIPSIS;
+
+// The width in pixels of a text as it would be drawn.
+typedef int (*TextWidthFunction)(const char* strText, void* pContext);
+
+// strText whole when measure finds it no wider than maxWidth; otherwise its
+// beginning and its end with NOTE_ELLIPSIS between them, as many characters
+// kept as fit, half from each end (the beginning has the odd one), so a
+// file name keeps its first letters and its extension. A UTF-8 character is
+// never cut. Empty when not even the ellipsis fits. Cut to shortSize like
+// any formatting; a buffer four bytes longer than the text always holds it.
+void ShortenInMiddle(const char* strText, int maxWidth, TextWidthFunction measure, void* pContext,
+                     char* strShort, size_t shortSize);

@@ -1,0 +1,166 @@
+// The notes of the status line and the message line: a note too long for the
+// window shortened in its middle, the Busy refusal leaving the message line
+// after a few seconds by the wall clock while the scene is stopped and the
+// copy runs on, and an export's note kept whole in the information block
+// once it has left the status line.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+#include <string>
+
+#include "framework/application_clock.h"
+#include "framework/platform_seams.h"
+#include "resources/resource.h"
+#include "scene/status_note.h"
+#include "scene/texture_clipboard.h"
+#include "tests/unit/fake_scene_fixture.h"
+
+namespace
+{
+
+// Ten pixels a character, however many bytes it takes in UTF-8.
+int TenPixelsACharacter(const char* strText, void*)
+{
+    int nWidth = 0;
+    for (const char* p = strText; *p; ++p)
+    {
+        nWidth += (static_cast<unsigned char>(*p) & 0xC0) == 0x80 ? 0 : 10;
+    }
+    return nWidth;
+}
+
+std::string Shortened(const char* strText, int maxWidth)
+{
+    char strShort[STATUS_NOTE_SIZE + 4];
+    ShortenInMiddle(strText, maxWidth, TenPixelsACharacter, NULL, strShort, sizeof(strShort));
+    return strShort;
+}
+
+TEST(ShortenInMiddle, KeepsTheBeginningAndTheEndOfATextTooWideAndCutsNoCharacter)
+{
+    const char* const strExported = "Exported m4096.png, m4096_height.png, m4096_normal.png"; // 54 characters
+    const struct
+    {
+        const char* text;
+        int maxWidth;
+        const char* shown;
+    } cases[] = {
+        {strExported, 540, strExported},
+        {strExported, 350, "Exported m4096.p...m4096_normal.png"},
+        {strExported, 349, "Exported m4096.p...4096_normal.png"},
+        {strExported, 40, "E..."},
+        {strExported, 30, "..."},
+        {strExported, 29, ""},
+        {"", 0, ""},
+        // Two bytes a character: the ends keep whole characters.
+        {"\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f.png", 60, "\xc3\xa4\xc3\xb6...g"},
+        {"\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f.png", 70, "\xc3\xa4\xc3\xb6...ng"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(std::string(test.text) + " in " + std::to_string(test.maxWidth));
+        EXPECT_EQ(test.shown, Shortened(test.text, test.maxWidth));
+    }
+}
+
+// The scene's wall clock, which the test moves.
+DWORD g_dwNow = 0;
+DWORD WINAPI FakeTickCount()
+{
+    return g_dwNow;
+}
+BOOL WINAPI QuietBeep(UINT)
+{
+    return TRUE;
+}
+
+class StatusNoteTest : public SceneOnFakeDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneOnFakeDeviceTest::SetUp();
+        HINSTANCE hInstance = GetModuleHandleA(NULL);
+        hWnd = CreateWindowA("STATIC", "scene", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, NULL,
+                             LoadMenuA(hInstance, MAKEINTRESOURCEA(IDR_MAIN_MENU)), hInstance, NULL);
+        ASSERT_NE(nullptr, hWnd);
+        app.mainWindow = hWnd;
+        app.windowed = TRUE;
+        app.deviceCaps = pDevice->caps;
+        platformCalls = clipboardCalls;
+        clipboardCalls.tickCount = FakeTickCount;
+        clipboardCalls.messageBeep = QuietBeep;
+        g_dwNow = 1000000;
+        BringUp();
+        ASSERT_EQ(S_OK, app.AdvanceScene());
+        // Stopped (Enter): the scene's own clock stands still.
+        app.animating = FALSE;
+        ApplicationClock(ClockFreeze);
+    }
+
+    void TearDown() override
+    {
+        app.EndLargeCopy();
+        SceneOnFakeDeviceTest::TearDown();
+        clipboardCalls = platformCalls;
+        RestartApplicationClock();
+        if (hWnd)
+        {
+            DestroyMenu(GetMenu(hWnd));
+            DestroyWindow(hWnd);
+        }
+    }
+
+    void Command(UINT uCommand) { app.HandleMessage(hWnd, WM_COMMAND, MAKEWPARAM(uCommand, 0), 0); }
+
+    // A frame at that time on the wall clock.
+    void FrameAt(DWORD dwTime)
+    {
+        g_dwNow = dwTime;
+        ASSERT_EQ(S_OK, app.DrawScene());
+    }
+
+    HWND hWnd = NULL;
+    ClipboardCalls platformCalls = {};
+};
+
+TEST_F(StatusNoteTest, BusyLeavesTheMessageLineAfterFiveSecondsWhileStoppedAndTheCopyRunsOn)
+{
+    Command(IDM_COPY_TEXTURE_512);
+    ASSERT_TRUE(app.largeCopy.active);
+    const DWORD dwRefused = g_dwNow;
+    Command(IDM_COPY_TEXTURE_1024);
+    EXPECT_STREQ("Busy: one copy or export at a time", app.sceneReadout.Message());
+
+    FrameAt(dwRefused + NOTE_SHOWN_MS - 1);
+    EXPECT_STREQ("Busy: one copy or export at a time", app.sceneReadout.Message());
+    FrameAt(dwRefused + NOTE_SHOWN_MS);
+    EXPECT_STREQ("", app.sceneReadout.Message()) << "gone after 5 s";
+    EXPECT_TRUE(app.largeCopy.active) << "the copy under way goes on";
+    EXPECT_EQ(0, strncmp("Copying 512 x 512: ", app.copyStatusText, 19)) << app.copyStatusText;
+}
+
+TEST_F(StatusNoteTest, AnExportsNoteLeavesTheStatusLineAndStaysWholeInTheInformationBlock)
+{
+    // Names long enough to run off any window.
+    const std::string strStem(100, 'n');
+    const std::string strWritten = strStem + ".png, " + strStem + "_height.png, " + strStem + "_normal.png";
+    ExportRequest request = DefaultExportRequest();
+    request.size = 128;
+    ASSERT_EQ(S_OK, app.BeginExportJob(request, COPY_PACE_AT_ONCE));
+    app.largeCopy.writeResult = S_OK;
+    snprintf(app.largeCopy.writtenText, sizeof(app.largeCopy.writtenText), "%s", strWritten.c_str());
+    const DWORD dwFinished = g_dwNow;
+    app.FinishExport();
+    EXPECT_EQ("Exported " + strWritten, std::string(app.copyStatusText));
+
+    app.sceneReadout.shown = true;
+    FrameAt(dwFinished + NOTE_SHOWN_MS);
+    EXPECT_STREQ("", app.copyStatusText) << "gone from the status line after 5 s";
+    const std::string strBlock = app.sceneReadout.Text();
+    EXPECT_NE(std::string::npos, strBlock.find("\nlast note: Exported " + strWritten)) << strBlock;
+}
+
+} // namespace
