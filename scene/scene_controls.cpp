@@ -76,13 +76,6 @@ const float OVERLAY_STATUS_GAP = 12.0f;
 // Kept free at the window's right edge, as OVERLAY_LEFT at its left.
 const int OVERLAY_RIGHT_MARGIN = 2;
 
-int OverlayTextWidth(const char* strText, void* pFont)
-{
-    SIZE size = {};
-    static_cast<CTextureFont*>(pFont)->MeasureText(strText, &size);
-    return static_cast<int>(size.cx);
-}
-
 // The scene's own commands besides the looks and the larger copies.
 struct SceneCommand
 {
@@ -286,6 +279,6 @@ void CMyD3DApplication::DrawStatusAddition()
     // information block has the note whole.
     const int room = static_cast<int>(backBufferDesc.Width) - static_cast<int>(left) - OVERLAY_RIGHT_MARGIN;
     char strShown[sizeof(strAddition) + 4];
-    ShortenInMiddle(strAddition, room, OverlayTextWidth, overlayFont, strShown, sizeof(strShown));
+    ShortenInMiddle(strAddition, room, FontTextWidth, overlayFont, strShown, sizeof(strShown));
     overlayFont->DrawScreenText(left, OVERLAY_POSITION_LINE_Y, OVERLAY_STATUS_COLOUR, strShown, 0);
 }

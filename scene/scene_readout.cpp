@@ -186,6 +186,13 @@ void BuildHistogramStrip(const NoiseStatistics& statistics, float top, float tex
     }
 }
 
+int FontTextWidth(const char* strText, void* pFont)
+{
+    SIZE size = {};
+    static_cast<CTextureFont*>(pFont)->MeasureText(strText, &size);
+    return static_cast<int>(size.cx);
+}
+
 CSceneReadout::CSceneReadout()
     : regeneratedRelief(true), haveImage(false), regeneration(0), shown(false), textWidth(0.0f),
       stripTop(HISTOGRAM_TOP), formatted(false), formats(0), messagePasses(false), messageShownAt(0)
@@ -242,7 +249,10 @@ void CSceneReadout::Draw(IDirect3DDevice9* pDevice, CTextureFont* pFont, const R
     }
     if (!formatted || memcmp(&state, &formattedState, sizeof(state)) != 0)
     {
-        FormatReadoutText(state, statistics, text, sizeof(text));
+        char strWhole[READOUT_TEXT_SIZE];
+        FormatReadoutText(state, statistics, strWhole, sizeof(strWhole));
+        // The last note may hold long names, which the window cuts off.
+        WrapToWidth(strWhole, pFont ? state.lineWidth : 0, FontTextWidth, pFont, text, sizeof(text));
         formattedState = state;
         formatted = true;
         ++formats;

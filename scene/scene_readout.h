@@ -54,9 +54,12 @@ struct ReadoutState
     // The status line's last note, whole: there it may be shortened to fit
     // the window, and it leaves after a few seconds.
     char lastNote[STATUS_NOTE_SIZE];
+    // The width the block's lines are broken to fit, in pixels; 0 for none.
+    int lineWidth;
 };
 
-const size_t READOUT_TEXT_SIZE = 512 + STATUS_NOTE_SIZE;
+// The text with room for the lines that a narrow window breaks.
+const size_t READOUT_TEXT_SIZE = 1024 + STATUS_NOTE_SIZE;
 // A sentence that names a file, its whole path included.
 const size_t READOUT_MESSAGE_SIZE = MAX_PATH + 128;
 
@@ -98,6 +101,10 @@ const float HISTOGRAM_WIDTH = HISTOGRAM_BINS * HISTOGRAM_BAR_WIDTH;
 // backdrop, so the lines stay legible over a bright scene.
 void BuildHistogramStrip(const NoiseStatistics& statistics, float top, float textWidth,
                          ReadoutVertex* pVertices);
+
+// The width of a text in the font, in pixels: a TextWidthFunction whose
+// context is the CTextureFont.
+int FontTextWidth(const char* strText, void* pFont);
 
 class CSceneReadout
 {

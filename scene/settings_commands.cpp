@@ -190,6 +190,9 @@ ReadoutState CMyD3DApplication::MakeReadoutState() const
     state.blending = blendScene;
     state.regeneration = sceneReadout.regeneration;
     snprintf(state.lastNote, sizeof(state.lastNote), "%s", lastCopyNote);
+    // As wide as the window leaves beside the block's left edge, and as much
+    // on its right.
+    state.lineWidth = static_cast<int>(backBufferDesc.Width) - 2 * static_cast<int>(READOUT_LEFT);
     return state;
 }
 

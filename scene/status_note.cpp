@@ -1,10 +1,11 @@
-// A note shortened in its middle: the longest one that fits is found by
-// halving the count of characters kept, since each one more can only widen
-// the text.
+// A note shortened in its middle, and lines broken to fit: the longest text
+// that fits is found by halving the count of characters kept, since each one
+// more can only widen it.
 #include "scene/status_note.h"
 
 #include <stdio.h>
 #include <string.h>
+#include <vector>
 
 const char* const NOTE_ELLIPSIS = "...";
 
@@ -50,7 +51,119 @@ void FormatKept(const char* strText, size_t nCharacters, size_t kept, char* strS
              strText + tailStart);
 }
 
+// Appends length bytes of pPart to the text of size textSize; false once
+// it is full.
+bool Append(char* strText, size_t textSize, size_t* pUsed, const char* pPart, size_t length)
+{
+    const size_t room = *pUsed + 1 < textSize ? textSize - *pUsed - 1 : 0;
+    const size_t taken = length < room ? length : room;
+    memcpy(strText + *pUsed, pPart, taken);
+    *pUsed += taken;
+    strText[*pUsed] = '\0';
+    return taken == length;
+}
+
+// The width of length bytes of pText, measured through a copy of them.
+int WidthOf(const char* pText, size_t length, TextWidthFunction measure, void* pContext,
+            std::vector<char>& scratch)
+{
+    scratch.assign(pText, pText + length);
+    scratch.push_back('\0');
+    return measure(scratch.data(), pContext);
+}
+
+// How many bytes of the line (length bytes, no line feed) go on its first
+// row: up to its last blanks that let them fit, else as many whole
+// characters as fit, at least one. *pSkip counts the blanks that end the
+// row, which the next one does not start with.
+size_t RowLength(const char* pLine, size_t length, int maxWidth, TextWidthFunction measure, void* pContext,
+                 std::vector<char>& scratch, size_t* pSkip)
+{
+    *pSkip = 0;
+    size_t atBlank = 0;
+    for (size_t i = 1; i < length; ++i)
+    {
+        if (pLine[i] == ' ' && pLine[i - 1] != ' ' &&
+            WidthOf(pLine, i, measure, pContext, scratch) <= maxWidth)
+        {
+            atBlank = i;
+        }
+    }
+    if (atBlank > 0)
+    {
+        while (atBlank + *pSkip < length && pLine[atBlank + *pSkip] == ' ')
+        {
+            ++*pSkip;
+        }
+        return atBlank;
+    }
+    size_t fits = 0;
+    for (size_t i = 1; i <= length; ++i)
+    {
+        if (i < length && IsContinuationByte(pLine[i]))
+        {
+            continue;
+        }
+        if (WidthOf(pLine, i, measure, pContext, scratch) > maxWidth)
+        {
+            break;
+        }
+        fits = i;
+    }
+    if (fits == 0)
+    {
+        fits = 1;
+        while (fits < length && IsContinuationByte(pLine[fits]))
+        {
+            ++fits;
+        }
+    }
+    return fits;
+}
+
 } // namespace
+
+void WrapToWidth(const char* strText, int maxWidth, TextWidthFunction measure, void* pContext,
+                 char* strWrapped, size_t wrappedSize)
+{
+    if (wrappedSize == 0)
+    {
+        return;
+    }
+    strWrapped[0] = '\0';
+    size_t used = 0;
+    std::vector<char> scratch;
+    const char* pLine = strText;
+    for (;;)
+    {
+        const char* pEnd = strchr(pLine, '\n');
+        size_t length = pEnd ? static_cast<size_t>(pEnd - pLine) : strlen(pLine);
+        while (maxWidth > 0 && length > 0 && WidthOf(pLine, length, measure, pContext, scratch) > maxWidth)
+        {
+            size_t skip = 0;
+            const size_t row = RowLength(pLine, length, maxWidth, measure, pContext, scratch, &skip);
+            // A last row, of a character too wide for any, or before blanks.
+            if (row + skip >= length)
+            {
+                length = row;
+                break;
+            }
+            if (!Append(strWrapped, wrappedSize, &used, pLine, row) ||
+                !Append(strWrapped, wrappedSize, &used, "\n", 1))
+            {
+                return;
+            }
+            pLine += row + skip;
+            length -= row + skip;
+        }
+        if (!Append(strWrapped, wrappedSize, &used, pLine, length) || pEnd == NULL ||
+            !Append(strWrapped, wrappedSize, &used, "\n", 1))
+        {
+            return;
+        }
+        pLine = pEnd + 1;
+    }
+}
 
 void ShortenInMiddle(const char* strText, int maxWidth, TextWidthFunction measure, void* pContext,
                      char* strShort, size_t shortSize)

@@ -1,5 +1,6 @@
-// Notes of the status line and the message line: how long one stays, and a
-// note too long for the window shortened in its middle to fit it.
+// Notes of the status line and the message line: how long one stays, a note
+// too long for the window shortened in its middle to fit it, and a text of
+// several lines broken where a line is too long for it.
 #pragma once
 
 #include <windows.h>
@@ -30,3 +31,12 @@ typedef int (*TextWidthFunction)(const char* strText, void* pContext);
 // any formatting; a buffer four bytes longer than the text always holds it.
 void ShortenInMiddle(const char* strText, int maxWidth, TextWidthFunction measure, void* pContext,
                      char* strShort, size_t shortSize);
+
+// strText with every line that measure finds wider than maxWidth broken
+// into lines that fit: at the last blank that lets the line's beginning fit,
+// the blank giving way to the line feed, or, within a word wider than a
+// whole line, after its last character that fits (at least one a line).
+// Lines that fit are left as they are; maxWidth 0 or less breaks nothing.
+// Cut to wrappedSize like any formatting.
+void WrapToWidth(const char* strText, int maxWidth, TextWidthFunction measure, void* pContext,
+                 char* strWrapped, size_t wrappedSize);

@@ -65,6 +65,38 @@ TEST(ShortenInMiddle, KeepsTheBeginningAndTheEndOfATextTooWideAndCutsNoCharacter
     }
 }
 
+std::string Wrapped(const char* strText, int maxWidth)
+{
+    char strWrapped[256];
+    WrapToWidth(strText, maxWidth, TenPixelsACharacter, NULL, strWrapped, sizeof(strWrapped));
+    return strWrapped;
+}
+
+TEST(WrapToWidth, BreaksOnlyTheLinesTooWideAtABlankOrWithinAWordWiderThanALine)
+{
+    const struct
+    {
+        const char* text;
+        int maxWidth;
+        const char* wrapped;
+    } cases[] = {
+        {"look stone  scale 1\nx 0", 190, "look stone  scale 1\nx 0"},
+        {"look stone  scale 1\nx 0", 0, "look stone  scale 1\nx 0"},
+        {"look stone  scale 1\nx 0", 160, "look stone\nscale 1\nx 0"},
+        {"look stone  scale 1", 180, "look stone  scale\n1"},
+        {"scale 1   ", 70, "scale 1"},
+        {"last note: Exported a.png, a_height.png", 150, "last note:\nExported a.png,\na_height.png"},
+        {"Exported abcdefghij.png", 50, "Expor\nted\nabcde\nfghij\n.png"},
+        {"\xc3\xa4\xc3\xb6\xc3\xbc", 20, "\xc3\xa4\xc3\xb6\n\xc3\xbc"},
+        {"ab", 5, "a\nb"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(std::string(test.text) + " in " + std::to_string(test.maxWidth));
+        EXPECT_EQ(test.wrapped, Wrapped(test.text, test.maxWidth));
+    }
+}
+
 // The scene's wall clock, which the test moves.
 DWORD g_dwNow = 0;
 DWORD WINAPI FakeTickCount()
@@ -144,8 +176,8 @@ TEST_F(StatusNoteTest, BusyLeavesTheMessageLineAfterFiveSecondsWhileStoppedAndTh
 
 TEST_F(StatusNoteTest, AnExportsNoteLeavesTheStatusLineAndStaysWholeInTheInformationBlock)
 {
-    // Names long enough to run off any window.
-    const std::string strStem(100, 'n');
+    // Names each shorter than a line, all three together longer than one.
+    const std::string strStem = "weathered_granite_cliff_face_at_dusk";
     const std::string strWritten = strStem + ".png, " + strStem + "_height.png, " + strStem + "_normal.png";
     ExportRequest request = DefaultExportRequest();
     request.size = 128;
@@ -159,8 +191,27 @@ TEST_F(StatusNoteTest, AnExportsNoteLeavesTheStatusLineAndStaysWholeInTheInforma
     app.sceneReadout.shown = true;
     FrameAt(dwFinished + NOTE_SHOWN_MS);
     EXPECT_STREQ("", app.copyStatusText) << "gone from the status line after 5 s";
-    const std::string strBlock = app.sceneReadout.Text();
-    EXPECT_NE(std::string::npos, strBlock.find("\nlast note: Exported " + strWritten)) << strBlock;
+
+    // Every line of the block fits the window; the note's lines, their
+    // breaks undone, are the note.
+    std::string strBlock = app.sceneReadout.Text();
+    size_t start = 0;
+    for (size_t end = 0; end != std::string::npos; start = end + 1)
+    {
+        end = strBlock.find('\n', start);
+        const std::string strLine = strBlock.substr(start, end == std::string::npos ? end : end - start);
+        SIZE size = {};
+        ASSERT_EQ(S_OK, app.overlayFont->MeasureText(strLine.c_str(), &size));
+        EXPECT_LE(size.cx, 796) << strLine;
+    }
+    const size_t noteStart = strBlock.find("\nlast note: ");
+    ASSERT_NE(std::string::npos, noteStart) << strBlock;
+    std::string strNote = strBlock.substr(noteStart + 1);
+    for (char& c : strNote)
+    {
+        c = c == '\n' ? ' ' : c;
+    }
+    EXPECT_EQ("last note: Exported " + strWritten, strNote);
 }
 
 } // namespace
