@@ -180,6 +180,35 @@ void BuildHistogramStrip(const NoiseStatistics& statistics, float top, float tex
     }
 }
 
+void OverlayText(const char* strText, char* strShown, size_t shownSize)
+{
+    if (shownSize == 0)
+    {
+        return;
+    }
+    size_t used = 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(strText ? strText : "");
+    while (*p != '\0' && used + 1 < shownSize)
+    {
+        if (*p < 0x80)
+        {
+            strShown[used++] = static_cast<char>(*p++);
+            continue;
+        }
+        // A lead byte and as many continuation bytes as it announces make
+        // one character; anything else is taken a byte at a time.
+        const size_t expected = *p >= 0xF0 ? 3 : *p >= 0xE0 ? 2 : *p >= 0xC0 ? 1 : 0;
+        size_t following = 0;
+        while (following < expected && (p[1 + following] & 0xC0) == 0x80)
+        {
+            ++following;
+        }
+        p += following == expected ? 1 + expected : 1;
+        strShown[used++] = '?';
+    }
+    strShown[used] = '\0';
+}
+
 CSceneReadout::CSceneReadout()
     : regeneratedRelief(true), haveImage(false), regeneration(0), shown(false), textWidth(0.0f),
       stripTop(HISTOGRAM_TOP), formatted(false), formats(0)
@@ -190,6 +219,7 @@ CSceneReadout::CSceneReadout()
     BuildHistogramStrip(statistics, stripTop, textWidth, strip);
     text[0] = '\0';
     message[0] = '\0';
+    shownMessage[0] = '\0';
 }
 
 void CSceneReadout::NoteRegeneration(const DWORD* pTexels, int pitchTexels, int gridSize,
@@ -206,13 +236,14 @@ void CSceneReadout::NoteRegeneration(const DWORD* pTexels, int pitchTexels, int 
 void CSceneReadout::SetMessage(const char* strMessage)
 {
     snprintf(message, sizeof(message), "%s", strMessage ? strMessage : "");
+    OverlayText(message, shownMessage, sizeof(shownMessage));
 }
 
 void CSceneReadout::Draw(IDirect3DDevice9* pDevice, CTextureFont* pFont, const ReadoutState& state)
 {
     if (pFont && message[0] != '\0')
     {
-        pFont->DrawScreenText(READOUT_LEFT, READOUT_MESSAGE_Y, READOUT_TEXT_COLOUR, message, 0);
+        pFont->DrawScreenText(READOUT_LEFT, READOUT_MESSAGE_Y, READOUT_TEXT_COLOUR, shownMessage, 0);
     }
     if (!shown)
     {

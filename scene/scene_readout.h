@@ -11,6 +11,7 @@
 #include <stddef.h>
 
 #include "font/texture_font.h"
+#include "scene/file_names.h"
 #include "scene/settings_text.h"
 
 const int HISTOGRAM_BINS = 64;
@@ -54,7 +55,13 @@ struct ReadoutState
 
 const size_t READOUT_TEXT_SIZE = 512;
 // A sentence that names a file, its whole path included.
-const size_t READOUT_MESSAGE_SIZE = MAX_PATH + 128;
+const size_t READOUT_MESSAGE_SIZE = FILE_PATH_SIZE + 128;
+
+// strText as the overlay's font can show it: its glyphs are the printable
+// ASCII ones, so each other character of a UTF-8 text (a file's name in any
+// language) becomes one '?', as does each byte that is no part of one.
+// Cut to shownSize.
+void OverlayText(const char* strText, char* strShown, size_t shownSize);
 
 // The block's lines, separated by line feeds. A value that differs from the
 // one of the last regeneration carries a '*'.
@@ -115,8 +122,10 @@ public:
     // How often that text was formatted.
     unsigned Formats() const { return formats; }
 
+    // The line under the overlay: the text as given, and as it is drawn.
     void SetMessage(const char* strMessage);
     const char* Message() const { return message; }
+    const char* ShownMessage() const { return shownMessage; }
 
     // Filled into a ReadoutState by the scene.
     SceneSettings regeneratedSettings;
@@ -136,4 +145,5 @@ private:
     unsigned formats;
     char text[READOUT_TEXT_SIZE];
     char message[READOUT_MESSAGE_SIZE];
+    char shownMessage[READOUT_MESSAGE_SIZE];
 };

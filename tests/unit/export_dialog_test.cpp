@@ -16,6 +16,7 @@
 #include "framework/platform_seams.h"
 #include "resources/resource.h"
 #include "scene/export_dialog.h"
+#include "scene/file_names.h"
 #include "scene/settings_text.h"
 #include "tests/support/fakes/scoped_platform_seams.h"
 #include "tests/unit/dialog_driver.h"
@@ -269,23 +270,28 @@ protected:
             &request));
     }
 
-    static BOOL WINAPI AnswerSaveAs(OPENFILENAMEA* pOpenFileName)
+    // Save As as the user answers it, in the wide text the platform's
+    // dialog works in; the test's names are UTF-8 on both sides.
+    static BOOL WINAPI AnswerSaveAs(OPENFILENAMEW* pOpenFileName)
     {
         ExportDialogTest* pTest = current;
         SaveAsCall call = {};
         call.hOwner = pOpenFileName->hwndOwner;
-        call.initialFile = pOpenFileName->lpstrFile ? pOpenFileName->lpstrFile : "";
+        call.initialFile = Utf8Of(pOpenFileName->lpstrFile);
         if (pOpenFileName->lpstrFilter)
         {
-            const char* p = pOpenFileName->lpstrFilter;
+            const wchar_t* p = pOpenFileName->lpstrFilter;
             while (p[0] || p[1])
             {
                 ++p;
             }
-            call.filter.assign(pOpenFileName->lpstrFilter, p + 2);
+            for (const wchar_t* pUnit = pOpenFileName->lpstrFilter; pUnit != p + 2; ++pUnit)
+            {
+                call.filter += *pUnit < 0x80 ? static_cast<char>(*pUnit) : '?';
+            }
         }
         call.filterIndex = pOpenFileName->nFilterIndex;
-        call.defaultExtension = pOpenFileName->lpstrDefExt ? pOpenFileName->lpstrDefExt : "";
+        call.defaultExtension = Utf8Of(pOpenFileName->lpstrDefExt);
         call.flags = pOpenFileName->Flags;
         call.maxFile = pOpenFileName->nMaxFile;
         pTest->saveAsCalls.push_back(call);
@@ -299,8 +305,18 @@ protected:
         {
             return FALSE;
         }
-        snprintf(pOpenFileName->lpstrFile, pOpenFileName->nMaxFile, "%s", answer.file.c_str());
+        EXPECT_TRUE(Utf8ToWide(answer.file.c_str(), pOpenFileName->lpstrFile, pOpenFileName->nMaxFile));
         return TRUE;
+    }
+
+    static std::string Utf8Of(const wchar_t* strWide)
+    {
+        char strText[FILE_PATH_SIZE] = "";
+        if (strWide)
+        {
+            WideToUtf8(strWide, strText, sizeof(strText));
+        }
+        return strText;
     }
 
     ScopedPlatformSeams seams;

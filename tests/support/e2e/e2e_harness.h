@@ -251,8 +251,8 @@ testing::AssertionResult RunToExit(const std::string& strArguments, ProgramRun* 
                                    const char* strProgram = E2E_BUILT_PROGRAM,
                                    const std::vector<std::string>& variables = {});
 
-// The Windows path of a program given by its Unix path (under Wine) or its
-// Windows path.
+// The Windows path, as UTF-8, of a program given by its Unix path (under
+// Wine) or its Windows path.
 std::string WindowsPath(const char* strPath);
 // Whether the tests run under Wine rather than on Windows.
 bool RunsUnderWine();
