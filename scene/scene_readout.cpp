@@ -195,15 +195,16 @@ void OverlayText(const char* strText, char* strShown, size_t shownSize)
             strShown[used++] = static_cast<char>(*p++);
             continue;
         }
-        // A lead byte and as many continuation bytes as it announces make
-        // one character; anything else is taken a byte at a time.
+        // A lead byte and the continuation bytes it announces are one
+        // character, even when a cut has left fewer of them; a byte that
+        // is no lead is one character too.
         const size_t expected = *p >= 0xF0 ? 3 : *p >= 0xE0 ? 2 : *p >= 0xC0 ? 1 : 0;
         size_t following = 0;
         while (following < expected && (p[1 + following] & 0xC0) == 0x80)
         {
             ++following;
         }
-        p += following == expected ? 1 + expected : 1;
+        p += 1 + following;
         strShown[used++] = '?';
     }
     strShown[used] = '\0';

@@ -59,8 +59,8 @@ const size_t READOUT_MESSAGE_SIZE = FILE_PATH_SIZE + 128;
 
 // strText as the overlay's font can show it: its glyphs are the printable
 // ASCII ones, so each other character of a UTF-8 text (a file's name in any
-// language) becomes one '?', as does each byte that is no part of one.
-// Cut to shownSize.
+// language) becomes one '?', as does a character cut short and each byte
+// that is no part of one. Cut to shownSize.
 void OverlayText(const char* strText, char* strShown, size_t shownSize);
 
 // The block's lines, separated by line feeds. A value that differs from the

@@ -19,6 +19,7 @@
 #include "scene/file_names.h"
 #include "scene/settings_text.h"
 #include "tests/support/fakes/scoped_platform_seams.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/unit/dialog_driver.h"
 
 using ::testing::ElementsAreArray;
@@ -759,6 +760,44 @@ TEST_F(ExportDialogTest, FilesTheExportWouldReplaceAreNamedInOneQuestion)
     DeleteFileA(strFile.c_str());
     DeleteFileA((strFolder + "\\rock_height.png").c_str());
     RemoveDirectoryA(strFolder.c_str());
+}
+
+TEST_F(ExportDialogTest, ANameOutsideTheCodePageNamesEveryMapTheQuestionAndTheNextSaveAs)
+{
+    CTemporaryFolder temporary;
+    ASSERT_FALSE(temporary.Path().empty());
+    const std::string strFolder = temporary.Path("\xE6\xBC\xA2\xE5\xAD\x97"); // 漢字
+    ASSERT_TRUE(CreateDirectoryUtf8(strFolder.c_str()));
+    const std::string strStem = strFolder + "\\caf\xC3\xA9"; // café
+    ASSERT_TRUE(WriteWholeFile(strStem + "_height.png", "an old height map"));
+    seams.messageBoxResult = IDYES;
+    answers = {{true, strStem}};
+    ExportRequest request = Picture();
+    EXPECT_TRUE(Show(
+        [&](HWND hDlg) {
+            MakeChoice(hDlg, EVERY_MAP);
+            Click(hDlg, IDOK);
+        },
+        &request));
+    EXPECT_EQ(strStem + ".png", request.colourPath);
+    EXPECT_EQ(strStem + "_height.png", request.heightPath);
+    EXPECT_EQ(strStem + "_normal.png", request.normalPath);
+    ASSERT_EQ(seams.messageBoxes.size(), 1u);
+    EXPECT_EQ(seams.messageBoxes[0].text,
+              "caf\xC3\xA9_height.png already exists.\nDo you want to replace it?");
+
+    // The next Save As starts on that name, cancelled here.
+    answers.push_back({false, ""});
+    ExportRequest next = Picture();
+    EXPECT_FALSE(Show(
+        [&](HWND hDlg) {
+            Click(hDlg, IDOK);
+            Click(hDlg, IDCANCEL);
+        },
+        &next));
+    ASSERT_EQ(saveAsCalls.size(), 2u);
+    EXPECT_EQ(saveAsCalls[1].initialFile, strStem + ".png");
+    seams.messageBoxResult = IDOK;
 }
 
 // --- The keyboard ------------------------------------------------------------
