@@ -1,6 +1,6 @@
 // The few platform entry points that tests replace: the Direct3D object's
 // creation, the message box, the clock's time sources, the wait for the
-// next message and the Save As dialog. The program keeps
+// next message and the Save As and Open dialogs. The program keeps
 // the platform's own functions; a test swaps a pointer and restores it.
 #pragma once
 
@@ -18,9 +18,17 @@ struct PlatformSeams
     DWORD(WINAPI* timeGetTime)();
     DWORD(WINAPI* msgWaitForMultipleObjectsEx)
     (DWORD count, const HANDLE* pHandles, DWORD milliseconds, DWORD wakeMask, DWORD flags);
-    BOOL(WINAPI* getSaveFileName)(OPENFILENAMEA* pOpenFileName);
-    BOOL(WINAPI* getOpenFileName)(OPENFILENAMEA* pOpenFileName);
+    // Wide, as file names reach the platform: the ANSI dialogs return only
+    // the names of the user's code page.
+    BOOL(WINAPI* getSaveFileName)(OPENFILENAMEW* pOpenFileName);
+    BOOL(WINAPI* getOpenFileName)(OPENFILENAMEW* pOpenFileName);
 };
+
+// The message box the program shows: the text and caption are the
+// program's own ASCII, or UTF-8 where they name a file, and are shown by
+// MessageBoxW then; a text that is not UTF-8 (the code page's, as an ANSI
+// edit control gives it) is shown by MessageBoxA as before.
+int WINAPI MessageBoxUtf8(HWND hWnd, LPCSTR strText, LPCSTR strCaption, UINT uType);
 
 extern PlatformSeams g_platform;
 

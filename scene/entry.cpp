@@ -4,18 +4,24 @@
 #include <stdlib.h>
 
 #include "scene/export_request.h"
+#include "scene/file_names.h"
 #include "scene/my_application.h"
 #include "scene/parent_console.h"
+#include "scene/program_arguments.h"
 #include "scene/user_files.h"
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
 {
-    // The C runtime's arguments, split as every C program's main gets them,
-    // so "C:\My textures\a.png" in quotes stays one argument; the command
-    // line that WinMain is handed would have to be split by hand.
+    // The wide command line, so that a file name of any language arrives
+    // as the user typed it; the line that WinMain is handed, like the C
+    // runtime's arguments, is in the ANSI code page. Only when memory is
+    // too short to split it do those arguments stand in.
+    CProgramArguments arguments;
+    const bool bSplit = arguments.Split(GetCommandLineW());
     ExportRequest request;
     char strError[EXPORT_ERROR_SIZE] = "";
-    switch (ParseExportArguments(__argc, __argv, &request, strError, sizeof(strError)))
+    switch (ParseExportArguments(bSplit ? arguments.Count() : __argc, bSplit ? arguments.Values() : __argv,
+                                 &request, strError, sizeof(strError)))
     {
     case COMMAND_LINE_HELP:
         WriteToParentConsole(false, EXPORT_USAGE_TEXT);
@@ -33,14 +39,14 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
     }
 
     // Only the window program reads and writes the user's presets.
-    char strPresetsPath[USER_FILE_PATH_SIZE];
+    char strPresetsPath[FILE_PATH_SIZE];
     if (UserFilePath(PRESETS_FILE_NAME, false, strPresetsPath, sizeof(strPresetsPath)))
     {
         theApplication.presets.SetFilePath(strPresetsPath);
     }
     // Only the program a user starts keeps a session; without a folder for
     // the user's files the path stays empty and the start says so.
-    char strSession[USER_FILE_PATH_SIZE] = "";
+    char strSession[FILE_PATH_SIZE] = "";
     UserFilePath(LAST_SESSION_FILE_NAME, true, strSession, sizeof(strSession));
     theApplication.lastSession.SwitchOn(strSession, GetTickCount);
 

@@ -12,14 +12,15 @@
 #include "framework/owned_dialogs.h"
 #include "framework/platform_seams.h"
 #include "resources/resource.h"
+#include "scene/file_names.h"
 #include "scene/settings_text.h"
 #include "scene/texture_looks.h"
 
 namespace
 {
 
-const char SAVE_AS_FILTER[] = "PNG images (*.png)\0*.png\0";
-const char SAVE_AS_EXTENSION[] = "png";
+const wchar_t SAVE_AS_FILTER[] = L"PNG images (*.png)\0*.png\0";
+const wchar_t SAVE_AS_EXTENSION[] = L"png";
 // No overwrite prompt of Save As's own: it would ask about the name typed,
 // which with the colour map off is not written, and not about the others.
 const DWORD SAVE_AS_FLAGS = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
@@ -195,11 +196,11 @@ bool MayReplaceFiles(HWND hDlg, const ExportRequest& request)
     } files[] = {{EXPORT_MAP_COLOUR, request.colourPath},
                  {EXPORT_MAP_HEIGHT, request.heightPath},
                  {EXPORT_MAP_NORMAL, request.normalPath}};
-    char strNames[3 * MAX_PATH] = "";
+    char strNames[3 * FILE_PATH_SIZE] = "";
     int nExisting = 0;
     for (const auto& file : files)
     {
-        if ((request.maps & file.map) && GetFileAttributesA(file.strPath) != INVALID_FILE_ATTRIBUTES)
+        if ((request.maps & file.map) && GetFileAttributesUtf8(file.strPath) != INVALID_FILE_ATTRIBUTES)
         {
             const size_t used = strlen(strNames);
             snprintf(strNames + used, sizeof(strNames) - used, "%s%s", used ? ", " : "",
@@ -211,7 +212,7 @@ bool MayReplaceFiles(HWND hDlg, const ExportRequest& request)
     {
         return true;
     }
-    char strText[BOX_TEXT_SIZE + 3 * MAX_PATH];
+    char strText[BOX_TEXT_SIZE + 3 * FILE_PATH_SIZE];
     snprintf(strText, sizeof(strText), "%s already %s.\nDo you want to replace %s?", strNames,
              nExisting == 1 ? "exists" : "exist", nExisting == 1 ? "it" : "them");
     return ShowBox(hDlg, strText, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
@@ -273,8 +274,9 @@ void RefuseStrength(HWND hDlg)
 }
 
 // Save As, starting on the last name chosen in this run or, the first time,
-// on the look's name in the folder Save As itself picks.
-bool ChooseFile(HWND hDlg, const ExportRequest& picture, char* strFile, DWORD fileSize)
+// on the look's name in the folder Save As itself picks. strFile is UTF-8
+// both ways.
+bool ChooseFile(HWND hDlg, const ExportRequest& picture, char* strFile, size_t fileSize)
 {
     const ExportRequest& choices = RememberedChoices();
     if (choices.colourPath[0] != '\0')
@@ -285,17 +287,19 @@ bool ChooseFile(HWND hDlg, const ExportRequest& picture, char* strFile, DWORD fi
     {
         snprintf(strFile, fileSize, "%s.png", DrawnTextureLook(picture.settings.textureLook).name);
     }
-    OPENFILENAMEA openFileName;
+    wchar_t strWide[MAX_PATH] = L"";
+    Utf8ToWide(strFile, strWide, MAX_PATH);
+    OPENFILENAMEW openFileName;
     ZeroMemory(&openFileName, sizeof(openFileName));
     openFileName.lStructSize = sizeof(openFileName);
     openFileName.hwndOwner = hDlg;
     openFileName.lpstrFilter = SAVE_AS_FILTER;
     openFileName.nFilterIndex = 1;
-    openFileName.lpstrFile = strFile;
-    openFileName.nMaxFile = fileSize;
+    openFileName.lpstrFile = strWide;
+    openFileName.nMaxFile = MAX_PATH;
     openFileName.lpstrDefExt = SAVE_AS_EXTENSION;
     openFileName.Flags = SAVE_AS_FLAGS;
-    return g_platform.getSaveFileName(&openFileName) != FALSE;
+    return g_platform.getSaveFileName(&openFileName) != FALSE && WideToUtf8(strWide, strFile, fileSize);
 }
 
 // The colour map's name is always FILE's own; the other two only when
@@ -338,7 +342,7 @@ void Export(HWND hDlg, const ExportDialogState& state)
         return;
     }
 
-    char strFile[MAX_PATH] = "";
+    char strFile[FILE_PATH_SIZE] = "";
     if (!ChooseFile(hDlg, request, strFile, sizeof(strFile)))
     {
         return;

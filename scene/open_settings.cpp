@@ -12,6 +12,7 @@
 #include "framework/platform_seams.h"
 #include "scene/export_files.h"
 #include "scene/export_request.h"
+#include "scene/file_names.h"
 #include "scene/my_application.h"
 #include "scene/png_file.h"
 #include "scene/settings_clipboard.h"
@@ -25,22 +26,23 @@ const char* const OPEN_FAULT_PREFIX = "Open settings: ";
 
 void CMyD3DApplication::OpenSettings(HWND hWnd)
 {
-    char strPath[MAX_PATH] = "";
-    OPENFILENAMEA openFile;
+    wchar_t strWide[MAX_PATH] = L"";
+    OPENFILENAMEW openFile;
     ZeroMemory(&openFile, sizeof(openFile));
     openFile.lStructSize = sizeof(openFile);
     openFile.hwndOwner = hWnd;
-    openFile.lpstrFilter = "PNG images (*.png)\0*.png\0All files (*.*)\0*.*\0";
-    openFile.lpstrFile = strPath;
-    openFile.nMaxFile = sizeof(strPath);
-    openFile.lpstrTitle = "Open settings";
+    openFile.lpstrFilter = L"PNG images (*.png)\0*.png\0All files (*.*)\0*.*\0";
+    openFile.lpstrFile = strWide;
+    openFile.nMaxFile = MAX_PATH;
+    openFile.lpstrTitle = L"Open settings";
     openFile.Flags =
         OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER | OFN_HIDEREADONLY;
     // The scene waits while the box is up, and the window keeps its picture.
     SuspendRendering(TRUE);
     const BOOL bChosen = g_platform.getOpenFileName(&openFile);
     SuspendRendering(FALSE);
-    if (!bChosen)
+    char strPath[FILE_PATH_SIZE] = "";
+    if (!bChosen || !WideToUtf8(strWide, strPath, sizeof(strPath)))
     {
         return;
     }
@@ -89,9 +91,10 @@ void CMyD3DApplication::ApplySettingsFromPicture(HWND hWnd, const char* strPath)
 
 void CMyD3DApplication::ApplyDroppedPicture(HWND hWnd, HDROP hDrop)
 {
-    char strPath[MAX_PATH] = "";
+    wchar_t strWide[MAX_PATH] = L"";
+    char strPath[FILE_PATH_SIZE] = "";
     // The first file alone: one picture's settings make one picture.
-    if (DragQueryFileA(hDrop, 0, strPath, sizeof(strPath)) > 0)
+    if (DragQueryFileW(hDrop, 0, strWide, MAX_PATH) > 0 && WideToUtf8(strWide, strPath, sizeof(strPath)))
     {
         ApplySettingsFromPicture(hWnd, strPath);
     }

@@ -1,12 +1,17 @@
 // Writing to the starter's console from a window program: the inherited
 // standard handles first, since a redirection in the shell or a test's pipe
 // arrives there and attaching would bypass it; the parent's console only
-// when those are missing or dead.
+// when those are missing or dead. The text is UTF-8 where it names a file:
+// a pipe or a file gets those bytes as they are, a console the characters,
+// which it would otherwise read in its own code page.
 #include "scene/parent_console.h"
 
 #include <windows.h>
 
 #include <string.h>
+#include <vector>
+
+#include "scene/file_names.h"
 
 namespace
 {
@@ -31,6 +36,43 @@ bool WriteAll(HANDLE hOutput, const char* strText)
     return bWroteAny;
 }
 
+// The same for a console, as characters. A text that is not UTF-8 (none
+// of the program's own) goes as bytes, as it always did.
+bool WriteAllToConsole(HANDLE hConsole, const char* strText)
+{
+    std::vector<wchar_t> wide(strlen(strText) + 1);
+    if (!Utf8ToWide(strText, wide.data(), wide.size()))
+    {
+        return WriteAll(hConsole, strText);
+    }
+    const wchar_t* pLeft = wide.data();
+    DWORD dwLeft = static_cast<DWORD>(wcslen(pLeft));
+    bool bWroteAny = false;
+    while (dwLeft > 0)
+    {
+        DWORD dwWritten = 0;
+        if (!WriteConsoleW(hConsole, pLeft, dwLeft, &dwWritten, NULL) || dwWritten == 0)
+        {
+            break;
+        }
+        bWroteAny = true;
+        pLeft += dwWritten;
+        dwLeft -= dwWritten;
+    }
+    return bWroteAny;
+}
+
+bool IsConsole(HANDLE hOutput)
+{
+    DWORD dwMode = 0;
+    return GetConsoleMode(hOutput, &dwMode) != FALSE;
+}
+
+bool WriteText(HANDLE hOutput, const char* strText)
+{
+    return IsConsole(hOutput) ? WriteAllToConsole(hOutput, strText) : WriteAll(hOutput, strText);
+}
+
 // A window program started from a console without redirection may hold the
 // parent's handle values, which mean nothing in this process.
 bool IsUsableHandle(HANDLE hOutput)
@@ -47,7 +89,7 @@ void WriteToParentConsole(bool bError, const char* strText)
         return;
     }
     const HANDLE hStandard = GetStdHandle(bError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-    if (IsUsableHandle(hStandard) && WriteAll(hStandard, strText))
+    if (IsUsableHandle(hStandard) && WriteText(hStandard, strText))
     {
         return;
     }
@@ -58,11 +100,11 @@ void WriteToParentConsole(bool bError, const char* strText)
     }
     // The standard handles are not brought up to date by attaching on
     // every version of Windows; the console's own output always is there.
-    const HANDLE hConsole = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    const HANDLE hConsole = CreateFileUtf8("CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0);
     if (hConsole != INVALID_HANDLE_VALUE)
     {
-        WriteAll(hConsole, strText);
+        WriteText(hConsole, strText);
         CloseHandle(hConsole);
     }
 }

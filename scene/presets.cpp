@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "scene/export_request.h"
+#include "scene/file_names.h"
 #include "scene/png_file.h"
 #include "scene/settings_text.h"
 #include "scene/texture_looks.h"
@@ -166,7 +167,7 @@ void MakeFolderOf(const char* strPath)
     *pSlash = '\0';
     if (GetFileAttributesA(strFolder) == INVALID_FILE_ATTRIBUTES)
     {
-        CreateDirectoryA(strFolder, NULL);
+        CreateDirectoryUtf8(strFolder);
     }
 }
 

@@ -278,7 +278,9 @@ void CMyD3DApplication::DrawStatusAddition()
     // An export's long file names would run off the window's edge; the
     // information block has the note whole.
     const int room = static_cast<int>(backBufferDesc.Width) - static_cast<int>(left) - OVERLAY_RIGHT_MARGIN;
+    char strDrawable[sizeof(strAddition)];
+    OverlayText(strAddition, strDrawable, sizeof(strDrawable));
     char strShown[sizeof(strAddition) + 4];
-    ShortenInMiddle(strAddition, room, FontTextWidth, overlayFont, strShown, sizeof(strShown));
+    ShortenInMiddle(strDrawable, room, FontTextWidth, overlayFont, strShown, sizeof(strShown));
     overlayFont->DrawScreenText(left, OVERLAY_POSITION_LINE_Y, OVERLAY_STATUS_COLOUR, strShown, 0);
 }

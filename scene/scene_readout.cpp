@@ -121,7 +121,9 @@ void FormatReadoutText(const ReadoutState& state, const NoiseStatistics& statist
     char strNote[STATUS_NOTE_SIZE + 16] = "";
     if (state.lastNote[0] != '\0')
     {
-        snprintf(strNote, sizeof(strNote), "\nlast note: %s", state.lastNote);
+        char strDrawable[STATUS_NOTE_SIZE];
+        OverlayText(state.lastNote, strDrawable, sizeof(strDrawable));
+        snprintf(strNote, sizeof(strNote), "\nlast note: %s", strDrawable);
     }
 
     char strImage[2][READOUT_MESSAGE_SIZE];
@@ -193,6 +195,36 @@ int FontTextWidth(const char* strText, void* pFont)
     return static_cast<int>(size.cx);
 }
 
+void OverlayText(const char* strText, char* strShown, size_t shownSize)
+{
+    if (shownSize == 0)
+    {
+        return;
+    }
+    size_t used = 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(strText ? strText : "");
+    while (*p != '\0' && used + 1 < shownSize)
+    {
+        if (*p < 0x80)
+        {
+            strShown[used++] = static_cast<char>(*p++);
+            continue;
+        }
+        // A lead byte and the continuation bytes it announces are one
+        // character, even when a cut has left fewer of them; a byte that
+        // is no lead is one character too.
+        const size_t expected = *p >= 0xF0 ? 3 : *p >= 0xE0 ? 2 : *p >= 0xC0 ? 1 : 0;
+        size_t following = 0;
+        while (following < expected && (p[1 + following] & 0xC0) == 0x80)
+        {
+            ++following;
+        }
+        p += 1 + following;
+        strShown[used++] = '?';
+    }
+    strShown[used] = '\0';
+}
+
 CSceneReadout::CSceneReadout()
     : regeneratedRelief(true), haveImage(false), regeneration(0), shown(false), textWidth(0.0f),
       stripTop(HISTOGRAM_TOP), formatted(false), formats(0), messagePasses(false), messageShownAt(0)
@@ -203,6 +235,7 @@ CSceneReadout::CSceneReadout()
     BuildHistogramStrip(statistics, stripTop, textWidth, strip);
     text[0] = '\0';
     message[0] = '\0';
+    shownMessage[0] = '\0';
 }
 
 void CSceneReadout::NoteRegeneration(const DWORD* pTexels, int pitchTexels, int gridSize,
@@ -219,6 +252,7 @@ void CSceneReadout::NoteRegeneration(const DWORD* pTexels, int pitchTexels, int 
 void CSceneReadout::SetMessage(const char* strMessage)
 {
     snprintf(message, sizeof(message), "%s", strMessage ? strMessage : "");
+    OverlayText(message, shownMessage, sizeof(shownMessage));
     messagePasses = false;
 }
 
@@ -241,7 +275,7 @@ void CSceneReadout::Draw(IDirect3DDevice9* pDevice, CTextureFont* pFont, const R
 {
     if (pFont && message[0] != '\0')
     {
-        pFont->DrawScreenText(READOUT_LEFT, READOUT_MESSAGE_Y, READOUT_TEXT_COLOUR, message, 0);
+        pFont->DrawScreenText(READOUT_LEFT, READOUT_MESSAGE_Y, READOUT_TEXT_COLOUR, shownMessage, 0);
     }
     if (!shown)
     {

@@ -11,6 +11,7 @@
 #include <stddef.h>
 
 #include "font/texture_font.h"
+#include "scene/file_names.h"
 #include "scene/settings_text.h"
 #include "scene/status_note.h"
 
@@ -61,7 +62,13 @@ struct ReadoutState
 // The text with room for the lines that a narrow window breaks.
 const size_t READOUT_TEXT_SIZE = 1024 + STATUS_NOTE_SIZE;
 // A sentence that names a file, its whole path included.
-const size_t READOUT_MESSAGE_SIZE = MAX_PATH + 128;
+const size_t READOUT_MESSAGE_SIZE = FILE_PATH_SIZE + 128;
+
+// strText as the overlay's font can show it: its glyphs are the printable
+// ASCII ones, so each other character of a UTF-8 text (a file's name in any
+// language) becomes one '?', as does a character cut short and each byte
+// that is no part of one. Cut to shownSize.
+void OverlayText(const char* strText, char* strShown, size_t shownSize);
 
 // The block's lines, separated by line feeds. A value that differs from the
 // one of the last regeneration carries a '*'.
@@ -129,10 +136,12 @@ public:
     // The message line: a message stays until another replaces it (a key
     // clears it); a passing one leaves by itself NOTE_SHOWN_MS after dwNow,
     // a tick count of the wall clock, once ExpireMessage sees its time up.
+    // Message() is the text as given, ShownMessage() as it is drawn.
     void SetMessage(const char* strMessage);
     void SetPassingMessage(const char* strMessage, DWORD dwNow);
     void ExpireMessage(DWORD dwNow);
     const char* Message() const { return message; }
+    const char* ShownMessage() const { return shownMessage; }
 
     // Filled into a ReadoutState by the scene.
     SceneSettings regeneratedSettings;
@@ -154,4 +163,5 @@ private:
     char message[READOUT_MESSAGE_SIZE];
     bool messagePasses;
     DWORD messageShownAt;
+    char shownMessage[READOUT_MESSAGE_SIZE];
 };

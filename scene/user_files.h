@@ -9,10 +9,10 @@
 #include <stddef.h>
 
 const char* const USER_FOLDER_NAME = "Tessaly";
-const size_t USER_FILE_PATH_SIZE = MAX_PATH;
 
-// The path of strFileName in that folder, NUL-terminated; the folder is
-// made first when bCreateFolder and it is missing. False, and strPath
-// empty, when the user has no application-data folder, the path would not
-// fit pathSize or MAX_PATH, or the folder cannot be made.
+// The path of strFileName in that folder, as UTF-8 (scene/file_names.h),
+// NUL-terminated; the folder is made first when bCreateFolder and it is
+// missing. False, and strPath empty, when the user has no application-data
+// folder, the path would not fit pathSize or MAX_PATH units, or the folder
+// cannot be made.
 bool UserFilePath(const char* strFileName, bool bCreateFolder, char* strPath, size_t pathSize);

@@ -1,5 +1,6 @@
 // Folders of a test's own under the temporary folder, for what a test lets
-// the program or its code write: never the user's own folders.
+// the program or its code write: never the user's own folders. Every path
+// is UTF-8, so a test may give folders and files names of any language.
 #pragma once
 
 #include <windows.h>

@@ -16,8 +16,10 @@
 #include "framework/platform_seams.h"
 #include "resources/resource.h"
 #include "scene/export_dialog.h"
+#include "scene/file_names.h"
 #include "scene/settings_text.h"
 #include "tests/support/fakes/scoped_platform_seams.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/unit/dialog_driver.h"
 
 using ::testing::ElementsAreArray;
@@ -269,23 +271,28 @@ protected:
             &request));
     }
 
-    static BOOL WINAPI AnswerSaveAs(OPENFILENAMEA* pOpenFileName)
+    // Save As as the user answers it, in the wide text the platform's
+    // dialog works in; the test's names are UTF-8 on both sides.
+    static BOOL WINAPI AnswerSaveAs(OPENFILENAMEW* pOpenFileName)
     {
         ExportDialogTest* pTest = current;
         SaveAsCall call = {};
         call.hOwner = pOpenFileName->hwndOwner;
-        call.initialFile = pOpenFileName->lpstrFile ? pOpenFileName->lpstrFile : "";
+        call.initialFile = Utf8Of(pOpenFileName->lpstrFile);
         if (pOpenFileName->lpstrFilter)
         {
-            const char* p = pOpenFileName->lpstrFilter;
+            const wchar_t* p = pOpenFileName->lpstrFilter;
             while (p[0] || p[1])
             {
                 ++p;
             }
-            call.filter.assign(pOpenFileName->lpstrFilter, p + 2);
+            for (const wchar_t* pUnit = pOpenFileName->lpstrFilter; pUnit != p + 2; ++pUnit)
+            {
+                call.filter += *pUnit < 0x80 ? static_cast<char>(*pUnit) : '?';
+            }
         }
         call.filterIndex = pOpenFileName->nFilterIndex;
-        call.defaultExtension = pOpenFileName->lpstrDefExt ? pOpenFileName->lpstrDefExt : "";
+        call.defaultExtension = Utf8Of(pOpenFileName->lpstrDefExt);
         call.flags = pOpenFileName->Flags;
         call.maxFile = pOpenFileName->nMaxFile;
         pTest->saveAsCalls.push_back(call);
@@ -299,8 +306,18 @@ protected:
         {
             return FALSE;
         }
-        snprintf(pOpenFileName->lpstrFile, pOpenFileName->nMaxFile, "%s", answer.file.c_str());
+        EXPECT_TRUE(Utf8ToWide(answer.file.c_str(), pOpenFileName->lpstrFile, pOpenFileName->nMaxFile));
         return TRUE;
+    }
+
+    static std::string Utf8Of(const wchar_t* strWide)
+    {
+        char strText[FILE_PATH_SIZE] = "";
+        if (strWide)
+        {
+            WideToUtf8(strWide, strText, sizeof(strText));
+        }
+        return strText;
     }
 
     ScopedPlatformSeams seams;
@@ -743,6 +760,44 @@ TEST_F(ExportDialogTest, FilesTheExportWouldReplaceAreNamedInOneQuestion)
     DeleteFileA(strFile.c_str());
     DeleteFileA((strFolder + "\\rock_height.png").c_str());
     RemoveDirectoryA(strFolder.c_str());
+}
+
+TEST_F(ExportDialogTest, ANameOutsideTheCodePageNamesEveryMapTheQuestionAndTheNextSaveAs)
+{
+    CTemporaryFolder temporary;
+    ASSERT_FALSE(temporary.Path().empty());
+    const std::string strFolder = temporary.Path("\xE6\xBC\xA2\xE5\xAD\x97"); // 漢字
+    ASSERT_TRUE(CreateDirectoryUtf8(strFolder.c_str()));
+    const std::string strStem = strFolder + "\\caf\xC3\xA9"; // café
+    ASSERT_TRUE(WriteWholeFile(strStem + "_height.png", "an old height map"));
+    seams.messageBoxResult = IDYES;
+    answers = {{true, strStem}};
+    ExportRequest request = Picture();
+    EXPECT_TRUE(Show(
+        [&](HWND hDlg) {
+            MakeChoice(hDlg, EVERY_MAP);
+            Click(hDlg, IDOK);
+        },
+        &request));
+    EXPECT_EQ(strStem + ".png", request.colourPath);
+    EXPECT_EQ(strStem + "_height.png", request.heightPath);
+    EXPECT_EQ(strStem + "_normal.png", request.normalPath);
+    ASSERT_EQ(seams.messageBoxes.size(), 1u);
+    EXPECT_EQ(seams.messageBoxes[0].text,
+              "caf\xC3\xA9_height.png already exists.\nDo you want to replace it?");
+
+    // The next Save As starts on that name, cancelled here.
+    answers.push_back({false, ""});
+    ExportRequest next = Picture();
+    EXPECT_FALSE(Show(
+        [&](HWND hDlg) {
+            Click(hDlg, IDOK);
+            Click(hDlg, IDCANCEL);
+        },
+        &next));
+    ASSERT_EQ(saveAsCalls.size(), 2u);
+    EXPECT_EQ(saveAsCalls[1].initialFile, strStem + ".png");
+    seams.messageBoxResult = IDOK;
 }
 
 // --- The keyboard ------------------------------------------------------------

@@ -325,3 +325,35 @@ TEST_F(SceneReadoutTest, AFrameWithNothingNewFormatsNothingAndKeepsTheScenesFill
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(OverlayText, EachCharacterWithoutAGlyphIsOneQuestionMark)
+{
+    const struct
+    {
+        const char* text;
+        size_t shownSize;
+        const char* shown;
+    } cases[] = {
+        {"Settings opened from a.png", 64, "Settings opened from a.png"},
+        {"\xE6\xBC\xA2\xE5\xAD\x97.png", 64, "??.png"},       // Chinese, three bytes each
+        {"caf\xC3\xA9 cr\xC3\xA8me", 64, "caf? cr?me"},       // two bytes each
+        {"\xF0\x9F\x98\x80 and \xE2\x82\xAC", 64, "? and ?"}, // four and three bytes
+        {"caf\xE9 (a code page's byte)", 64, "caf? (a code page's byte)"},
+        {"cut \xE6\xBC", 64, "cut ?"},
+        {"\xA9 alone", 64, "? alone"},
+        {"\xE6\xBC\xA2\xE5\xAD\x97.png", 4, "??."},
+        {"", 4, ""},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.shown);
+        char strShown[64];
+        OverlayText(testCase.text, strShown, testCase.shownSize);
+        EXPECT_STREQ(testCase.shown, strShown);
+    }
+}
+
+} // namespace

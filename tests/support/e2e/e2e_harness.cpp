@@ -8,6 +8,9 @@
 #include <string.h>
 #include <thread>
 
+#include "scene/file_names.h"
+#include "tests/support/e2e/process_utf8.h"
+
 namespace e2e
 {
 
@@ -126,19 +129,21 @@ INPUT KeyInput(UINT vk, bool bUp)
 }
 
 // The test's own environment with the variables added or replaced, as the
-// block CreateProcessA takes: "NAME=value" entries, each ended by a zero,
-// and one more zero at the end.
+// block CreateProcessUtf8 takes: UTF-8 "NAME=value" entries, each ended by a
+// zero, and one more zero at the end.
 std::vector<char> EnvironmentBlock(const std::vector<std::string>& variables)
 {
     std::vector<std::string> entries;
-    char* pOwn = GetEnvironmentStringsA();
-    for (const char* pEntry = pOwn; pEntry && *pEntry; pEntry += strlen(pEntry) + 1)
+    wchar_t* pOwn = GetEnvironmentStringsW();
+    for (const wchar_t* pEntry = pOwn; pEntry && *pEntry; pEntry += wcslen(pEntry) + 1)
     {
-        entries.push_back(pEntry);
+        std::vector<char> entry(3 * wcslen(pEntry) + 1);
+        WideToUtf8(pEntry, entry.data(), entry.size());
+        entries.push_back(entry.data());
     }
     if (pOwn)
     {
-        FreeEnvironmentStringsA(pOwn);
+        FreeEnvironmentStringsW(pOwn);
     }
     for (const std::string& strVariable : variables)
     {
@@ -192,12 +197,11 @@ bool LeaveStartSession(const std::string& strApplicationData)
 {
     const std::string strFolder = strApplicationData + "\\" + USER_FILES_FOLDER;
     const std::string strFile = strFolder + "\\" + SESSION_FILE;
-    if (!CreateDirectoryA(strFolder.c_str(), NULL))
+    if (!CreateDirectoryUtf8(strFolder.c_str()))
     {
         return false;
     }
-    HANDLE hFile =
-        CreateFileA(strFile.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE hFile = CreateFileUtf8(strFile.c_str(), GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
     if (hFile == INVALID_HANDLE_VALUE)
     {
         return false;
@@ -489,10 +493,10 @@ std::string WindowsPath(const char* strUnixPath)
         WCHAR* pWidePath = pGetDosFileName(strUnixPath);
         if (pWidePath)
         {
-            char strAnsi[MAX_PATH * 2] = "";
-            WideCharToMultiByte(CP_ACP, 0, pWidePath, -1, strAnsi, sizeof(strAnsi), NULL, NULL);
+            char strUtf8[FILE_PATH_SIZE] = "";
+            WideToUtf8(pWidePath, strUtf8, sizeof(strUtf8));
             HeapFree(GetProcessHeap(), 0, pWidePath);
-            strPath = strAnsi;
+            strPath = strUtf8;
         }
     }
     if (strPath.empty())
@@ -697,8 +701,8 @@ testing::AssertionResult CProgramUnderTest::Launch(const char* strProgram)
     DWORD dwError = ERROR_SUCCESS;
     for (int nTry = 0; nTry < START_TRIES && !bStarted; ++nTry)
     {
-        bStarted = CreateProcessA(NULL, commandLine.data(), NULL, NULL, FALSE, CREATE_SUSPENDED,
-                                  environmentBlock.data(), strFolder.c_str(), &startupInfo, &processInfo);
+        bStarted = CreateProcessUtf8(NULL, commandLine.data(), NULL, NULL, FALSE, CREATE_SUSPENDED,
+                                     environmentBlock.data(), strFolder.c_str(), &startupInfo, &processInfo);
         dwError = bStarted ? ERROR_SUCCESS : GetLastError();
         if (!bStarted && dwError != ERROR_INTERNAL_ERROR)
         {
@@ -818,8 +822,8 @@ bool CProgramUnderTest::TypeOnTheKeyboard(UINT vkModifier, UINT vk) const
     startupInfo.cb = sizeof(startupInfo);
     PROCESS_INFORMATION xdotool = {};
     const std::string strProgram = WindowsPath(XDOTOOL_PATH);
-    if (!CreateProcessA(strProgram.c_str(), commandLine.data(), NULL, NULL, FALSE, 0, NULL, NULL,
-                        &startupInfo, &xdotool))
+    if (!CreateProcessUtf8(strProgram.c_str(), commandLine.data(), NULL, NULL, FALSE, 0, NULL, NULL,
+                           &startupInfo, &xdotool))
     {
         return false;
     }
@@ -1186,8 +1190,9 @@ testing::AssertionResult RunToExit(const std::string& strArguments, ProgramRun* 
     }
     std::vector<char> environmentBlock = EnvironmentBlock(allVariables);
     PROCESS_INFORMATION process = {};
-    const BOOL bStarted = CreateProcessA(NULL, commandLine.data(), NULL, NULL, TRUE, CREATE_SUSPENDED,
-                                         environmentBlock.data(), strFolder.c_str(), &startupInfo, &process);
+    const BOOL bStarted =
+        CreateProcessUtf8(NULL, commandLine.data(), NULL, NULL, TRUE, CREATE_SUSPENDED,
+                          environmentBlock.data(), strFolder.c_str(), &startupInfo, &process);
     const DWORD dwStartError = GetLastError();
     // Only the program holds the writing ends now, so the reads end with it.
     CloseHandle(hOutputWrite);

@@ -124,8 +124,9 @@ public:
     CProgramUnderTest(const CProgramUnderTest&) = delete;
     CProgramUnderTest& operator=(const CProgramUnderTest&) = delete;
 
-    // Variables ("NAME=value") that every later Start gives the program on
-    // top of the test's own environment, replacing those of the same name.
+    // Variables ("NAME=value", UTF-8) that every later Start gives the
+    // program on top of the test's own environment, replacing those of the
+    // same name.
     void SetEnvironment(const std::vector<std::string>& variables) { environment = variables; }
     // The APPDATA the running program was given: its own new folder, or
     // the test's.
@@ -246,13 +247,14 @@ struct ProgramRun
 // NUL device. Waits for the process itself to end; one still running after
 // dwTimeoutMs is ended, and the run fails. Like a started program it gets
 // an APPDATA folder of its own unless variables give one; variables are
-// added to the test's environment as SetEnvironment's are.
+// added to the test's environment as SetEnvironment's are. The arguments,
+// like every path here, are UTF-8.
 testing::AssertionResult RunToExit(const std::string& strArguments, ProgramRun* pRun, DWORD dwTimeoutMs,
                                    const char* strProgram = E2E_BUILT_PROGRAM,
                                    const std::vector<std::string>& variables = {});
 
-// The Windows path of a program given by its Unix path (under Wine) or its
-// Windows path.
+// The Windows path, as UTF-8, of a program given by its Unix path (under
+// Wine) or its Windows path.
 std::string WindowsPath(const char* strPath);
 // Whether the tests run under Wine rather than on Windows.
 bool RunsUnderWine();
