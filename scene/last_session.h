@@ -28,10 +28,12 @@ enum LastSessionStart
 {
     LAST_SESSION_RESTORED,
     LAST_SESSION_MISSING,
-    // No path (no folder for the user's files), a folder in its place, the
-    // file held by another program, an I/O error.
+    // No path (no folder for the user's files), the file held by another
+    // program, an I/O error.
     LAST_SESSION_UNREADABLE,
-    LAST_SESSION_REFUSED, // too long, not text, or the parser refuses the line
+    // Too long, not text, or the parser refuses the line; or a folder, a
+    // device or a pipe in the file's place, refused without a read.
+    LAST_SESSION_REFUSED,
 };
 
 enum LastSessionWrite

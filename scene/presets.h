@@ -60,7 +60,7 @@ struct PresetsText
 
 // Why strName (as typed, blanks around it allowed) cannot be a preset's
 // name, or NULL when it can: 1 to PRESET_NAME_MAX characters once trimmed,
-// no ':' and no control character.
+// not starting with '#' (a note's mark), no ':' and no control character.
 const char* PresetNameFault(const char* strName);
 // strName with the blanks around it trimmed, cut to nameSize.
 void TrimPresetName(const char* strName, char* strTrimmed, size_t nameSize);
