@@ -1,31 +1,23 @@
 #include "tests/support/not_files.h"
 
+#include <gtest/gtest.h>
 #include <stdio.h>
 
 namespace
 {
 
 // Far longer than any refusal takes, however loaded the machine.
-const DWORD PIPE_WATCH_MS = 60000;
+const DWORD CALL_BOUND_MS = 60000;
+
+DWORD WINAPI RunCall(void* pCall)
+{
+    (*static_cast<const std::function<void()>*>(pCall))();
+    return 0;
+}
 
 } // namespace
 
-bool MakeSparseFile(const std::string& strPath, LONGLONG size)
-{
-    HANDLE hFile = CreateFileA(strPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    if (hFile == INVALID_HANDLE_VALUE)
-    {
-        return false;
-    }
-    LARGE_INTEGER end = {};
-    end.QuadPart = size;
-    const bool bMade = SetFilePointerEx(hFile, end, NULL, FILE_BEGIN) && SetEndOfFile(hFile);
-    CloseHandle(hFile);
-    return bMade;
-}
-
-CNotFiles::CNotFiles(const std::string& strFolder)
-    : hPipe(INVALID_HANDLE_VALUE), hStop(CreateEventA(NULL, TRUE, FALSE, NULL)), hWatchdog(NULL)
+CNotFiles::CNotFiles(const std::string& strFolder) : hPipe(INVALID_HANDLE_VALUE)
 {
     static LONG nCount = 0;
     char strPipeName[64];
@@ -35,12 +27,9 @@ CNotFiles::CNotFiles(const std::string& strFolder)
     // Open for a reader to connect, and never written to.
     hPipe = CreateNamedPipeA(strPipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096,
                              0, NULL);
-    if (hPipe != INVALID_HANDLE_VALUE && hStop != NULL)
-    {
-        hWatchdog = CreateThread(NULL, 0, Watch, this, 0, NULL);
-    }
+    EXPECT_NE(INVALID_HANDLE_VALUE, hPipe);
     const std::string strSubfolder = strFolder + "\\Pictures";
-    CreateDirectoryA(strSubfolder.c_str(), NULL);
+    EXPECT_TRUE(CreateDirectoryA(strSubfolder.c_str(), NULL));
 
     cases.push_back({"a device's name", "COM1", "COM1 is a device name, not a file"});
     cases.push_back({"a device's name with an extension", strFolder + "\\nul.png",
@@ -60,29 +49,37 @@ CNotFiles::CNotFiles(const std::string& strFolder)
 
 CNotFiles::~CNotFiles()
 {
-    if (hWatchdog != NULL)
-    {
-        SetEvent(hStop);
-        WaitForSingleObject(hWatchdog, INFINITE);
-        CloseHandle(hWatchdog);
-    }
     if (hPipe != INVALID_HANDLE_VALUE)
     {
         CloseHandle(hPipe);
     }
-    if (hStop != NULL)
-    {
-        CloseHandle(hStop);
-    }
 }
 
-DWORD WINAPI CNotFiles::Watch(void* pThis)
+void CallOrEndTheTest(const char* strKind, const std::function<void()>& call)
 {
-    CNotFiles* pFiles = static_cast<CNotFiles*>(pThis);
-    if (WaitForSingleObject(pFiles->hStop, PIPE_WATCH_MS) == WAIT_TIMEOUT)
+    HANDLE hThread = CreateThread(NULL, 0, RunCall, const_cast<std::function<void()>*>(&call), 0, NULL);
+    ASSERT_NE(nullptr, hThread);
+    if (WaitForSingleObject(hThread, CALL_BOUND_MS) != WAIT_OBJECT_0)
     {
-        // A reader waits on the pipe: its read now fails.
-        DisconnectNamedPipe(pFiles->hPipe);
+        // The call may still touch what the test would free next.
+        fprintf(stderr, "A reader of %s has not returned after %lu s: it waits on it for good.\n", strKind,
+                static_cast<unsigned long>(CALL_BOUND_MS / 1000));
+        fflush(stderr);
+        TerminateProcess(GetCurrentProcess(), 1);
     }
-    return 0;
+    CloseHandle(hThread);
+}
+
+bool MakeSparseFile(const std::string& strPath, LONGLONG size)
+{
+    HANDLE hFile = CreateFileA(strPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    if (hFile == INVALID_HANDLE_VALUE)
+    {
+        return false;
+    }
+    LARGE_INTEGER end = {};
+    end.QuadPart = size;
+    const bool bMade = SetFilePointerEx(hFile, end, NULL, FILE_BEGIN) && SetEndOfFile(hFile);
+    CloseHandle(hFile);
+    return bMade;
 }

@@ -67,7 +67,11 @@ TEST(DiskFiles, WhatIsNoFileOnADiskIsRefusedAtOnceWithItsSentence)
         SCOPED_TRACE(notFile.kind);
         std::vector<char> bytes(1, 'x');
         char strReason[DISK_FILE_REASON_SIZE] = "";
-        EXPECT_TRUE(FAILED(ReadDiskFile(notFile.path.c_str(), 1024, &bytes, strReason, sizeof(strReason))));
+        HRESULT hr = S_OK;
+        CallOrEndTheTest(notFile.kind, [&] {
+            hr = ReadDiskFile(notFile.path.c_str(), 1024, &bytes, strReason, sizeof(strReason));
+        });
+        EXPECT_TRUE(FAILED(hr));
         EXPECT_EQ(notFile.reason, strReason);
         EXPECT_TRUE(bytes.empty());
 

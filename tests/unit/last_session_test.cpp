@@ -263,7 +263,10 @@ TEST_F(LastSessionTest, WhatIsNoFileOnADiskIsRefusedAtOnceAndLeftAlone)
         fresh.SwitchOn(notFile.path.c_str(), FakeTickCount);
         SceneSettings restored;
         char strMessage[LAST_SESSION_MESSAGE_SIZE] = "";
-        EXPECT_EQ(LAST_SESSION_REFUSED, fresh.Restore(&restored, strMessage, sizeof(strMessage)));
+        LastSessionStart start = LAST_SESSION_RESTORED;
+        CallOrEndTheTest(notFile.kind,
+                         [&] { start = fresh.Restore(&restored, strMessage, sizeof(strMessage)); });
+        EXPECT_EQ(LAST_SESSION_REFUSED, start);
         EXPECT_EQ("The last session was refused (" + notFile.reason + ")" + START_NOTE, strMessage);
         EXPECT_EQ(START_LINE, LineOf(restored));
         g_moves = 0;

@@ -338,11 +338,16 @@ TEST_F(PresetsFileTest, WhatIsNoFileOnADiskIsRefusedAtOnceAndNeverWritten)
         SCOPED_TRACE(notFile.kind);
         CPresets other;
         other.SetFilePath(notFile.path.c_str());
-        bool bChanged = false;
-        EXPECT_TRUE(FAILED(other.Load(&bChanged, strError, sizeof(strError))));
+        HRESULT hrLoad = S_OK;
+        HRESULT hrSave = S_OK;
+        CallOrEndTheTest(notFile.kind, [&] { hrLoad = other.Load(NULL, strError, sizeof(strError)); });
+        EXPECT_TRUE(FAILED(hrLoad));
         EXPECT_EQ(notFile.reason, strError);
         EXPECT_EQ(other.UserCount(), 0u);
-        EXPECT_TRUE(FAILED(other.Save("New", StartSceneSettings(), strError, sizeof(strError))));
+        CallOrEndTheTest(notFile.kind, [&] {
+            hrSave = other.Save("New", StartSceneSettings(), strError, sizeof(strError));
+        });
+        EXPECT_TRUE(FAILED(hrSave));
         EXPECT_EQ(notFile.reason, strError) << "the read's reason, before any write";
     }
     EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"Pictures"});

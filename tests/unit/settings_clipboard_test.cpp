@@ -332,7 +332,7 @@ TEST_F(SettingsPasteTest, OpenSettingsRefusesWhatIsNoFileOnADiskAtOnceAndAHugeFi
     {
         SCOPED_TRACE(notFile.kind);
         g_beeps.clear();
-        app.ApplySettingsFromPicture(hWnd, notFile.path.c_str());
+        CallOrEndTheTest(notFile.kind, [&] { app.ApplySettingsFromPicture(hWnd, notFile.path.c_str()); });
         EXPECT_EQ("Open settings: " + notFile.reason, app.sceneReadout.Message());
         EXPECT_EQ(1u, g_beeps.size());
         const SceneSnapshot after = Snapshot();
