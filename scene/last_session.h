@@ -12,6 +12,7 @@
 
 #include <stddef.h>
 
+#include "scene/file_names.h"
 #include "scene/scene_settings.h"
 #include "scene/settings_text.h"
 
@@ -79,7 +80,7 @@ private:
     LastSessionWrite WriteIfNew(const SceneSettings& current, char* strError, size_t errorSize);
 
     bool on;
-    char path[MAX_PATH];
+    char path[FILE_PATH_SIZE]; // UTF-8
     DWORD(WINAPI* tickCount)();
     // The settings Watch saw last, since when, and whether they still wait
     // for their write.

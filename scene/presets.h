@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "resources/resource.h"
+#include "scene/file_names.h"
 #include "scene/scene_settings.h"
 
 const size_t PRESET_NAME_MAX = 40;
@@ -121,7 +122,7 @@ private:
     // The new file's text written and read back as the current one.
     HRESULT Write(const std::vector<char>& bytes, char* strError, size_t errorSize);
 
-    char filePath[MAX_PATH];
+    char filePath[FILE_PATH_SIZE]; // UTF-8
     PresetsText text;
     bool readable; // the last read succeeded (or found no file)
     bool haveRead;
