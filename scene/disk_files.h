@@ -11,13 +11,16 @@
 #include <stddef.h>
 #include <vector>
 
+#include "scene/file_names.h"
+
 // What a refusal's sentence may take: the file's own name and why.
-const size_t DISK_FILE_REASON_SIZE = MAX_PATH + 64;
+const size_t DISK_FILE_REASON_SIZE = FILE_PATH_SIZE + 64;
 
 // strPath (UTF-8) opened for reading in *phFile, shared with any reader or
 // writer, when it is a file on a disk of at most sizeLimit bytes; *pSize (may
 // be NULL) is its size. Refused unread, with *phFile INVALID_HANDLE_VALUE and
-// strReason one sentence naming the file by its own name:
+// strReason (NULL when reasonSize is 0) one sentence naming the file by its
+// own name:
 //   a device's name     ERROR_BAD_DEVICE      "COM1 is a device name, not a file"
 //   a folder            ERROR_DIRECTORY       "Pictures is a folder, not a file"
 //   no file on a disk   ERROR_BAD_FILE_TYPE   "tessaly is not a file on a disk"

@@ -913,7 +913,6 @@ HRESULT ReadPngText(const BYTE* pPng, size_t size, const char* strKeyword, char*
 HRESULT ReadPngFileText(const char* strPath, const char* strKeyword, char* strText, size_t textSize,
                         ULONGLONG sizeLimit, char* strReason, size_t reasonSize)
 {
-    char strRefusal[DISK_FILE_REASON_SIZE] = "";
     if (reasonSize > 0)
     {
         strReason[0] = '\0';
@@ -928,13 +927,9 @@ HRESULT ReadPngFileText(const char* strPath, const char* strKeyword, char* strTe
         return E_INVALIDARG;
     }
     HANDLE hFile = INVALID_HANDLE_VALUE;
-    hr = OpenDiskFile(strPath, sizeLimit, &hFile, NULL, strRefusal, sizeof(strRefusal));
+    hr = OpenDiskFile(strPath, sizeLimit, &hFile, NULL, strReason, reasonSize);
     if (FAILED(hr))
     {
-        if (reasonSize > 0)
-        {
-            snprintf(strReason, reasonSize, "%s", strRefusal);
-        }
         return hr;
     }
     CFileSource* pSource = new (std::nothrow) CFileSource(hFile);
