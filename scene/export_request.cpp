@@ -597,6 +597,27 @@ void SettingsPartOfExportLine(const char* strText, char* strLine, size_t lineSiz
     }
 }
 
+bool ParseSettingsOrExportLine(const char* pText, size_t length, SceneSettings* pSettings, char* strError,
+                               size_t errorSize)
+{
+    size_t n = 0;
+    while (pText != NULL && n < length && n <= SETTINGS_TEXT_LIMIT && pText[n] != '\0')
+    {
+        ++n;
+    }
+    if (n > SETTINGS_TEXT_LIMIT)
+    {
+        return ParseSettingsLine(pText, length, pSettings, strError, errorSize);
+    }
+    // Room for every word of the text: none is left out for its length.
+    char strText[SETTINGS_TEXT_LIMIT + 1];
+    memcpy(strText, pText != NULL ? pText : "", n);
+    strText[n] = '\0';
+    char strLine[SETTINGS_TEXT_LIMIT + 2];
+    SettingsPartOfExportLine(strText, strLine, sizeof(strLine));
+    return ParseSettingsLine(strLine, strlen(strLine), pSettings, strError, errorSize);
+}
+
 const char* FileNameOf(const char* strPath)
 {
     const char* strName = strPath;

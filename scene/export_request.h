@@ -117,6 +117,16 @@ void FormatExportLine(const ExportRequest& request, char* strText, size_t textSi
 // lineSize.
 void SettingsPartOfExportLine(const char* strText, char* strLine, size_t lineSize);
 
+// A settings line from outside (the clipboard, a picture's text, a preset's
+// line), read as Paste settings reads one: a line of an exported file gives
+// its picture's part, and a text of more than SETTINGS_TEXT_LIMIT characters
+// is refused as the parser refuses it, never read cut short. The text ends
+// at length or at a NUL. Onto *pSettings, which holds the values that a
+// field the line leaves out keeps; on a fault it is left as it was and
+// strError says why.
+bool ParseSettingsOrExportLine(const char* pText, size_t length, SceneSettings* pSettings, char* strError,
+                               size_t errorSize);
+
 // What --help prints: synopsis, fields with their defaults, exit codes and an
 // example, ending with a line feed.
 extern const char* const EXPORT_USAGE_TEXT;

@@ -5,7 +5,9 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <vector>
 
+#include "scene/disk_files.h"
 #include "scene/png_file.h"
 
 namespace
@@ -15,46 +17,37 @@ const char* const MISSING_MESSAGE = "No last session: started with the start val
 const char* const UNREADABLE_MESSAGE = "The last session could not be read: started with the start values";
 const char* const REFUSED_FORMAT = "The last session was refused (%s): started with the start values";
 const char* const NOT_TEXT_REASON = "the file is not a line of text";
+const char* const TOO_LONG_FORMAT = "the file is longer than %u characters";
 
 // What editors on Windows put in front of a text they save as UTF-8.
 const BYTE UTF8_MARK[] = {0xEF, 0xBB, 0xBF};
 
-// Up to capacity bytes of the file. Not there (nor its folder): missing;
-// there but not to be had whole: unreadable.
-LastSessionStart ReadSessionFile(const char* strPath, char* pText, size_t capacity, size_t* pLength)
+// The file's bytes, no more than a line and the mark in front may take. Not
+// there (nor its folder): missing; anything but a small file on a disk:
+// refused, unread, with strReason saying why; there but not to be had whole:
+// unreadable.
+LastSessionStart ReadSessionFile(const char* strPath, std::vector<char>* pBytes, char* strReason,
+                                 size_t reasonSize)
 {
-    *pLength = 0;
     if (strPath[0] == '\0')
     {
         return LAST_SESSION_UNREADABLE;
     }
-    // Another program may read or even rewrite it meanwhile; only one that
-    // holds it without sharing keeps it from being read.
-    HANDLE hFile = CreateFileA(strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (hFile == INVALID_HANDLE_VALUE)
+    const HRESULT hr =
+        ReadDiskFile(strPath, sizeof(UTF8_MARK) + SETTINGS_TEXT_LIMIT, pBytes, strReason, reasonSize);
+    if (SUCCEEDED(hr))
     {
-        const DWORD dwError = GetLastError();
-        return dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND ? LAST_SESSION_MISSING
-                                                                                  : LAST_SESSION_UNREADABLE;
+        return LAST_SESSION_RESTORED;
     }
-    bool bRead = true;
-    while (*pLength < capacity)
+    if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND))
     {
-        DWORD dwRead = 0;
-        if (!ReadFile(hFile, pText + *pLength, static_cast<DWORD>(capacity - *pLength), &dwRead, NULL))
-        {
-            bRead = false;
-            break;
-        }
-        if (dwRead == 0)
-        {
-            break;
-        }
-        *pLength += dwRead;
+        return LAST_SESSION_MISSING;
     }
-    CloseHandle(hFile);
-    return bRead ? LAST_SESSION_RESTORED : LAST_SESSION_UNREADABLE;
+    if (hr == HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE))
+    {
+        snprintf(strReason, reasonSize, TOO_LONG_FORMAT, static_cast<unsigned>(SETTINGS_TEXT_LIMIT));
+    }
+    return strReason[0] != '\0' ? LAST_SESSION_REFUSED : LAST_SESSION_UNREADABLE;
 }
 
 // A settings line is printable ASCII, blanks and line breaks; anything else
@@ -102,16 +95,16 @@ LastSessionStart CLastSession::Restore(SceneSettings* pSettings, char* strMessag
     {
         strMessage[0] = '\0';
     }
-    // One byte more than a line may have, so that a longer file shows.
-    char strText[SETTINGS_TEXT_LIMIT + 1];
-    size_t length = 0;
-    LastSessionStart result =
-        on ? ReadSessionFile(path, strText, sizeof(strText), &length) : LAST_SESSION_MISSING;
+    std::vector<char> bytes;
     char strReason[SETTINGS_ERROR_SIZE] = "";
+    LastSessionStart result =
+        on ? ReadSessionFile(path, &bytes, strReason, sizeof(strReason)) : LAST_SESSION_MISSING;
     SceneSettings restored = start;
     if (result == LAST_SESSION_RESTORED)
     {
-        const char* pLine = strText;
+        const char* pLine = bytes.data();
+        size_t length = bytes.size();
+        // The mark is no part of the line: the limit is the line's alone.
         if (length >= sizeof(UTF8_MARK) && memcmp(pLine, UTF8_MARK, sizeof(UTF8_MARK)) == 0)
         {
             pLine += sizeof(UTF8_MARK);
@@ -119,7 +112,7 @@ LastSessionStart CLastSession::Restore(SceneSettings* pSettings, char* strMessag
         }
         if (length > SETTINGS_TEXT_LIMIT)
         {
-            snprintf(strReason, sizeof(strReason), "the file is longer than %u characters",
+            snprintf(strReason, sizeof(strReason), TOO_LONG_FORMAT,
                      static_cast<unsigned>(SETTINGS_TEXT_LIMIT));
         }
         else if (!IsLineText(pLine, length))

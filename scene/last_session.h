@@ -12,6 +12,7 @@
 
 #include <stddef.h>
 
+#include "scene/file_names.h"
 #include "scene/scene_settings.h"
 #include "scene/settings_text.h"
 
@@ -28,10 +29,12 @@ enum LastSessionStart
 {
     LAST_SESSION_RESTORED,
     LAST_SESSION_MISSING,
-    // No path (no folder for the user's files), a folder in its place, the
-    // file held by another program, an I/O error.
+    // No path (no folder for the user's files), the file held by another
+    // program, an I/O error.
     LAST_SESSION_UNREADABLE,
-    LAST_SESSION_REFUSED, // too long, not text, or the parser refuses the line
+    // Too long, not text, or the parser refuses the line; or a folder, a
+    // device or a pipe in the file's place, refused without a read.
+    LAST_SESSION_REFUSED,
 };
 
 enum LastSessionWrite
@@ -77,7 +80,7 @@ private:
     LastSessionWrite WriteIfNew(const SceneSettings& current, char* strError, size_t errorSize);
 
     bool on;
-    char path[MAX_PATH];
+    char path[FILE_PATH_SIZE]; // UTF-8
     DWORD(WINAPI* tickCount)();
     // The settings Watch saw last, since when, and whether they still wait
     // for their write.

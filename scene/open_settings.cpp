@@ -51,11 +51,16 @@ void CMyD3DApplication::OpenSettings(HWND hWnd)
 
 void CMyD3DApplication::ApplySettingsFromPicture(HWND hWnd, const char* strPath)
 {
-    char strText[EXPORT_LINE_SIZE * 2] = "";
+    // As much text as Paste settings takes and one character more, so that
+    // a longer one is refused in the same words.
+    char strText[SETTINGS_TEXT_LIMIT + 2] = "";
     char strFault[READOUT_MESSAGE_SIZE] = "";
+    char strReason[READOUT_MESSAGE_SIZE] = "";
     const char* strName = FileNameOf(strPath);
+    // Onto the current settings, as Paste settings applies a line.
     SceneSettings opened = settings;
-    const HRESULT hr = ReadPngFileText(strPath, EXPORT_TEXT_KEYWORD, strText, sizeof(strText));
+    const HRESULT hr = ReadPngFileText(strPath, EXPORT_TEXT_KEYWORD, strText, sizeof(strText),
+                                       PNG_FILE_READ_LIMIT, strReason, sizeof(strReason));
     if (hr == S_FALSE)
     {
         snprintf(strFault, sizeof(strFault), "%s carries no settings", strName);
@@ -64,16 +69,24 @@ void CMyD3DApplication::ApplySettingsFromPicture(HWND hWnd, const char* strPath)
     {
         snprintf(strFault, sizeof(strFault), "%s is not a PNG picture, or it is damaged", strName);
     }
+    else if (hr == HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER))
+    {
+        char strError[SETTINGS_ERROR_SIZE];
+        FormatTextTooLong(strError, sizeof(strError));
+        snprintf(strFault, sizeof(strFault), "%s: %s", strName, strError);
+    }
+    else if (FAILED(hr) && strReason[0] != '\0')
+    {
+        snprintf(strFault, sizeof(strFault), "%s", strReason);
+    }
     else if (FAILED(hr))
     {
         snprintf(strFault, sizeof(strFault), "%s could not be read", strName);
     }
     else
     {
-        char strLine[EXPORT_LINE_SIZE * 2];
-        SettingsPartOfExportLine(strText, strLine, sizeof(strLine));
         char strError[SETTINGS_ERROR_SIZE] = "";
-        if (!ParseSettingsLine(strLine, strlen(strLine), &opened, strError, sizeof(strError)))
+        if (!ParseSettingsOrExportLine(strText, strlen(strText), &opened, strError, sizeof(strError)))
         {
             snprintf(strFault, sizeof(strFault), "%s: %s", strName, strError);
         }

@@ -12,6 +12,8 @@
 #include <string.h>
 #include <wincodec.h>
 
+#include "scene/disk_files.h"
+
 PngFileCalls pngFileCalls = {CreateFileA, WriteFile, FlushFileBuffers, MoveFileExA};
 
 namespace
@@ -908,8 +910,13 @@ HRESULT ReadPngText(const BYTE* pPng, size_t size, const char* strKeyword, char*
     return TextOrNothing(FindText(source, strKeyword, strText, textSize), strText);
 }
 
-HRESULT ReadPngFileText(const char* strPath, const char* strKeyword, char* strText, size_t textSize)
+HRESULT ReadPngFileText(const char* strPath, const char* strKeyword, char* strText, size_t textSize,
+                        ULONGLONG sizeLimit, char* strReason, size_t reasonSize)
 {
+    if (reasonSize > 0)
+    {
+        strReason[0] = '\0';
+    }
     HRESULT hr = CheckTextArguments(strKeyword, strText, textSize);
     if (FAILED(hr))
     {
@@ -919,11 +926,11 @@ HRESULT ReadPngFileText(const char* strPath, const char* strKeyword, char* strTe
     {
         return E_INVALIDARG;
     }
-    HANDLE hFile = CreateFileA(strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               NULL, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, NULL);
-    if (hFile == INVALID_HANDLE_VALUE)
+    HANDLE hFile = INVALID_HANDLE_VALUE;
+    hr = OpenDiskFile(strPath, sizeLimit, &hFile, NULL, strReason, reasonSize);
+    if (FAILED(hr))
     {
-        return FailureOf(GetLastError());
+        return hr;
     }
     CFileSource* pSource = new (std::nothrow) CFileSource(hFile);
     hr = pSource != NULL ? TextOrNothing(FindText(*pSource, strKeyword, strText, textSize), strText)

@@ -66,9 +66,17 @@ HRESULT WritePngFile(const char* strPath, const PngPicture& picture, const char*
 // "" on every failure.
 HRESULT ReadPngText(const BYTE* pPng, size_t size, const char* strKeyword, char* strText, size_t textSize);
 
-// ReadPngText on a file, read a piece at a time; a file that cannot be
-// opened gives the system's code.
-HRESULT ReadPngFileText(const char* strPath, const char* strKeyword, char* strText, size_t textSize);
+// ReadPngText on a file, read a piece at a time: a file on a disk of at most
+// sizeLimit bytes, refused unread otherwise by disk_files.h's OpenDiskFile,
+// whose sentence goes to strReason (may be NULL); a file that cannot be
+// opened gives the system's code, and strReason "". The text is found near
+// the front, so the limit may be generous: the default is well above the
+// largest picture the program writes (a 4096 x 4096 colour map, 48 MB of
+// pixels before any compression).
+const ULONGLONG PNG_FILE_READ_LIMIT = 64 * 1024 * 1024;
+HRESULT ReadPngFileText(const char* strPath, const char* strKeyword, char* strText, size_t textSize,
+                        ULONGLONG sizeLimit = PNG_FILE_READ_LIMIT, char* strReason = NULL,
+                        size_t reasonSize = 0);
 
 // The file calls that a test makes fail (a full disk, a refused rename); the
 // program keeps the platform's own.

@@ -15,7 +15,8 @@ namespace
 // is refused with the rule rather than cut into another one.
 const int NAME_TEXT_LIMIT = 2 * static_cast<int>(PRESET_NAME_MAX);
 const size_t BOX_TEXT_SIZE = 192;
-const char NAME_RULE_TEXT[] = "A preset's name has 1 to 40 characters, without ':' or control characters.";
+const char NAME_RULE_TEXT[] = "A preset's name has 1 to 40 characters, without ':' or control characters, "
+                              "and does not start with '#', which marks a note in the presets file.";
 
 struct PresetDialogState
 {

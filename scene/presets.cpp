@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "scene/disk_files.h"
 #include "scene/export_request.h"
 #include "scene/file_names.h"
 #include "scene/png_file.h"
@@ -71,6 +72,11 @@ const char* SpanNameFault(const char* pName, size_t length)
     {
         return "the name is longer than 40 characters";
     }
+    // The file would keep the preset's line as a note.
+    if (pName[0] == NOTE_MARK)
+    {
+        return "the name starts with '#'";
+    }
     for (size_t k = 0; k < length; ++k)
     {
         if (pName[k] == NAME_SEPARATOR)
@@ -85,22 +91,13 @@ const char* SpanNameFault(const char* pName, size_t length)
     return NULL;
 }
 
-// A settings line as Paste settings reads one: a line of an exported file
-// (its export fields after the settings) gives its picture's part.
+// A settings line as Paste settings reads one, onto the start values: every
+// field is the preset's.
 bool ParsePresetSettings(const char* pText, size_t length, SceneSettings* pSettings, char* strError,
                          size_t errorSize)
 {
     *pSettings = StartSceneSettings();
-    if (length > SETTINGS_TEXT_LIMIT)
-    {
-        return ParseSettingsLine(pText, length, pSettings, strError, errorSize);
-    }
-    char strText[SETTINGS_TEXT_LIMIT + 1];
-    memcpy(strText, pText, length);
-    strText[length] = '\0';
-    char strLine[SETTINGS_TEXT_LIMIT + 1];
-    SettingsPartOfExportLine(strText, strLine, sizeof(strLine));
-    return ParseSettingsLine(strLine, strlen(strLine), pSettings, strError, errorSize);
+    return ParseSettingsOrExportLine(pText, length, pSettings, strError, errorSize);
 }
 
 std::vector<Preset> MakeBuiltInPresets()
@@ -369,46 +366,24 @@ HRESULT CPresets::Load(bool* pbChanged, char* strError, size_t errorSize)
         return S_OK;
     }
     std::vector<char> bytes;
-    HRESULT hr = S_OK;
-    HANDLE hFile = CreateFileA(filePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               NULL, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, NULL);
-    if (hFile == INVALID_HANDLE_VALUE)
+    char strReason[DISK_FILE_REASON_SIZE] = "";
+    HRESULT hr = ReadDiskFile(filePath, PRESETS_FILE_LIMIT, &bytes, strReason, sizeof(strReason));
+    if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND))
     {
-        const DWORD dwError = GetLastError();
-        if (dwError != ERROR_FILE_NOT_FOUND && dwError != ERROR_PATH_NOT_FOUND)
-        {
-            snprintf(strError, errorSize, "%s cannot be opened (error %lu)", FileNameOfPath(filePath),
-                     static_cast<unsigned long>(dwError));
-            hr = HRESULT_FROM_WIN32(dwError);
-        }
+        hr = S_OK;
     }
-    else
+    else if (strReason[0] != '\0')
     {
-        LARGE_INTEGER size = {};
-        if (!GetFileSizeEx(hFile, &size))
-        {
-            hr = HRESULT_FROM_WIN32(GetLastError());
-            snprintf(strError, errorSize, "%s cannot be read", FileNameOfPath(filePath));
-        }
-        else if (size.QuadPart > static_cast<LONGLONG>(PRESETS_FILE_LIMIT))
-        {
-            hr = HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
-            snprintf(strError, errorSize, "%s is larger than %u KB and is not read", FileNameOfPath(filePath),
-                     static_cast<unsigned>(PRESETS_FILE_LIMIT / 1024));
-        }
-        else
-        {
-            bytes.resize(static_cast<size_t>(size.QuadPart));
-            DWORD dwRead = 0;
-            if (!bytes.empty() &&
-                (!ReadFile(hFile, bytes.data(), static_cast<DWORD>(bytes.size()), &dwRead, NULL) ||
-                 dwRead != bytes.size()))
-            {
-                hr = HRESULT_FROM_WIN32(ERROR_READ_FAULT);
-                snprintf(strError, errorSize, "%s cannot be read", FileNameOfPath(filePath));
-            }
-        }
-        CloseHandle(hFile);
+        snprintf(strError, errorSize, "%s", strReason);
+    }
+    else if (hr == HRESULT_FROM_WIN32(ERROR_READ_FAULT))
+    {
+        snprintf(strError, errorSize, "%s cannot be read", FileNameOfPath(filePath));
+    }
+    else if (FAILED(hr))
+    {
+        snprintf(strError, errorSize, "%s cannot be opened (error %lu)", FileNameOfPath(filePath),
+                 static_cast<unsigned long>(HRESULT_CODE(hr)));
     }
     if (FAILED(hr))
     {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "resources/resource.h"
+#include "scene/file_names.h"
 #include "scene/scene_settings.h"
 
 const size_t PRESET_NAME_MAX = 40;
@@ -60,7 +61,7 @@ struct PresetsText
 
 // Why strName (as typed, blanks around it allowed) cannot be a preset's
 // name, or NULL when it can: 1 to PRESET_NAME_MAX characters once trimmed,
-// no ':' and no control character.
+// not starting with '#' (a note's mark), no ':' and no control character.
 const char* PresetNameFault(const char* strName);
 // strName with the blanks around it trimmed, cut to nameSize.
 void TrimPresetName(const char* strName, char* strTrimmed, size_t nameSize);
@@ -121,7 +122,7 @@ private:
     // The new file's text written and read back as the current one.
     HRESULT Write(const std::vector<char>& bytes, char* strError, size_t errorSize);
 
-    char filePath[MAX_PATH];
+    char filePath[FILE_PATH_SIZE]; // UTF-8
     PresetsText text;
     bool readable; // the last read succeeded (or found no file)
     bool haveRead;

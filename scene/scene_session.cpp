@@ -5,6 +5,8 @@
 // lost; the timer runs only while a change waits.
 #include <windows.h>
 
+#include <stdio.h>
+
 #include "scene/my_application.h"
 #include "scene/png_file.h"
 
@@ -18,10 +20,15 @@ void CMyD3DApplication::RestoreLastSession(HWND hWnd)
     char strMessage[LAST_SESSION_MESSAGE_SIZE];
     lastSession.Restore(&restored, strMessage, sizeof(strMessage));
     ApplySettings(hWnd, restored);
-    // A word only where there is one: the presets may have had theirs.
+    // A word only where there is one; the presets' word of this start, when
+    // they had one, stays in front of it: each is news of a file of the user's.
     if (strMessage[0] != '\0')
     {
-        sceneReadout.SetMessage(strMessage);
+        char strBoth[READOUT_MESSAGE_SIZE];
+        const char* strPresets = sceneReadout.Message();
+        snprintf(strBoth, sizeof(strBoth), "%s%s%s", strPresets, strPresets[0] != '\0' ? ". " : "",
+                 strMessage);
+        sceneReadout.SetMessage(strBoth);
     }
 }
 

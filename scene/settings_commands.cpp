@@ -53,23 +53,11 @@ void CMyD3DApplication::PasteSettings(HWND hWnd)
     case SETTINGS_TEXT_NONE:
         snprintf(strFault, sizeof(strFault), "there is no text on the clipboard");
         break;
-    case SETTINGS_TEXT_READ: {
+    case SETTINGS_TEXT_READ:
         // A line from an exported file (its export fields after the
         // settings) pastes as well: the picture's part of it applies.
-        // A text too long is left to the parser, which refuses it.
-        char strLine[SETTINGS_TEXT_LIMIT + 2];
-        if (length <= SETTINGS_TEXT_LIMIT)
-        {
-            strText[length] = '\0';
-            SettingsPartOfExportLine(strText, strLine, sizeof(strLine));
-            ParseSettingsLine(strLine, strlen(strLine), &pasted, strFault, sizeof(strFault));
-        }
-        else
-        {
-            ParseSettingsLine(strText, length, &pasted, strFault, sizeof(strFault));
-        }
+        ParseSettingsOrExportLine(strText, length, &pasted, strFault, sizeof(strFault));
         break;
-    }
     }
     if (strFault[0] != '\0')
     {

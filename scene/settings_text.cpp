@@ -372,6 +372,12 @@ void FormatSettingsLine(const SceneSettings& settings, char* strText, size_t tex
              strOctaves, settings.seamless ? ON_TEXT : OFF_TEXT);
 }
 
+void FormatTextTooLong(char* strError, size_t errorSize)
+{
+    snprintf(strError, errorSize, "the text is longer than %u characters",
+             static_cast<unsigned>(SETTINGS_TEXT_LIMIT));
+}
+
 bool ParseSettingsLine(const char* pText, size_t length, SceneSettings* pSettings, char* strError,
                        size_t errorSize)
 {
@@ -382,8 +388,7 @@ bool ParseSettingsLine(const char* pText, size_t length, SceneSettings* pSetting
     }
     if (n > SETTINGS_TEXT_LIMIT)
     {
-        snprintf(strError, errorSize, "the text is longer than %u characters",
-                 static_cast<unsigned>(SETTINGS_TEXT_LIMIT));
+        FormatTextTooLong(strError, errorSize);
         return false;
     }
     char strText[SETTINGS_TEXT_LIMIT + 1];

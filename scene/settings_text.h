@@ -60,3 +60,6 @@ void FormatSettingsLine(const SceneSettings& settings, char* strText, size_t tex
 // turns every switch off; seamless is on or off; an empty value is a fault.
 bool ParseSettingsLine(const char* pText, size_t length, SceneSettings* pSettings, char* strError,
                        size_t errorSize);
+// The parser's reason for a text longer than SETTINGS_TEXT_LIMIT, for a
+// reader that finds one too long to hand it over.
+void FormatTextTooLong(char* strError, size_t errorSize);

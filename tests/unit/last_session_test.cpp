@@ -20,6 +20,7 @@
 #include "scene/png_file.h"
 #include "scene/settings_text.h"
 #include "tests/support/fakes/scoped_platform_seams.h"
+#include "tests/support/not_files.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/unit/fake_scene_fixture.h"
 
@@ -145,6 +146,10 @@ TEST_F(LastSessionTest, EachKindOfFileGivesItsSettingsAndOneSentence)
     const std::string strUnreadable = "The last session could not be read" + START_NOTE;
     const std::string strRefused = "The last session was refused (";
     const std::string strLongGood = "tessaly look=clouds" + std::string(SETTINGS_TEXT_LIMIT - 19, ' ');
+    // The limit's last characters are a number's: a line cut short would
+    // read as another.
+    const std::string strLongX =
+        "tessaly look=clouds" + std::string(SETTINGS_TEXT_LIMIT - 26, ' ') + "x=12345";
     const struct
     {
         const char* name;
@@ -179,12 +184,19 @@ TEST_F(LastSessionTest, EachKindOfFileGivesItsSettingsAndOneSentence)
          "tessaly look=clouds scale=1 lacunarity=1.5 x=0 y=0 z=0 octaves=12345678 seamless=off", ""},
         {"longer than a line may be", FILE_WITH_BYTES, strLongGood + " ", LAST_SESSION_REFUSED, START_LINE,
          strRefused + "the file is longer than 4096 characters)" + START_NOTE},
-        {"a folder in the file's place", FOLDER_IN_ITS_PLACE, "", LAST_SESSION_UNREADABLE, START_LINE,
-         strUnreadable},
+        {"a UTF-8 mark and as long as a line may be", FILE_WITH_BYTES, "\xEF\xBB\xBF" + strLongX,
+         LAST_SESSION_RESTORED,
+         "tessaly look=clouds scale=1 lacunarity=1.5 x=12345 y=0 z=0 octaves=12345678 seamless=off", ""},
+        {"a UTF-8 mark and longer than a line may be", FILE_WITH_BYTES, "\xEF\xBB\xBF" + strLongX + " ",
+         LAST_SESSION_REFUSED, START_LINE,
+         strRefused + "the file is longer than 4096 characters)" + START_NOTE},
+        {"a folder in the file's place", FOLDER_IN_ITS_PLACE, "", LAST_SESSION_REFUSED, START_LINE,
+         strRefused + "session.txt is a folder, not a file)" + START_NOTE},
         {"held open by another program", FILE_HELD_WITHOUT_SHARING, WOOD_LINE, LAST_SESSION_UNREADABLE,
          START_LINE, strUnreadable},
     };
     ASSERT_EQ(SETTINGS_TEXT_LIMIT, strLongGood.size());
+    ASSERT_EQ(SETTINGS_TEXT_LIMIT, strLongX.size());
     for (const auto& test : cases)
     {
         SCOPED_TRACE(test.name);
@@ -239,6 +251,28 @@ TEST_F(LastSessionTest, EachKindOfFileGivesItsSettingsAndOneSentence)
         EXPECT_EQ(std::vector<std::string>{"session.txt"}, FolderNames(folder.Path()));
     }
     RemoveDirectoryA(path.c_str());
+}
+
+TEST_F(LastSessionTest, WhatIsNoFileOnADiskIsRefusedAtOnceAndLeftAlone)
+{
+    CNotFiles notFiles(folder.Path());
+    for (const NotAFile& notFile : notFiles.Cases())
+    {
+        SCOPED_TRACE(notFile.kind);
+        CLastSession fresh;
+        fresh.SwitchOn(notFile.path.c_str(), FakeTickCount);
+        SceneSettings restored;
+        char strMessage[LAST_SESSION_MESSAGE_SIZE] = "";
+        LastSessionStart start = LAST_SESSION_RESTORED;
+        CallOrEndTheTest(notFile.kind,
+                         [&] { start = fresh.Restore(&restored, strMessage, sizeof(strMessage)); });
+        EXPECT_EQ(LAST_SESSION_REFUSED, start);
+        EXPECT_EQ("The last session was refused (" + notFile.reason + ")" + START_NOTE, strMessage);
+        EXPECT_EQ(START_LINE, LineOf(restored));
+        g_moves = 0;
+        EXPECT_EQ(LAST_SESSION_NOT_WRITTEN, fresh.Finish(restored, strError, sizeof(strError)));
+        EXPECT_EQ(0, g_moves);
+    }
 }
 
 TEST_F(LastSessionTest, ABurstOfChangesIsWrittenOnceAQuietSecondAfterTheLast)
@@ -484,6 +518,17 @@ TEST_F(SceneLastSessionTest, ABadFileStartsAtTheStartValuesWithOneLineAndNoBox)
     app.EndLastSession();
     EXPECT_EQ("tessaly look=granite\r\n", ReadWholeFile(path))
         << "kept while the settings are the start values";
+    EXPECT_TRUE(seams.messageBoxes.empty());
+}
+
+TEST_F(SceneLastSessionTest, AtAFirstStartThePresetsWordAndTheSessionsBothShow)
+{
+    const std::string strPresets = folder.Path("presets.txt");
+    ASSERT_TRUE(WriteWholeFile(strPresets, "no name here\r\n"));
+    app.presets.SetFilePath(strPresets.c_str());
+    Start();
+    EXPECT_EQ("presets.txt line 1 skipped: there is no ':' after a name. No last session" + START_NOTE,
+              std::string(app.sceneReadout.Message()));
     EXPECT_TRUE(seams.messageBoxes.empty());
 }
 

@@ -22,7 +22,9 @@ namespace
 
 const char OWNER_CLASS[] = "PresetDialogTestOwner";
 const char OWNER_TITLE[] = "Tessaly: Texture Generator ";
-const char NAME_RULE[] = "A preset's name has 1 to 40 characters, without ':' or control characters.";
+const char NAME_RULE[] =
+    "A preset's name has 1 to 40 characters, without ':' or control characters, and does "
+    "not start with '#', which marks a note in the presets file.";
 const UINT QUESTION_TYPE = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
 
 std::string NameText(HWND hDlg)
@@ -143,6 +145,8 @@ TEST_F(PresetDialogTest, ABadNameIsRefusedWithTheRuleAndTheFieldsTextSelected)
         {"Soft: clouds", NAME_RULE},
         {"tab\tinside", NAME_RULE},
         {strLong, NAME_RULE},
+        {"#1 favourite", NAME_RULE},
+        {"  #1", NAME_RULE},
         {"wood", "Wood is a built-in preset, which cannot be replaced; choose another name."},
         {" BROAD grain ", "Broad grain is a built-in preset, which cannot be replaced; choose another name."},
     };

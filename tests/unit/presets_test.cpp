@@ -13,6 +13,7 @@
 #include "scene/presets.h"
 #include "scene/settings_text.h"
 #include "scene/texture_looks.h"
+#include "tests/support/not_files.h"
 #include "tests/support/temporary_folder.h"
 
 namespace
@@ -162,7 +163,7 @@ TEST(PresetsText, EachLineIsAPresetANoteOrSkippedWithItsReason)
     }
 }
 
-TEST(PresetNames, OneTo40CharactersWithoutAColonOrAControlCharacterTrimmedAndCaseBlind)
+TEST(PresetNames, OneTo40CharactersNotANoteWithoutAColonOrAControlCharacterTrimmedAndCaseBlind)
 {
     const struct
     {
@@ -181,6 +182,9 @@ TEST(PresetNames, OneTo40CharactersWithoutAColonOrAControlCharacterTrimmedAndCas
         {"a:b", false, ""},
         {"tab\tinside", false, ""},
         {"line\nbreak", false, ""},
+        {"#1 favourite", false, ""},
+        {"  # note", false, ""},
+        {"No. #1", true, "No. #1"},
         {"R&D \xE9t\xE9", true, "R&D \xE9t\xE9"},
     };
     for (const auto& testCase : cases)
@@ -312,6 +316,43 @@ TEST_F(PresetsFileTest, SaveReplaceAndDeleteKeepEveryOtherLineAsItWas)
     EXPECT_EQ(FolderNames(folder.Path("Tessaly")), std::vector<std::string>{"presets.txt"});
 }
 
+TEST_F(PresetsFileTest, DeleteTakesOutThePresetOnTheFirstLineOfAFileSaveMade)
+{
+    ASSERT_EQ(Save("First", "scale=2"), S_OK) << strError;
+    ASSERT_EQ(Save("Second", "scale=3"), S_OK) << strError;
+    ASSERT_EQ(Delete("First"), S_OK) << strError;
+    EXPECT_EQ(File(), "Second: " + StartWith("scale=3") + "\r\n");
+    EXPECT_EQ(Names(), std::vector<std::string>{"Second"});
+    ASSERT_EQ(Load(), S_OK);
+    EXPECT_EQ(Names(), std::vector<std::string>{"Second"});
+    ASSERT_EQ(Delete("Second"), S_OK) << strError;
+    EXPECT_EQ(File(), "");
+    EXPECT_EQ(presets.UserCount(), 0u);
+}
+
+TEST_F(PresetsFileTest, WhatIsNoFileOnADiskIsRefusedAtOnceAndNeverWritten)
+{
+    CNotFiles notFiles(folder.Path());
+    for (const NotAFile& notFile : notFiles.Cases())
+    {
+        SCOPED_TRACE(notFile.kind);
+        CPresets other;
+        other.SetFilePath(notFile.path.c_str());
+        HRESULT hrLoad = S_OK;
+        HRESULT hrSave = S_OK;
+        CallOrEndTheTest(notFile.kind, [&] { hrLoad = other.Load(NULL, strError, sizeof(strError)); });
+        EXPECT_TRUE(FAILED(hrLoad));
+        EXPECT_EQ(notFile.reason, strError);
+        EXPECT_EQ(other.UserCount(), 0u);
+        CallOrEndTheTest(notFile.kind, [&] {
+            hrSave = other.Save("New", StartSceneSettings(), strError, sizeof(strError));
+        });
+        EXPECT_TRUE(FAILED(hrSave));
+        EXPECT_EQ(notFile.reason, strError) << "the read's reason, before any write";
+    }
+    EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"Pictures"});
+}
+
 TEST_F(PresetsFileTest, AFileOfLineFeedsAndAByteOrderMarkKeepsThem)
 {
     WriteFile("\xEF\xBB\xBF"
@@ -347,7 +388,7 @@ TEST_F(PresetsFileTest, SaveRefusesABadNameABuiltInsAndANewOneBeyondTheMenusRoom
     WriteFile("Kept: tessaly scale=2\r\n");
     ASSERT_EQ(Load(), S_OK);
     for (const char* strName :
-         {"", "a:b", "Wood", "broad grain", "12345678901234567890123456789012345678901"})
+         {"", "a:b", "#1 favourite", "Wood", "broad grain", "12345678901234567890123456789012345678901"})
     {
         SCOPED_TRACE(strName);
         EXPECT_EQ(Save(strName, "scale=3"), E_INVALIDARG);

@@ -18,6 +18,8 @@
 #include "scene/settings_clipboard.h"
 #include "scene/texture_clipboard.h"
 #include "tests/support/clipboard_contents.h"
+#include "tests/support/not_files.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/unit/fake_scene_fixture.h"
 
 namespace
@@ -77,6 +79,13 @@ void EmptyTheClipboard(HWND hHolder)
     ASSERT_TRUE(OpenClipboard(hHolder));
     EmptyClipboard();
     CloseClipboard();
+}
+
+std::string LineOf(const SceneSettings& settings)
+{
+    char strLine[SETTINGS_LINE_SIZE];
+    FormatSettingsLine(settings, strLine, sizeof(strLine));
+    return strLine;
 }
 
 DWORD Texel(UINT column, UINT row)
@@ -247,14 +256,28 @@ std::string WritePicture(const char* strName, const char* strText)
 
 TEST_F(SettingsPasteTest, OpenSettingsAppliesThePicturesLineByThePasteRules)
 {
+    // Settings other than the start values, so that a field the line leaves
+    // out shows whether it kept the current value.
+    Command(IDM_TEXTURE_MARBLE);
+    for (UINT vk : std::vector<UINT>{'Y', VK_UP, '4', 'T'})
+    {
+        PressKey(vk);
+    }
+    Regenerate();
+    SceneSettings expected = app.settings;
+    ASSERT_NE(LineOf(StartSceneSettings()), LineOf(expected));
+    expected.textureLook = IDM_TEXTURE_WOOD;
+    expected.noiseScale = 0.25f;
+    expected.noiseOffset[0] = 1.0f;
+
     const std::string strGood = WritePicture(
         "tessaly-open-good.png", "tessaly look=wood scale=0.25 x=1 size=512 maps=colour detail=screen");
     app.ApplySettingsFromPicture(hWnd, strGood.c_str());
     EXPECT_STREQ("Settings opened from tessaly-open-good.png", app.sceneReadout.Message());
-    EXPECT_EQ(IDM_TEXTURE_WOOD, app.settings.textureLook);
-    EXPECT_EQ(0.25f, app.settings.noiseScale);
-    EXPECT_EQ(1.0f, app.settings.noiseOffset[0]);
+    EXPECT_EQ(LineOf(expected), LineOf(app.settings)) << "every field named, the others as they were";
     EXPECT_TRUE(Checked(IDM_TEXTURE_WOOD));
+    EXPECT_FALSE(Checked(IDM_TEXTURE_MARBLE));
+    EXPECT_TRUE(Checked(IDM_SEAMLESS));
     EXPECT_TRUE(g_beeps.empty());
 
     // Each refusal changes nothing, beeps and says why.
@@ -291,6 +314,83 @@ TEST_F(SettingsPasteTest, OpenSettingsAppliesThePicturesLineByThePasteRules)
     for (const std::string& strPath : {strGood, strPlain, strBad, strText})
     {
         DeleteFileA(strPath.c_str());
+    }
+}
+
+TEST_F(SettingsPasteTest, OpenSettingsRefusesWhatIsNoFileOnADiskAtOnceAndAHugeFileUnread)
+{
+    CTemporaryFolder folder;
+    CNotFiles notFiles(folder.Path());
+    std::vector<NotAFile> cases = notFiles.Cases();
+    // Larger than any picture the program writes, and never read.
+    ASSERT_TRUE(MakeSparseFile(folder.Path("huge.png"), 1LL << 32));
+    cases.push_back(
+        {"a huge file", folder.Path("huge.png"), "huge.png is larger than 64 MB and is not read"});
+    PressKey('T');
+    const SceneSnapshot before = Snapshot();
+    for (const NotAFile& notFile : cases)
+    {
+        SCOPED_TRACE(notFile.kind);
+        g_beeps.clear();
+        CallOrEndTheTest(notFile.kind, [&] { app.ApplySettingsFromPicture(hWnd, notFile.path.c_str()); });
+        EXPECT_EQ("Open settings: " + notFile.reason, app.sceneReadout.Message());
+        EXPECT_EQ(1u, g_beeps.size());
+        const SceneSnapshot after = Snapshot();
+        EXPECT_EQ(0, memcmp(&before, &after, sizeof(before)));
+    }
+}
+
+TEST_F(SettingsPasteTest, OpenSettingsTakesAsLongATextAsPasteAndRefusesALongerOneAsTooLong)
+{
+    CTemporaryFolder folder;
+    const std::string strTooLong = "the text is longer than 4096 characters";
+    const std::string strPadded = "tessaly scale=2" + std::string(SETTINGS_TEXT_LIMIT - 15, ' ');
+    const struct
+    {
+        const char* name;
+        std::string text;
+        std::string reason; // "" when the settings open
+    } cases[] = {
+        {"as long as a line may be", strPadded, ""},
+        {"a long word within the limit", "tessaly scale=3 " + std::string(700, 'a'),
+         "'" + std::string(20, 'a') + "' is not name=value"},
+        {"one character too many", strPadded + " ", strTooLong},
+        {"two characters too many", strPadded + "  ", strTooLong},
+        {"a long text", strPadded + std::string(5000, ' ') + "x=1", strTooLong},
+        {"one long word", std::string(5000, 'x'), strTooLong},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        const std::string strPath = folder.Path("long.png");
+        const BYTE pixels[3 * 4] = {};
+        const PngPicture picture = {2, 2, PNG_RGB8, pixels, 6};
+        char strError[PNG_ERROR_SIZE] = "";
+        ASSERT_EQ(S_OK, WritePngFile(strPath.c_str(), picture, EXPORT_TEXT_KEYWORD, testCase.text.c_str(),
+                                     strError, sizeof(strError)))
+            << strError;
+        app.settings = StartSceneSettings();
+        g_beeps.clear();
+        app.ApplySettingsFromPicture(hWnd, strPath.c_str());
+        if (testCase.reason.empty())
+        {
+            EXPECT_STREQ("Settings opened from long.png", app.sceneReadout.Message());
+            EXPECT_EQ(2.0f, app.settings.noiseScale);
+        }
+        else
+        {
+            EXPECT_EQ("Open settings: long.png: " + testCase.reason, app.sceneReadout.Message());
+            EXPECT_EQ(1u, g_beeps.size());
+            EXPECT_EQ(LineOf(StartSceneSettings()), LineOf(app.settings));
+        }
+
+        // The same text pasted: the same rule, in the same words.
+        std::wstring wideText(testCase.text.begin(), testCase.text.end());
+        PutText(hOther, wideText);
+        app.settings = StartSceneSettings();
+        Command(IDM_PASTE_SETTINGS);
+        EXPECT_EQ(testCase.reason.empty() ? "Settings pasted" : "Paste settings: " + testCase.reason,
+                  app.sceneReadout.Message());
     }
 }
 
