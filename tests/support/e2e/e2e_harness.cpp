@@ -1452,7 +1452,7 @@ testing::AssertionResult RunToExit(const std::string& strArguments, ProgramRun* 
     start.startupInfo = &startupInfo;
     DWORD dwStartError = ERROR_SUCCESS;
     const bool bStarted = StartProcess(start, &process, &dwStartError);
-    // Only the program holds the writing ends now, so the reads end with it.
+    // Only the program, and what it starts, holds the writing ends now.
     CloseHandle(hOutputWrite);
     CloseHandle(hErrorWrite);
     if (hNothing != INVALID_HANDLE_VALUE)

@@ -263,10 +263,10 @@ testing::AssertionResult RunToExit(const std::string& strArguments, ProgramRun* 
                                    const char* strProgram = E2E_BUILT_PROGRAM,
                                    const std::vector<std::string>& variables = {});
 
-// "tessaly.exe crashed: exception 0xC0000005 (access violation)" for a
-// program (any path of it) whose exit code says that the system ended it on
-// an exception, or that it could not start, as the NTSTATUS codes that
-// become such exit codes tell; "" for any other exit code.
+// How a program (any path of it) ended when its exit code is a status of the
+// system's making: "tessaly.exe crashed: exception 0xC0000005 (access
+// violation)", or "... could not start: status 0xC0000135 (...)" when the
+// loader refused it; "" for any other exit code.
 std::string DescribeCrash(const std::string& strProgram, DWORD dwExitCode);
 
 // What one start of a process hands the platform: the arguments of
