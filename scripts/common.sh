@@ -107,6 +107,21 @@ start_wineserver() {
   export WINEDEBUG="${WINEDEBUG:--all}"
   "$repo/scripts/wine-run" cmd /c exit 0 >/dev/null 2>&1 || true
   wineserver -p >/dev/null 2>&1 || true
+  switch_off_crash_debugger
+}
+
+# A program that crashes ends at once with its exception as its exit code;
+# Wine's own line on the log ("Unhandled page fault ... at address ...")
+# still says where. Otherwise Wine starts its debugger, whose crash dialog
+# waits for a click while it holds the crashed program's standard handles:
+# a test reading them waits as long. Under Wine 8 neither AeDebug's Auto=0
+# nor removing its Debugger stops that (Wine falls back to winedbg); an
+# empty Debugger does. Set on every start, a tenth of a second, so a prefix
+# made before gets it as a new one does.
+switch_off_crash_debugger() {
+  "$repo/scripts/wine-run" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+    /v Debugger /t REG_SZ /d '' /f >/dev/null 2>&1 ||
+    echo "warning: could not switch off Wine's crash debugger; a crashing test may hang" >&2
 }
 
 stop_private_services() {

@@ -2,11 +2,12 @@
 #include "tests/support/e2e/e2e_harness.h"
 
 #include <algorithm>
+#include <atomic>
 #include <ctype.h>
+#include <iterator>
 #include <memory>
 #include <stdio.h>
 #include <string.h>
-#include <thread>
 
 #include "scene/file_names.h"
 #include "tests/support/e2e/process_utf8.h"
@@ -126,6 +127,95 @@ INPUT KeyInput(UINT vk, bool bUp)
     input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
     input.ki.dwFlags = bUp ? KEYEVENTF_KEYUP : 0;
     return input;
+}
+
+// Errors that a start under load gives now and then, the program being
+// sound: under Wine on a busy machine, starting a process right after
+// another had ended failed once with ERROR_INTERNAL_ERROR. Such a start is
+// tried once more, after a moment for the machine to catch its breath; any
+// other error is the test's answer.
+const DWORD TRANSIENT_START_ERRORS[] = {ERROR_INTERNAL_ERROR, ERROR_NOT_ENOUGH_MEMORY, ERROR_OUTOFMEMORY,
+                                        ERROR_NO_SYSTEM_RESOURCES};
+const int START_TRIES = 2;
+const DWORD START_RETRY_PAUSE_MS = 200;
+
+ProcessStartTry processStartTry = TryToStartProcess;
+
+bool IsTransientStartError(DWORD dwError)
+{
+    return std::find(std::begin(TRANSIENT_START_ERRORS), std::end(TRANSIENT_START_ERRORS), dwError) !=
+           std::end(TRANSIENT_START_ERRORS);
+}
+
+// Every start of a process goes through here; on failure *pdwError holds
+// the last try's error.
+bool StartProcess(const ProcessStart& start, PROCESS_INFORMATION* pProcess, DWORD* pdwError)
+{
+    for (int nTry = 1;; ++nTry)
+    {
+        *pProcess = PROCESS_INFORMATION();
+        if (processStartTry(start, pProcess))
+        {
+            *pdwError = ERROR_SUCCESS;
+            return true;
+        }
+        *pdwError = GetLastError();
+        *pProcess = PROCESS_INFORMATION();
+        if (nTry >= START_TRIES || !IsTransientStartError(*pdwError))
+        {
+            return false;
+        }
+        Sleep(START_RETRY_PAUSE_MS);
+    }
+}
+
+// The NTSTATUS codes that a process ended by the system has as its exit
+// code: its unhandled exception, or why the loader refused it.
+struct EndStatus
+{
+    DWORD dwCode;
+    const char* strEnd;
+    const char* strName;
+};
+
+const char CRASHED[] = "crashed: exception";
+const char NOT_STARTED[] = "could not start: status";
+
+const EndStatus END_STATUSES[] = {
+    {EXCEPTION_DATATYPE_MISALIGNMENT, CRASHED, "misaligned data"},
+    {EXCEPTION_BREAKPOINT, CRASHED, "breakpoint"},
+    {EXCEPTION_SINGLE_STEP, CRASHED, "single step"},
+    {EXCEPTION_ACCESS_VIOLATION, CRASHED, "access violation"},
+    {EXCEPTION_IN_PAGE_ERROR, CRASHED, "page that could not be read in"},
+    {STATUS_NO_MEMORY, CRASHED, "out of memory"},
+    {EXCEPTION_ILLEGAL_INSTRUCTION, CRASHED, "illegal instruction"},
+    {EXCEPTION_NONCONTINUABLE_EXCEPTION, CRASHED, "continued after a noncontinuable exception"},
+    {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, CRASHED, "array bounds exceeded"},
+    {EXCEPTION_FLT_DENORMAL_OPERAND, CRASHED, "floating-point denormal operand"},
+    {EXCEPTION_FLT_DIVIDE_BY_ZERO, CRASHED, "floating-point division by zero"},
+    {EXCEPTION_FLT_INEXACT_RESULT, CRASHED, "floating-point inexact result"},
+    {EXCEPTION_FLT_INVALID_OPERATION, CRASHED, "floating-point invalid operation"},
+    {EXCEPTION_FLT_OVERFLOW, CRASHED, "floating-point overflow"},
+    {EXCEPTION_FLT_STACK_CHECK, CRASHED, "floating-point stack check"},
+    {EXCEPTION_FLT_UNDERFLOW, CRASHED, "floating-point underflow"},
+    {EXCEPTION_INT_DIVIDE_BY_ZERO, CRASHED, "integer division by zero"},
+    {EXCEPTION_INT_OVERFLOW, CRASHED, "integer overflow"},
+    {EXCEPTION_PRIV_INSTRUCTION, CRASHED, "privileged instruction"},
+    {EXCEPTION_STACK_OVERFLOW, CRASHED, "stack overflow"},
+    {0xC0000374, CRASHED, "heap corruption"},
+    {0xC0000409, CRASHED, "stack buffer overrun"},
+    {0xC0000420, CRASHED, "assertion failure"},
+    {0xE06D7363, CRASHED, "C++ exception"},
+    {0xC0000135, NOT_STARTED, "a DLL it imports was not found"},
+    {0xC0000139, NOT_STARTED, "an entry point it imports was not found"},
+    {0xC0000142, NOT_STARTED, "a DLL it imports failed to initialise"},
+};
+
+// The part of a path after its last folder.
+std::string FileName(const std::string& strPath)
+{
+    const size_t nSlash = strPath.find_last_of("\\/");
+    return nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
 }
 
 // The test's own environment with the variables added or replaced, as the
@@ -251,7 +341,8 @@ bool ComeToFront(HWND hWnd)
     }
     SetForegroundWindow(hWnd);
     const DWORD dwStart = GetTickCount();
-    while (GetForegroundWindow() != hWnd && GetTickCount() - dwStart < FOREGROUND_TIMEOUT_MS)
+    while (GetForegroundWindow() != hWnd && IsWindow(hWnd) &&
+           GetTickCount() - dwStart < FOREGROUND_TIMEOUT_MS)
     {
         Sleep(POLL_INTERVAL_MS);
     }
@@ -481,6 +572,54 @@ bool RunsUnderWine()
     return hNtdll && GetProcAddress(hNtdll, "wine_get_version") != NULL;
 }
 
+// --- Starting a process and how it ended ---
+
+BOOL TryToStartProcess(const ProcessStart& start, PROCESS_INFORMATION* pProcess)
+{
+    return CreateProcessUtf8(start.program, start.commandLine, NULL, NULL, start.inheritHandles, start.flags,
+                             start.environment, start.folder, start.startupInfo, pProcess);
+}
+
+ProcessStartTry SetProcessStartTry(ProcessStartTry pTry)
+{
+    const ProcessStartTry pBefore = processStartTry;
+    processStartTry = pTry;
+    return pBefore;
+}
+
+std::string DescribeCrash(const std::string& strProgram, DWORD dwExitCode)
+{
+    const char* strEnd = NULL;
+    const char* strName = NULL;
+    for (const EndStatus& status : END_STATUSES)
+    {
+        if (status.dwCode == dwExitCode)
+        {
+            strEnd = status.strEnd;
+            strName = status.strName;
+            break;
+        }
+    }
+    // Any other code of the error severity is an exception the table does
+    // not name (an application's own, raised and never caught).
+    if (!strEnd && (dwExitCode & 0xC0000000u) == 0xC0000000u)
+    {
+        strEnd = CRASHED;
+    }
+    if (!strEnd)
+    {
+        return std::string();
+    }
+    char strCode[64] = "";
+    snprintf(strCode, sizeof(strCode), " 0x%08lX", static_cast<unsigned long>(dwExitCode));
+    std::string strText = FileName(strProgram) + " " + strEnd + strCode;
+    if (strName)
+    {
+        strText += std::string(" (") + strName + ")";
+    }
+    return strText;
+}
+
 // --- Windows and controls of another process ---
 
 std::string WindowsPath(const char* strUnixPath)
@@ -652,12 +791,9 @@ testing::AssertionResult CProgramUnderTest::Start(const char* strProgram)
             mainWindow = windows[0];
             return testing::AssertionSuccess();
         }
-        if (!IsRunning())
+        if (WaitForSingleObject(processInfo.hProcess, 0) == WAIT_OBJECT_0)
         {
-            DWORD dwExitCode = 0;
-            GetExitCodeProcess(processInfo.hProcess, &dwExitCode);
-            return testing::AssertionFailure()
-                   << "the program ended with code " << dwExitCode << " before it showed its window";
+            return testing::AssertionFailure() << DescribeEnd() << " before it showed its window";
         }
         Sleep(POLL_INTERVAL_MS * 5);
     }
@@ -692,32 +828,19 @@ testing::AssertionResult CProgramUnderTest::Launch(const char* strProgram)
         variables.push_back("APPDATA=" + applicationData);
     }
     std::vector<char> environmentBlock = EnvironmentBlock(variables);
-    // Under Wine on a busy machine, starting a process right after another
-    // has ended failed once with ERROR_INTERNAL_ERROR, the program itself
-    // being sound: that error is worth a few more tries, any other is the
-    // test's answer.
-    const int START_TRIES = 5;
-    BOOL bStarted = FALSE;
+    ProcessStart start;
+    start.commandLine = commandLine.data();
+    start.flags = CREATE_SUSPENDED;
+    start.environment = environmentBlock.data();
+    start.folder = strFolder.c_str();
+    start.startupInfo = &startupInfo;
     DWORD dwError = ERROR_SUCCESS;
-    for (int nTry = 0; nTry < START_TRIES && !bStarted; ++nTry)
+    if (!StartProcess(start, &processInfo, &dwError))
     {
-        bStarted = CreateProcessUtf8(NULL, commandLine.data(), NULL, NULL, FALSE, CREATE_SUSPENDED,
-                                     environmentBlock.data(), strFolder.c_str(), &startupInfo, &processInfo);
-        dwError = bStarted ? ERROR_SUCCESS : GetLastError();
-        if (!bStarted && dwError != ERROR_INTERNAL_ERROR)
-        {
-            break;
-        }
-        if (!bStarted)
-        {
-            Sleep(200);
-        }
-    }
-    if (!bStarted)
-    {
-        processInfo = PROCESS_INFORMATION();
         return testing::AssertionFailure() << "cannot start " << strPath << " (error " << dwError << ")";
     }
+    programPath = strPath;
+    crashNamed = false;
     // In a job that ends with the test program, so that not even a test that
     // crashes or is stopped by its time limit leaves the program running.
     endWithTest = CreateJobObjectA(NULL, NULL);
@@ -755,7 +878,44 @@ testing::AssertionResult CProgramUnderTest::StartAndWaitForFirstFrame(const char
 
 bool CProgramUnderTest::IsRunning() const
 {
-    return processInfo.hProcess && WaitForSingleObject(processInfo.hProcess, 0) == WAIT_TIMEOUT;
+    if (!processInfo.hProcess)
+    {
+        return false;
+    }
+    if (WaitForSingleObject(processInfo.hProcess, 0) == WAIT_TIMEOUT)
+    {
+        return true;
+    }
+    NameCrash();
+    return false;
+}
+
+void CProgramUnderTest::NameCrash() const
+{
+    DWORD dwExitCode = 0;
+    if (crashNamed || !processInfo.hProcess || !GetExitCodeProcess(processInfo.hProcess, &dwExitCode))
+    {
+        return;
+    }
+    const std::string strCrash = DescribeCrash(programPath, dwExitCode);
+    if (!strCrash.empty())
+    {
+        crashNamed = true;
+        ADD_FAILURE() << strCrash;
+    }
+}
+
+std::string CProgramUnderTest::DescribeEnd() const
+{
+    DWORD dwExitCode = 0;
+    GetExitCodeProcess(processInfo.hProcess, &dwExitCode);
+    const std::string strCrash = DescribeCrash(programPath, dwExitCode);
+    if (!strCrash.empty())
+    {
+        crashNamed = true;
+        return strCrash;
+    }
+    return "the program ended with code " + std::to_string(dwExitCode);
 }
 
 void CProgramUnderTest::PostKey(UINT vk) const
@@ -822,8 +982,12 @@ bool CProgramUnderTest::TypeOnTheKeyboard(UINT vkModifier, UINT vk) const
     startupInfo.cb = sizeof(startupInfo);
     PROCESS_INFORMATION xdotool = {};
     const std::string strProgram = WindowsPath(XDOTOOL_PATH);
-    if (!CreateProcessUtf8(strProgram.c_str(), commandLine.data(), NULL, NULL, FALSE, 0, NULL, NULL,
-                           &startupInfo, &xdotool))
+    ProcessStart start;
+    start.program = strProgram.c_str();
+    start.commandLine = commandLine.data();
+    start.startupInfo = &startupInfo;
+    DWORD dwError = ERROR_SUCCESS;
+    if (!StartProcess(start, &xdotool, &dwError))
     {
         return false;
     }
@@ -843,7 +1007,7 @@ bool CProgramUnderTest::InMenuMode() const
 bool CProgramUnderTest::WaitForMenuMode(bool bInMenuMode, DWORD dwTimeoutMs) const
 {
     DWORD dwStart = GetTickCount();
-    while (InMenuMode() != bInMenuMode && GetTickCount() - dwStart < dwTimeoutMs)
+    while (InMenuMode() != bInMenuMode && IsRunning() && GetTickCount() - dwStart < dwTimeoutMs)
     {
         Sleep(POLL_INTERVAL_MS);
     }
@@ -928,6 +1092,7 @@ bool CProgramUnderTest::WaitForExit(DWORD dwTimeoutMs, DWORD* pdwExitCode)
     {
         *pdwExitCode = dwExitCode;
     }
+    NameCrash();
     return true;
 }
 
@@ -966,7 +1131,7 @@ HWND CProgramUnderTest::WaitForOwnWindow(const char* strClass, const char* strTi
             return hWnd;
         }
         Sleep(POLL_INTERVAL_MS);
-    } while (GetTickCount() - dwStart < dwTimeoutMs);
+    } while (IsRunning() && GetTickCount() - dwStart < dwTimeoutMs);
     return NULL;
 }
 
@@ -1032,7 +1197,7 @@ CScreenImage CProgramUnderTest::WaitForPicture(const std::function<bool(const CS
 {
     DWORD dwStart = GetTickCount();
     CScreenImage image = Capture();
-    while (!test(image) && GetTickCount() - dwStart < dwTimeoutMs)
+    while (!test(image) && IsRunning() && GetTickCount() - dwStart < dwTimeoutMs)
     {
         Sleep(POLL_INTERVAL_MS);
         image = Capture();
@@ -1046,7 +1211,7 @@ CScreenImage CProgramUnderTest::WaitForChange(const CScreenImage& baseline, cons
     DWORD dwStart = GetTickCount();
     CScreenImage previous;
     CScreenImage image = Capture();
-    while (GetTickCount() - dwStart < dwTimeoutMs)
+    while (IsRunning() && GetTickCount() - dwStart < dwTimeoutMs)
     {
         bool bChanged = !SameInRect(image, baseline, rc);
         if (bChanged && SameInRect(image, previous, rc))
@@ -1073,7 +1238,7 @@ CScreenImage CProgramUnderTest::WaitForStable(const RECT& rc, DWORD dwTimeoutMs)
     CScreenImage previous = Capture();
     Sleep(POLL_INTERVAL_MS);
     CScreenImage image = Capture();
-    while (!SameInRect(image, previous, rc) && GetTickCount() - dwStart < dwTimeoutMs)
+    while (!SameInRect(image, previous, rc) && IsRunning() && GetTickCount() - dwStart < dwTimeoutMs)
     {
         previous = image;
         Sleep(POLL_INTERVAL_MS);
@@ -1098,6 +1263,8 @@ void CProgramUnderTest::End()
                 WaitForSingleObject(processInfo.hProcess, END_TIMEOUT_MS);
             }
         }
+        // A crash on the way out, or one that no call of the test saw.
+        NameCrash();
         CloseHandle(processInfo.hProcess);
     }
     if (processInfo.hThread)
@@ -1123,15 +1290,104 @@ void CProgramUnderTest::End()
 namespace
 {
 
-// Reads a pipe until every writer has closed it.
-void ReadToEnd(HANDLE hPipe, std::string* pText)
+// How often a read is cancelled until its thread has seen that it is to
+// stop: a cancel finds no read while the thread is between two.
+const DWORD CANCEL_INTERVAL_MS = 50;
+
+// Reads one pipe of a running program on a thread of its own, until every
+// writing end is closed or until it is told to stop. The program's own end
+// does not close them all: a process it started may hold them as long as it
+// runs (the platform's debugger after a crash, or the program's own child).
+class CPipeReader
 {
-    char buffer[4096];
-    DWORD dwRead = 0;
-    while (ReadFile(hPipe, buffer, sizeof(buffer), &dwRead, NULL) && dwRead > 0)
+public:
+    // Takes over the pipe's reading end.
+    explicit CPipeReader(HANDLE hPipe) : pipe(hPipe) { thread = CreateThread(NULL, 0, Read, this, 0, NULL); }
+    ~CPipeReader() { CloseHandle(pipe); }
+    CPipeReader(const CPipeReader&) = delete;
+    CPipeReader& operator=(const CPipeReader&) = delete;
+
+    // Once the program has ended: stops the reading, whoever still holds a
+    // writing end, and takes what the program wrote that is still in the
+    // pipe. False when the thread could not be stopped; the reader must then
+    // be left as it is, as the thread still uses it.
+    bool Finish()
     {
-        pText->append(buffer, dwRead);
+        if (thread)
+        {
+            stopping = true;
+            const DWORD dwStart = GetTickCount();
+            while (WaitForSingleObject(thread, 0) == WAIT_TIMEOUT)
+            {
+                if (GetTickCount() - dwStart >= END_TIMEOUT_MS)
+                {
+                    return false;
+                }
+                CancelSynchronousIo(thread);
+                WaitForSingleObject(thread, CANCEL_INTERVAL_MS);
+            }
+            CloseHandle(thread);
+            thread = NULL;
+        }
+        TakeWhatIsLeft();
+        return true;
     }
+
+    const std::string& Text() const { return text; }
+
+private:
+    static DWORD WINAPI Read(void* pParameter)
+    {
+        CPipeReader* pReader = static_cast<CPipeReader*>(pParameter);
+        char buffer[4096];
+        DWORD dwRead = 0;
+        while (!pReader->stopping && ReadFile(pReader->pipe, buffer, sizeof(buffer), &dwRead, NULL) &&
+               dwRead > 0)
+        {
+            pReader->text.append(buffer, dwRead);
+        }
+        return 0;
+    }
+
+    // What is in the pipe now, not what a process still holding a writing
+    // end may add after it.
+    void TakeWhatIsLeft()
+    {
+        DWORD dwLeft = 0;
+        if (!PeekNamedPipe(pipe, NULL, 0, NULL, &dwLeft, NULL))
+        {
+            return;
+        }
+        char buffer[4096];
+        while (dwLeft > 0)
+        {
+            DWORD dwRead = 0;
+            if (!ReadFile(pipe, buffer, std::min<DWORD>(dwLeft, sizeof(buffer)), &dwRead, NULL) ||
+                dwRead == 0)
+            {
+                return;
+            }
+            text.append(buffer, dwRead);
+            dwLeft -= std::min(dwRead, dwLeft);
+        }
+    }
+
+    HANDLE pipe;
+    HANDLE thread = NULL;
+    std::atomic<bool> stopping{false};
+    std::string text;
+};
+
+// A reader that would not stop is left to its thread; otherwise its text.
+bool FinishReading(std::unique_ptr<CPipeReader>* ppReader, std::string* pText)
+{
+    if (!(*ppReader)->Finish())
+    {
+        ppReader->release();
+        return false;
+    }
+    *pText = (*ppReader)->Text();
+    return true;
 }
 
 // An inheritable pipe whose reading end stays with the test.
@@ -1190,11 +1446,16 @@ testing::AssertionResult RunToExit(const std::string& strArguments, ProgramRun* 
     }
     std::vector<char> environmentBlock = EnvironmentBlock(allVariables);
     PROCESS_INFORMATION process = {};
-    const BOOL bStarted =
-        CreateProcessUtf8(NULL, commandLine.data(), NULL, NULL, TRUE, CREATE_SUSPENDED,
-                          environmentBlock.data(), strFolder.c_str(), &startupInfo, &process);
-    const DWORD dwStartError = GetLastError();
-    // Only the program holds the writing ends now, so the reads end with it.
+    ProcessStart start;
+    start.commandLine = commandLine.data();
+    start.inheritHandles = TRUE;
+    start.flags = CREATE_SUSPENDED;
+    start.environment = environmentBlock.data();
+    start.folder = strFolder.c_str();
+    start.startupInfo = &startupInfo;
+    DWORD dwStartError = ERROR_SUCCESS;
+    const bool bStarted = StartProcess(start, &process, &dwStartError);
+    // Only the program, and what it starts, holds the writing ends now.
     CloseHandle(hOutputWrite);
     CloseHandle(hErrorWrite);
     if (hNothing != INVALID_HANDLE_VALUE)
@@ -1217,8 +1478,8 @@ testing::AssertionResult RunToExit(const std::string& strArguments, ProgramRun* 
         SetInformationJobObject(hJob, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
         AssignProcessToJobObject(hJob, process.hProcess);
     }
-    std::thread outputReader(ReadToEnd, hOutputRead, &pRun->standardOutput);
-    std::thread errorReader(ReadToEnd, hErrorRead, &pRun->standardError);
+    std::unique_ptr<CPipeReader> pOutputReader(new CPipeReader(hOutputRead));
+    std::unique_ptr<CPipeReader> pErrorReader(new CPipeReader(hErrorRead));
     ResumeThread(process.hThread);
     const bool bEnded = WaitForSingleObject(process.hProcess, dwTimeoutMs) == WAIT_OBJECT_0;
     if (!bEnded)
@@ -1226,22 +1487,31 @@ testing::AssertionResult RunToExit(const std::string& strArguments, ProgramRun* 
         TerminateProcess(process.hProcess, 1);
         WaitForSingleObject(process.hProcess, END_TIMEOUT_MS);
     }
-    outputReader.join();
-    errorReader.join();
+    const bool bOutputRead = FinishReading(&pOutputReader, &pRun->standardOutput);
+    const bool bErrorRead = FinishReading(&pErrorReader, &pRun->standardError);
     GetExitCodeProcess(process.hProcess, &pRun->exitCode);
-    CloseHandle(hOutputRead);
-    CloseHandle(hErrorRead);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    // Ends what the program started and left running as well.
     if (hJob)
     {
         CloseHandle(hJob);
     }
+    const std::string strOutputs =
+        " (standard output \"" + pRun->standardOutput + "\", standard error \"" + pRun->standardError + "\")";
     if (!bEnded)
     {
         return testing::AssertionFailure()
-               << strCommand << " still ran after " << dwTimeoutMs / 1000 << " s (standard output \""
-               << pRun->standardOutput << "\", standard error \"" << pRun->standardError << "\")";
+               << strCommand << " still ran after " << dwTimeoutMs / 1000 << " s" << strOutputs;
+    }
+    const std::string strCrash = DescribeCrash(strPath, pRun->exitCode);
+    if (!strCrash.empty())
+    {
+        return testing::AssertionFailure() << strCrash << strOutputs;
+    }
+    if (!bOutputRead || !bErrorRead)
+    {
+        return testing::AssertionFailure() << "the reads of " << strCommand << "'s output did not stop";
     }
     return testing::AssertionSuccess();
 }

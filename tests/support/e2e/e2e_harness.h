@@ -145,6 +145,9 @@ public:
 
     HWND Window() const { return mainWindow; }
     DWORD ProcessId() const { return processInfo.dwProcessId; }
+    // Whether the program still runs. The first call that finds it ended by
+    // a crash fails the test with the crash named, and every wait of the
+    // harness for the program ends as soon as it has ended.
     bool IsRunning() const;
 
     // A key press as the program's loop receives it from the queue:
@@ -224,7 +227,14 @@ public:
     void End();
 
 private:
+    // A crashed program's crash, as the test's failure (once), or its exit
+    // code, for the message of a start that ended too soon.
+    void NameCrash() const;
+    std::string DescribeEnd() const;
+
     PROCESS_INFORMATION processInfo = {};
+    std::string programPath;
+    mutable bool crashNamed = false;
     HANDLE endWithTest = NULL; // job object that ends the program with the test program
     HWND mainWindow = NULL;
     std::vector<std::string> environment;
@@ -243,15 +253,45 @@ struct ProgramRun
 
 // Runs the program with strArguments after its quoted path, as a shell would
 // start it with its output redirected: standard output and standard error
-// each a pipe of its own, read to the end while it runs, standard input the
-// NUL device. Waits for the process itself to end; one still running after
-// dwTimeoutMs is ended, and the run fails. Like a started program it gets
-// an APPDATA folder of its own unless variables give one; variables are
-// added to the test's environment as SetEnvironment's are. The arguments,
-// like every path here, are UTF-8.
+// each a pipe of its own, read while it runs, standard input the NUL device.
+// Waits for the process itself to end, not for its pipes: what a process it
+// started still holds open is not waited for. One still running after
+// dwTimeoutMs is ended, and the run fails; so does a run that crashed, with
+// the crash named. Like a started program it gets an APPDATA folder of its
+// own unless variables give one; variables are added to the test's
+// environment as SetEnvironment's are. The arguments, like every path here,
+// are UTF-8.
 testing::AssertionResult RunToExit(const std::string& strArguments, ProgramRun* pRun, DWORD dwTimeoutMs,
                                    const char* strProgram = E2E_BUILT_PROGRAM,
                                    const std::vector<std::string>& variables = {});
+
+// How a program (any path of it) ended when its exit code is a status of the
+// system's making: "tessaly.exe crashed: exception 0xC0000005 (access
+// violation)", or "... could not start: status 0xC0000135 (...)" when the
+// loader refused it; "" for any other exit code.
+std::string DescribeCrash(const std::string& strProgram, DWORD dwExitCode);
+
+// What one start of a process hands the platform: the arguments of
+// CreateProcessUtf8 that the harness uses.
+struct ProcessStart
+{
+    const char* program = NULL; // NULL: the command line's first word
+    char* commandLine = NULL;
+    BOOL inheritHandles = FALSE;
+    DWORD flags = 0;
+    void* environment = NULL;  // NULL: the test's own
+    const char* folder = NULL; // NULL: the test's own
+    STARTUPINFOA* startupInfo = NULL;
+};
+typedef BOOL (*ProcessStartTry)(const ProcessStart& start, PROCESS_INFORMATION* pProcess);
+// One try, the platform's: CreateProcessUtf8.
+BOOL TryToStartProcess(const ProcessStart& start, PROCESS_INFORMATION* pProcess);
+// Every process the harness starts is started by tries of this kind, made
+// again once when one fails with an error that a loaded machine gives now
+// and then (ERROR_INTERNAL_ERROR, ERROR_NOT_ENOUGH_MEMORY, ...). A test of
+// the harness puts another try in the platform's place, and back; returns
+// the one before.
+ProcessStartTry SetProcessStartTry(ProcessStartTry pTry);
 
 // The Windows path, as UTF-8, of a program given by its Unix path (under
 // Wine) or its Windows path.
