@@ -567,15 +567,14 @@ struct InjectedFailures
 };
 InjectedFailures g_failures = {};
 
-HANDLE WINAPI FailingCreate(LPCSTR strName, DWORD dwAccess, DWORD dwShare, LPSECURITY_ATTRIBUTES pSecurity,
-                            DWORD dwDisposition, DWORD dwFlags, HANDLE hTemplate)
+HANDLE FailingCreate(const char* strName, DWORD dwAccess, DWORD dwShare, DWORD dwDisposition, DWORD dwFlags)
 {
     if (g_failures.dwCreate != ERROR_SUCCESS)
     {
         SetLastError(g_failures.dwCreate);
         return INVALID_HANDLE_VALUE;
     }
-    return CreateFileA(strName, dwAccess, dwShare, pSecurity, dwDisposition, dwFlags, hTemplate);
+    return CreateFileUtf8(strName, dwAccess, dwShare, dwDisposition, dwFlags);
 }
 
 BOOL WINAPI FailingWrite(HANDLE hFile, LPCVOID pBuffer, DWORD dwBytes, LPDWORD pWritten,
@@ -605,14 +604,14 @@ BOOL WINAPI FailingFlush(HANDLE hFile)
     return FlushFileBuffers(hFile);
 }
 
-BOOL WINAPI FailingMove(LPCSTR strFrom, LPCSTR strTo, DWORD dwFlags)
+BOOL FailingMove(const char* strFrom, const char* strTo, DWORD dwFlags)
 {
     if (g_failures.dwMove != ERROR_SUCCESS)
     {
         SetLastError(g_failures.dwMove);
         return FALSE;
     }
-    return MoveFileExA(strFrom, strTo, dwFlags);
+    return MoveFileUtf8(strFrom, strTo, dwFlags);
 }
 
 class SafeWrite : public testing::Test
@@ -622,10 +621,10 @@ protected:
     {
         saved = pngFileCalls;
         g_failures = InjectedFailures();
-        pngFileCalls.createFileA = FailingCreate;
+        pngFileCalls.createFile = FailingCreate;
         pngFileCalls.writeFile = FailingWrite;
         pngFileCalls.flushFileBuffers = FailingFlush;
-        pngFileCalls.moveFileExA = FailingMove;
+        pngFileCalls.moveFile = FailingMove;
     }
     void TearDown() override { pngFileCalls = saved; }
 
