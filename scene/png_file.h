@@ -120,7 +120,7 @@ HRESULT ReadPngFileText(const char* strPath, const char* strKeyword, char* strTe
 // the platform's own (through scene/file_names.h).
 struct PngFileCalls
 {
-    HANDLE (*createFile)
+    HANDLE(*createFile)
     (const char* strPath, DWORD dwAccess, DWORD dwShare, DWORD dwDisposition, DWORD dwFlags);
     BOOL(WINAPI* writeFile)
     (HANDLE hFile, LPCVOID pBuffer, DWORD dwBytes, LPDWORD pWritten, LPOVERLAPPED pOverlapped);
