@@ -4,7 +4,9 @@
 // byte order), the text chunk right after the header, the text reader on
 // damaged and hostile files, COM left as it was found, and the write
 // through a file beside the target, which on every failure leaves the old
-// file as it was, no stray file behind and one sentence naming the file.
+// file as it was, no stray file behind and one sentence naming the file;
+// the same for a set of files that take their names together, which waits
+// a few seconds at most for another program's set of the same names.
 #include <windows.h>
 
 #include <algorithm>
