@@ -136,8 +136,8 @@ public:
     DWORD startWidth;
     DWORD startHeight;
     BOOL showCursorFullscreen;
-    // The window is made without WS_VISIBLE: a run that only draws into
-    // its own targets (a batch export) shows nothing.
+    // The window is made without WS_VISIBLE and is never shown: a run that
+    // only draws into its own targets (a batch export) shows nothing.
     BOOL startHidden;
     // A modeless dialog of the scene's (NULL when none is open): the loop
     // hands it its own keys, so Tab, Enter and Esc work in it as in any

@@ -53,11 +53,12 @@ const char* VertexProcessingText(DWORD dwBehavior, BOOL bHardwareDevice)
     return "";
 }
 
-// Places the window at the saved rectangle, above no topmost window.
-void RestoreWindowBounds(HWND hWnd, const RECT& rcWindow)
+// Places the window at the saved rectangle, above no topmost window, and
+// shows it, unless the program runs without one on the screen.
+void RestoreWindowBounds(HWND hWnd, const RECT& rcWindow, BOOL bHidden)
 {
     SetWindowPos(hWnd, HWND_NOTOPMOST, rcWindow.left, rcWindow.top, rcWindow.right - rcWindow.left,
-                 rcWindow.bottom - rcWindow.top, SWP_SHOWWINDOW);
+                 rcWindow.bottom - rcWindow.top, bHidden ? SWP_NOACTIVATE : SWP_SHOWWINDOW);
 }
 
 // Fills the members of presentParams that depend on the mode and the current
@@ -182,7 +183,7 @@ HRESULT CD3DApplication::BringUpDevice()
     {
         if (windowed)
         {
-            RestoreWindowBounds(mainWindow, windowBounds);
+            RestoreWindowBounds(mainWindow, windowBounds, startHidden);
         }
         device->GetDeviceCaps(&deviceCaps);
         createFlags = mode.behaviorFlags;
@@ -318,7 +319,7 @@ HRESULT CD3DApplication::ToggleWindowMode()
 
     if (windowed)
     {
-        RestoreWindowBounds(mainWindow, windowBounds);
+        RestoreWindowBounds(mainWindow, windowBounds, startHidden);
     }
     unpaused = TRUE;
     return S_OK;

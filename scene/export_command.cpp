@@ -51,8 +51,8 @@ int RunExportCommand(const ExportRequest& request)
         // The box that said why has gone to standard error.
         return EXIT_CODE_EXPORT_FAILED;
     }
-    char strWritten[3 * MAX_PATH] = "";
-    char strError[EXPORT_ERROR_SIZE + 64] = "";
+    char strWritten[3 * FILE_PATH_SIZE] = "";
+    char strError[EXPORT_ERROR_SIZE + 256] = "";
     const HRESULT hr =
         theApplication.RunExportNow(request, strWritten, sizeof(strWritten), strError, sizeof(strError));
     if (theApplication.mainWindow)

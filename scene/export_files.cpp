@@ -15,6 +15,9 @@ const char* const EXPORT_TEXT_KEYWORD = "Tessaly settings";
 namespace
 {
 
+const int MAP_KINDS = 3;
+const char* const NOTHING_REPLACED = "; nothing was replaced.";
+
 void NoteWritten(const char* strPath, char* strWritten, size_t writtenSize)
 {
     const size_t used = strlen(strWritten);
@@ -24,12 +27,17 @@ void NoteWritten(const char* strPath, char* strWritten, size_t writtenSize)
     }
 }
 
-} // namespace
-
-namespace
+// A write's sentence ("Could not write X: the reason.") in strError, said
+// of the whole set.
+void SayNothingReplaced(const char* strSentence, char* strError, size_t errorSize)
 {
-
-const int MAP_KINDS = 3;
+    size_t length = strlen(strSentence);
+    if (length > 0 && strSentence[length - 1] == '.')
+    {
+        length--;
+    }
+    snprintf(strError, errorSize, "%.*s%s", static_cast<int>(length), strSentence, NOTHING_REPLACED);
+}
 
 // One map's file, written on a thread of its own.
 struct MapWrite
@@ -40,7 +48,8 @@ struct MapWrite
     const ExportRequest* pRequest;
     const char* strLine;
     HRESULT hr;
-    char strError[EXPORT_ERROR_SIZE + 64];
+    StagedFile staged;
+    char strError[PNG_ERROR_SIZE];
 };
 
 HRESULT WriteMap(MapWrite& write)
@@ -74,8 +83,8 @@ HRESULT WriteMap(MapWrite& write)
             MakeNormalMap(job.heights.data(), static_cast<int>(size), options, pixels.data());
             picture.pRows = pixels.data();
         }
-        return WritePngFile(write.strPath, picture, EXPORT_TEXT_KEYWORD, write.strLine, write.strError,
-                            sizeof(write.strError));
+        return StagePngFile(write.strPath, picture, EXPORT_TEXT_KEYWORD, write.strLine, &write.staged,
+                            write.strError, sizeof(write.strError));
     }
     catch (const std::bad_alloc&)
     {
@@ -93,6 +102,24 @@ DWORD WINAPI WriteMapThread(LPVOID pParameter)
 }
 
 } // namespace
+
+HRESULT CheckExportFiles(const ExportRequest& request, char* strError, size_t errorSize)
+{
+    const DWORD maps[] = {EXPORT_MAP_COLOUR, EXPORT_MAP_HEIGHT, EXPORT_MAP_NORMAL};
+    const char* const paths[] = {request.colourPath, request.heightPath, request.normalPath};
+    for (int i = 0; i < MAP_KINDS; i++)
+    {
+        if (request.maps & maps[i])
+        {
+            const HRESULT hr = CheckFileTarget(paths[i], strError, errorSize);
+            if (FAILED(hr))
+            {
+                return hr;
+            }
+        }
+    }
+    return S_OK;
+}
 
 HRESULT WriteExportFiles(const LargeCopyJob& job, const ExportRequest& request, char* strWritten,
                          size_t writtenSize, char* strError, size_t errorSize)
@@ -113,7 +140,14 @@ HRESULT WriteExportFiles(const LargeCopyJob& job, const ExportRequest& request, 
         if (request.maps & maps[i])
         {
             MapWrite& write = writes[writeCount++];
-            write = MapWrite{maps[i], paths[i], &job, &request, strLine, E_FAIL, ""};
+            write.map = maps[i];
+            write.strPath = paths[i];
+            write.pJob = &job;
+            write.pRequest = &request;
+            write.strLine = strLine;
+            write.hr = E_FAIL;
+            write.staged = StagedFile{};
+            write.strError[0] = '\0';
         }
     }
     // The maps share nothing but the job they read, and encoding them is
@@ -135,14 +169,32 @@ HRESULT WriteExportFiles(const LargeCopyJob& job, const ExportRequest& request, 
             CloseHandle(hThreads[i]);
         }
     }
-    // The first map that failed says why, in the order of the maps.
+    StagedFile staged[MAP_KINDS];
+    for (int i = 0; i < writeCount; i++)
+    {
+        staged[i] = writes[i].staged;
+    }
+    // The first map that failed says why, in the order of the maps, and
+    // the others' new files go with it.
     for (int i = 0; i < writeCount; i++)
     {
         if (FAILED(writes[i].hr))
         {
-            snprintf(strError, errorSize, "%s", writes[i].strError);
+            AbandonStagedFiles(staged, writeCount);
+            SayNothingReplaced(writes[i].strError, strError, errorSize);
             return writes[i].hr;
         }
+    }
+    char strCommitError[PNG_ERROR_SIZE];
+    const HRESULT hr =
+        CommitStagedFiles(staged, writeCount, request.colourPath, strCommitError, sizeof(strCommitError));
+    if (FAILED(hr))
+    {
+        SayNothingReplaced(strCommitError, strError, errorSize);
+        return hr;
+    }
+    for (int i = 0; i < writeCount; i++)
+    {
         NoteWritten(writes[i].strPath, strWritten, writtenSize);
     }
     return S_OK;

@@ -42,6 +42,11 @@ HRESULT CMyD3DApplication::RunExportNow(const ExportRequest& request, char* strW
         snprintf(strError, errorSize, "The graphics device cannot draw the export's tiles.");
         return E_FAIL;
     }
+    HRESULT hr = CheckExportFiles(request, strError, errorSize);
+    if (FAILED(hr))
+    {
+        return hr;
+    }
     // No window waits for its messages meanwhile: the largest tiles, and a
     // whole pass at once.
     if (FAILED(BeginExportJob(request, COPY_PACE_AT_ONCE)))
@@ -60,7 +65,7 @@ HRESULT CMyD3DApplication::RunExportNow(const ExportRequest& request, char* strW
             return E_FAIL;
         }
     }
-    const HRESULT hr = WriteExportFiles(largeCopy, request, strWritten, writtenSize, strError, errorSize);
+    hr = WriteExportFiles(largeCopy, request, strWritten, writtenSize, strError, errorSize);
     EndLargeCopy();
     return hr;
 }
@@ -86,11 +91,25 @@ void CMyD3DApplication::ChooseExport(HWND hWnd)
     SuspendRendering(TRUE);
     const bool bChosen = ShowExportDialog(hWnd, NoiseHeightFormatOfDevice() != D3DFMT_UNKNOWN, &request);
     SuspendRendering(FALSE);
-    if (!bChosen)
+    if (bChosen)
     {
+        StartChosenExport(hWnd, request);
+    }
+}
+
+void CMyD3DApplication::StartChosenExport(HWND hWnd, const ExportRequest& request)
+{
+    copyStatusText[0] = '\0';
+    // A file that cannot be written is found before the first tile, not
+    // after the last.
+    char strError[EXPORT_ERROR_SIZE + 256];
+    if (FAILED(CheckExportFiles(request, strError, sizeof(strError))))
+    {
+        SignalCopyFailed();
+        ShowCopyNote(EXPORT_FAILED_TEXT);
+        sceneReadout.SetMessage(strError);
         return;
     }
-    copyStatusText[0] = '\0';
     if (FAILED(BeginExportJob(request, COPY_PACE_FRAMES)))
     {
         SignalCopyFailed();

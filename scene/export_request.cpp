@@ -411,14 +411,21 @@ bool ExportMapPath(const char* strFile, DWORD dwMap, char* strPath, size_t pathS
         stemLength = static_cast<size_t>(pDot - strFile);
         strExtension = pDot;
     }
-    const size_t length = stemLength + strlen(strSuffix) + strlen(strExtension);
-    if (length + 1 > pathSize)
+    // The platform takes a path of fewer than MAX_PATH UTF-16 units, and
+    // the buffer its bytes in UTF-8: the name must fit both.
+    const size_t tailLength = strlen(strSuffix) + strlen(strExtension);
+    const size_t length = stemLength + tailLength;
+    const int nStemUnits =
+        stemLength > 0 ? MultiByteToWideChar(CP_UTF8, 0, strFile, static_cast<int>(stemLength), NULL, 0) : 0;
+    const size_t units = static_cast<size_t>(nStemUnits > 0 ? nStemUnits : 0) + tailLength;
+    if (units >= MAX_PATH || length + 1 > pathSize)
     {
+        const bool bUnits = units >= MAX_PATH;
         const char* strMap = *strSuffix ? strSuffix + 1 : "colour";
         snprintf(strError, errorSize,
                  "'%.*s...' is too long: the %s map's name would have %u characters, %u at most",
-                 QUOTED_PATH_CHARS, strFile, strMap, static_cast<unsigned>(length),
-                 static_cast<unsigned>(pathSize ? pathSize - 1 : 0));
+                 QUOTED_PATH_CHARS, strFile, strMap, static_cast<unsigned>(bUnits ? units : length),
+                 static_cast<unsigned>(bUnits ? MAX_PATH - 1 : (pathSize ? pathSize - 1 : 0)));
         return false;
     }
     snprintf(strPath, pathSize, "%.*s%s%s", static_cast<int>(stemLength), strFile, strSuffix, strExtension);

@@ -12,6 +12,7 @@
 
 #include <stddef.h>
 
+#include "scene/file_names.h"
 #include "scene/scene_settings.h"
 
 // The maps an export writes, as bits of ExportRequest::maps.
@@ -43,10 +44,10 @@ const float MAX_NORMAL_STRENGTH = 100.0f;
 struct ExportRequest
 {
     // FILE as given, with ".png" added when it had no extension.
-    char colourPath[MAX_PATH];
+    char colourPath[FILE_PATH_SIZE];
     // Filled only when the map is asked for; empty otherwise.
-    char heightPath[MAX_PATH];
-    char normalPath[MAX_PATH];
+    char heightPath[FILE_PATH_SIZE];
+    char normalPath[FILE_PATH_SIZE];
     SceneSettings settings;
     int size;   // one of EXPORT_SIZES
     DWORD maps; // EXPORT_MAP_ bits, at least one
@@ -66,7 +67,7 @@ const int EXIT_CODE_EXPORT_FAILED = 1; // the device or a file failed
 const int EXIT_CODE_BAD_ARGUMENTS = 2;
 
 // Enough for any message ParseExportArguments writes, a whole path included.
-const size_t EXPORT_ERROR_SIZE = MAX_PATH + 128;
+const size_t EXPORT_ERROR_SIZE = FILE_PATH_SIZE + 128;
 
 // The file's own name in a path: what follows its last folder separator or
 // drive colon.
@@ -78,8 +79,9 @@ const char* FileNameOf(const char* strPath);
 // all, and then gets ".png" (a folder's dots do not count). Another
 // extension is refused rather than written over with PNG data or turned into
 // "a.jpg.png"; so are an empty name, a name that ends in a folder separator,
-// and characters no file name can hold. A name that would not fit pathSize is
-// refused, never cut. False with the reason in strError on any fault.
+// and characters no file name can hold. A name (UTF-8) that would not fit
+// pathSize, or would have MAX_PATH UTF-16 units or more, is refused, never
+// cut. False with the reason in strError on any fault.
 bool ExportMapPath(const char* strFile, DWORD dwMap, char* strPath, size_t pathSize, char* strError,
                    size_t errorSize);
 

@@ -110,8 +110,8 @@ struct LargeCopyJob
     // in, and what the writing said.
     HANDLE writer = NULL;
     HRESULT writeResult = S_OK;
-    char writtenText[3 * MAX_PATH] = "";
-    char writeError[EXPORT_ERROR_SIZE + 64] = "";
+    char writtenText[3 * FILE_PATH_SIZE] = "";
+    char writeError[EXPORT_ERROR_SIZE + 256] = "";
     CopyPace pace = COPY_PACE_FRAMES;
     IRenderToSurface* tileRenderer = NULL; // of the tile's size
     IDirect3DSurface9* tileTarget = NULL;

@@ -146,6 +146,9 @@ public:
     // File > Export...: the dialog, then the job, which runs one step a
     // frame as a larger copy does; File > Cancel export ends it.
     void ChooseExport(HWND hWnd);
+    // The export the dialog gave: its files checked, then its job begun; a
+    // file that cannot be written is refused before any tile is drawn.
+    void StartChosenExport(HWND hWnd, const ExportRequest& request);
     void CancelExport();
     // What the end of an export's job does: its files written on a thread
     // of their own while the frames go on, then the status line's word on

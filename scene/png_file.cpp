@@ -1,5 +1,5 @@
-// PNG files through WIC, the text chunk added by hand and the write through
-// a file beside the target.
+// PNG files through WIC, the text chunk added by hand and the writes through
+// files beside their targets, one at a time or as a set.
 #include "scene/png_file.h"
 
 #include <windows.h>
@@ -14,7 +14,7 @@
 
 #include "scene/disk_files.h"
 
-PngFileCalls pngFileCalls = {CreateFileA, WriteFile, FlushFileBuffers, MoveFileExA};
+PngFileCalls pngFileCalls = {CreateFileUtf8, WriteFile, FlushFileBuffers, MoveFileUtf8, GetTickCount, Sleep};
 
 namespace
 {
@@ -37,8 +37,12 @@ const size_t BAND_BYTES = 1 << 20;
 // Pieces of a file that are written or read at once.
 const DWORD FILE_PIECE_BYTES = 1 << 20;
 const size_t READ_PIECE_BYTES = 1 << 16;
-// Names tried for the file beside the target before giving up.
+// Names tried for a file beside the target before giving up.
 const int TEMPORARY_NAME_TRIES = 100;
+// How long a set's commit waits for another program's commit of the same
+// set, which takes a moment, and how often it looks.
+const DWORD SET_LOCK_WAIT_MS = 10000;
+const DWORD SET_LOCK_POLL_MS = 50;
 
 // The CRC-32 of PNG (and zlib): polynomial 0xEDB88320, reflected.
 struct CrcTable
@@ -477,16 +481,27 @@ HRESULT FailureOf(DWORD dwError)
     return dwError != ERROR_SUCCESS ? HRESULT_FROM_WIN32(dwError) : E_FAIL;
 }
 
-// "<target>.tmp<process>-<number>" beside the target or, when that is too
-// long, "~<process>-<number>.tmp" in the target's folder; false when neither
-// fits in MAX_PATH.
-bool FormatTemporaryName(const char* strPath, char* strTemporary, size_t temporarySize)
+// ERROR_SUCCESS when the platform's file calls take the path, else the
+// error they give: a name too long, or one that is no UTF-8 text.
+DWORD PathFault(const char* strPath)
 {
-    static LONG nextNumber = 0;
-    const unsigned long uProcess = GetCurrentProcessId();
-    const long nNumber = InterlockedIncrement(&nextNumber);
-    int nLength = snprintf(strTemporary, temporarySize, "%s.tmp%lu-%ld", strPath, uProcess, nNumber);
-    if (nLength >= 0 && static_cast<size_t>(nLength) < temporarySize)
+    wchar_t strWide[MAX_PATH];
+    if (Utf8ToWide(strPath, strWide, MAX_PATH))
+    {
+        return ERROR_SUCCESS;
+    }
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, strPath, -1, NULL, 0) > 0
+               ? ERROR_FILENAME_EXCED_RANGE
+               : ERROR_INVALID_NAME;
+}
+
+// "<target><suffix>" beside the target or, when that is too long, strShort
+// in the target's folder; false when neither fits.
+bool FormatBesideName(const char* strPath, const char* strSuffix, const char* strShort, char* strName,
+                      size_t nameSize)
+{
+    int nLength = snprintf(strName, nameSize, "%s%s", strPath, strSuffix);
+    if (nLength >= 0 && static_cast<size_t>(nLength) < nameSize && PathFault(strName) == ERROR_SUCCESS)
     {
         return true;
     }
@@ -498,9 +513,241 @@ bool FormatTemporaryName(const char* strPath, char* strTemporary, size_t tempora
             pName = p + 1;
         }
     }
-    nLength = snprintf(strTemporary, temporarySize, "%.*s~%lu-%ld.tmp", static_cast<int>(pName - strPath),
-                       strPath, uProcess, nNumber);
-    return nLength >= 0 && static_cast<size_t>(nLength) < temporarySize;
+    nLength = snprintf(strName, nameSize, "%.*s%s", static_cast<int>(pName - strPath), strPath, strShort);
+    return nLength >= 0 && static_cast<size_t>(nLength) < nameSize && PathFault(strName) == ERROR_SUCCESS;
+}
+
+// "<target>.<kind><process>-<number>" beside the target or, when that is too
+// long, "~<process>-<number>.<kind>" in the target's folder: a name that no
+// other write of this or another process uses at the same time.
+bool FormatUniqueName(const char* strPath, const char* strKind, char* strName, size_t nameSize)
+{
+    static LONG nextNumber = 0;
+    const unsigned long uProcess = GetCurrentProcessId();
+    const long nNumber = InterlockedIncrement(&nextNumber);
+    char strSuffix[64];
+    char strShort[64];
+    snprintf(strSuffix, sizeof(strSuffix), ".%s%lu-%ld", strKind, uProcess, nNumber);
+    snprintf(strShort, sizeof(strShort), "~%lu-%ld.%s", uProcess, nNumber, strKind);
+    return FormatBesideName(strPath, strSuffix, strShort, strName, nameSize);
+}
+
+// A new file beside strPath, its name in strName. A name that a file has
+// already (one a killed program left, say) is passed over for the next.
+// INVALID_HANDLE_VALUE, with the reason in *pdwError, when none can be made.
+HANDLE CreateFileBeside(const char* strPath, DWORD dwFlags, char* strName, size_t nameSize, DWORD* pdwError)
+{
+    *pdwError = ERROR_SUCCESS;
+    for (int nTry = 0; nTry < TEMPORARY_NAME_TRIES; nTry++)
+    {
+        if (!FormatUniqueName(strPath, "tmp", strName, nameSize))
+        {
+            *pdwError = ERROR_FILENAME_EXCED_RANGE;
+            break;
+        }
+        HANDLE hFile = pngFileCalls.createFile(strName, GENERIC_WRITE, 0, CREATE_NEW, dwFlags);
+        if (hFile != INVALID_HANDLE_VALUE)
+        {
+            return hFile;
+        }
+        *pdwError = GetLastError();
+        if (*pdwError != ERROR_FILE_EXISTS && *pdwError != ERROR_ALREADY_EXISTS)
+        {
+            break;
+        }
+    }
+    strName[0] = '\0';
+    return INVALID_HANDLE_VALUE;
+}
+
+void ClearError(char* strError, size_t errorSize)
+{
+    if (strError != NULL && errorSize > 0)
+    {
+        strError[0] = '\0';
+    }
+}
+
+// What is wrong with a target before anything is written: no name, one the
+// platform does not take, a device's, or a folder or a read-only file in
+// its place. S_OK, or the failure with its sentence.
+HRESULT CheckTargetName(const char* strPath, char* strError, size_t errorSize)
+{
+    if (strPath == NULL || strPath[0] == '\0')
+    {
+        FormatWriteError("the file", "no file name was given", strError, errorSize);
+        return E_INVALIDARG;
+    }
+    const DWORD dwFault = PathFault(strPath);
+    if (dwFault != ERROR_SUCCESS)
+    {
+        FormatSystemWriteError(strPath, dwFault, strError, errorSize);
+        return HRESULT_FROM_WIN32(dwFault);
+    }
+    // The new file beside a device's name would open the device too ("CON"
+    // names the console in every folder, whatever follows its dot).
+    char strDevice[FILE_PATH_SIZE];
+    if (IsDevicePath(strPath, strDevice, sizeof(strDevice)))
+    {
+        char strReason[PNG_ERROR_SIZE];
+        snprintf(strReason, sizeof(strReason), "%s is a device name, not a file", strDevice);
+        FormatWriteError(strPath, strReason, strError, errorSize);
+        return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+    }
+    // Windows would refuse to replace either only after the whole new file
+    // is written (and Wine replaces a read-only file all the same).
+    const DWORD dwAttributes = GetFileAttributesUtf8(strPath);
+    if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    {
+        FormatWriteError(strPath, "a folder has that name", strError, errorSize);
+        return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+    }
+    if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_READONLY))
+    {
+        FormatWriteError(strPath, "the file is read-only", strError, errorSize);
+        return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+    }
+    return S_OK;
+}
+
+// The set's lock beside it, for this process alone and gone once its handle
+// closes, also when the process is killed. Another program's commit holds
+// it for a moment: wait for it, but not for ever.
+HRESULT LockSet(const char* strSetPath, HANDLE* phLock, char* strError, size_t errorSize)
+{
+    *phLock = INVALID_HANDLE_VALUE;
+    char strLock[FILE_PATH_SIZE];
+    if (!FormatBesideName(strSetPath, ".lock", "~set.lock", strLock, sizeof(strLock)))
+    {
+        FormatSystemWriteError(strSetPath, ERROR_FILENAME_EXCED_RANGE, strError, errorSize);
+        return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    }
+    const DWORD dwStart = pngFileCalls.tickCount();
+    for (;;)
+    {
+        *phLock = pngFileCalls.createFile(strLock, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS,
+                                          FILE_FLAG_DELETE_ON_CLOSE);
+        if (*phLock != INVALID_HANDLE_VALUE)
+        {
+            return S_OK;
+        }
+        // Held, or on its way out after its holder closed it.
+        const DWORD dwError = GetLastError();
+        if (dwError != ERROR_SHARING_VIOLATION && dwError != ERROR_ACCESS_DENIED)
+        {
+            FormatSystemWriteError(strSetPath, dwError, strError, errorSize);
+            return FailureOf(dwError);
+        }
+        if (pngFileCalls.tickCount() - dwStart >= SET_LOCK_WAIT_MS)
+        {
+            FormatWriteError(strSetPath, "another program is writing the same files", strError, errorSize);
+            return HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
+        }
+        pngFileCalls.sleep(SET_LOCK_POLL_MS);
+    }
+}
+
+// Moves a set's old target aside to a name beside it that no file has; true
+// with backupPath empty when there was no old target.
+bool MoveTargetAside(StagedFile& file, DWORD* pdwError)
+{
+    file.backupPath[0] = '\0';
+    for (int nTry = 0; nTry < TEMPORARY_NAME_TRIES; nTry++)
+    {
+        char strBackup[FILE_PATH_SIZE];
+        if (!FormatUniqueName(file.targetPath, "old", strBackup, sizeof(strBackup)))
+        {
+            *pdwError = ERROR_FILENAME_EXCED_RANGE;
+            return false;
+        }
+        if (pngFileCalls.moveFile(file.targetPath, strBackup, MOVEFILE_WRITE_THROUGH))
+        {
+            snprintf(file.backupPath, sizeof(file.backupPath), "%s", strBackup);
+            return true;
+        }
+        *pdwError = GetLastError();
+        if (*pdwError == ERROR_FILE_NOT_FOUND)
+        {
+            return true;
+        }
+        if (*pdwError != ERROR_FILE_EXISTS && *pdwError != ERROR_ALREADY_EXISTS)
+        {
+            return false;
+        }
+    }
+    return false;
+}
+
+// Undoes a set's commit as far as it went: each old target that was moved
+// aside is back under its name, in place of its new file, and each new file
+// that took a name where there was none is gone. An old target that cannot
+// be put back keeps the name it was moved to: it is never deleted.
+void PutOldTargetsBack(StagedFile* pFiles, int count)
+{
+    for (int i = count - 1; i >= 0; i--)
+    {
+        StagedFile& file = pFiles[i];
+        if (file.backupPath[0] != '\0')
+        {
+            if (pngFileCalls.moveFile(file.backupPath, file.targetPath,
+                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            {
+                file.backupPath[0] = '\0';
+            }
+        }
+        else if (file.stagedPath[0] == '\0')
+        {
+            DeleteFileUtf8(file.targetPath);
+        }
+    }
+}
+
+HRESULT CommitOneFile(StagedFile& file, char* strError, size_t errorSize)
+{
+    if (!pngFileCalls.moveFile(file.stagedPath, file.targetPath,
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    {
+        const DWORD dwError = GetLastError();
+        AbandonStagedFiles(&file, 1);
+        FormatSystemWriteError(file.targetPath, dwError, strError, errorSize);
+        return FailureOf(dwError);
+    }
+    file.stagedPath[0] = '\0';
+    return S_OK;
+}
+
+HRESULT CommitFileSet(StagedFile* pFiles, int count, char* strError, size_t errorSize)
+{
+    for (int i = 0; i < count; i++)
+    {
+        StagedFile& file = pFiles[i];
+        DWORD dwError = ERROR_SUCCESS;
+        const bool bAside = MoveTargetAside(file, &dwError);
+        if (bAside && pngFileCalls.moveFile(file.stagedPath, file.targetPath,
+                                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        {
+            file.stagedPath[0] = '\0';
+            continue;
+        }
+        if (bAside)
+        {
+            dwError = GetLastError();
+        }
+        PutOldTargetsBack(pFiles, i + 1);
+        AbandonStagedFiles(pFiles, count);
+        FormatSystemWriteError(file.targetPath, dwError, strError, errorSize);
+        return FailureOf(dwError);
+    }
+    // Every new file has its name: the old ones are not wanted any more.
+    for (int i = 0; i < count; i++)
+    {
+        if (pFiles[i].backupPath[0] != '\0')
+        {
+            DeleteFileUtf8(pFiles[i].backupPath);
+            pFiles[i].backupPath[0] = '\0';
+        }
+    }
+    return S_OK;
 }
 
 // Every byte or false, with the system's reason left in GetLastError. A
@@ -785,60 +1032,51 @@ HRESULT EncodePng(const PngPicture& picture, const char* strKeyword, const char*
     return hr;
 }
 
-HRESULT WriteFileSafely(const char* strPath, const BYTE* pBytes, size_t size, char* strError,
-                        size_t errorSize)
+HRESULT CheckFileTarget(const char* strPath, char* strError, size_t errorSize)
 {
-    if (strError != NULL && errorSize > 0)
+    ClearError(strError, errorSize);
+    const HRESULT hr = CheckTargetName(strPath, strError, errorSize);
+    if (FAILED(hr))
     {
-        strError[0] = '\0';
+        return hr;
     }
-    if (strPath == NULL || strPath[0] == '\0')
+    char strProbe[FILE_PATH_SIZE];
+    DWORD dwError = ERROR_SUCCESS;
+    HANDLE hProbe =
+        CreateFileBeside(strPath, FILE_FLAG_DELETE_ON_CLOSE, strProbe, sizeof(strProbe), &dwError);
+    if (hProbe == INVALID_HANDLE_VALUE)
     {
-        FormatWriteError("the file", "no file name was given", strError, errorSize);
-        return E_INVALIDARG;
+        FormatSystemWriteError(strPath, dwError, strError, errorSize);
+        return FailureOf(dwError);
     }
+    CloseHandle(hProbe);
+    return S_OK;
+}
+
+HRESULT StageFile(const char* strPath, const BYTE* pBytes, size_t size, StagedFile* pStaged, char* strError,
+                  size_t errorSize)
+{
+    ClearError(strError, errorSize);
+    if (pStaged == NULL)
+    {
+        return E_POINTER;
+    }
+    pStaged->targetPath[0] = '\0';
+    pStaged->stagedPath[0] = '\0';
+    pStaged->backupPath[0] = '\0';
     if (pBytes == NULL && size > 0)
     {
         return E_POINTER;
     }
-    if (strlen(strPath) >= MAX_PATH)
+    const HRESULT hr = CheckTargetName(strPath, strError, errorSize);
+    if (FAILED(hr))
     {
-        FormatWriteError(strPath, "the path is too long", strError, errorSize);
-        return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+        return hr;
     }
-    // Windows would refuse to replace either only after the whole new file
-    // is written (and Wine replaces a read-only file all the same).
-    const DWORD dwAttributes = GetFileAttributesA(strPath);
-    if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
-    {
-        FormatWriteError(strPath, "a folder has that name", strError, errorSize);
-        return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
-    }
-    if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_READONLY))
-    {
-        FormatWriteError(strPath, "the file is read-only", strError, errorSize);
-        return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
-    }
-    // The file beside the target: the target's name and a number no other
-    // write of this or another process uses at the same time.
-    char strTemporary[MAX_PATH];
-    HANDLE hFile = INVALID_HANDLE_VALUE;
+    snprintf(pStaged->targetPath, sizeof(pStaged->targetPath), "%s", strPath);
     DWORD dwError = ERROR_SUCCESS;
-    for (int nTry = 0; nTry < TEMPORARY_NAME_TRIES && hFile == INVALID_HANDLE_VALUE; nTry++)
-    {
-        if (!FormatTemporaryName(strPath, strTemporary, sizeof(strTemporary)))
-        {
-            FormatWriteError(strPath, "the path is too long", strError, errorSize);
-            return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
-        }
-        hFile = pngFileCalls.createFileA(strTemporary, GENERIC_WRITE, 0, NULL, CREATE_NEW,
-                                         FILE_ATTRIBUTE_NORMAL, NULL);
-        dwError = hFile == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
-        if (hFile == INVALID_HANDLE_VALUE && dwError != ERROR_FILE_EXISTS && dwError != ERROR_ALREADY_EXISTS)
-        {
-            break;
-        }
-    }
+    HANDLE hFile = CreateFileBeside(strPath, FILE_ATTRIBUTE_NORMAL, pStaged->stagedPath,
+                                    sizeof(pStaged->stagedPath), &dwError);
     if (hFile == INVALID_HANDLE_VALUE)
     {
         FormatSystemWriteError(strPath, dwError, strError, errorSize);
@@ -853,28 +1091,26 @@ HRESULT WriteFileSafely(const char* strPath, const BYTE* pBytes, size_t size, ch
         bWritten = false;
         dwError = GetLastError();
     }
-    if (bWritten &&
-        !pngFileCalls.moveFileExA(strTemporary, strPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    {
-        bWritten = false;
-        dwError = GetLastError();
-    }
     if (!bWritten)
     {
-        DeleteFileA(strTemporary);
+        AbandonStagedFiles(pStaged, 1);
         FormatSystemWriteError(strPath, dwError, strError, errorSize);
         return FailureOf(dwError);
     }
     return S_OK;
 }
 
-HRESULT WritePngFile(const char* strPath, const PngPicture& picture, const char* strKeyword,
-                     const char* strText, char* strError, size_t errorSize)
+HRESULT StagePngFile(const char* strPath, const PngPicture& picture, const char* strKeyword,
+                     const char* strText, StagedFile* pStaged, char* strError, size_t errorSize)
 {
-    if (strError != NULL && errorSize > 0)
+    ClearError(strError, errorSize);
+    if (pStaged == NULL)
     {
-        strError[0] = '\0';
+        return E_POINTER;
     }
+    pStaged->targetPath[0] = '\0';
+    pStaged->stagedPath[0] = '\0';
+    pStaged->backupPath[0] = '\0';
     std::vector<BYTE> png;
     const HRESULT hr = EncodePng(picture, strKeyword, strText, &png);
     if (FAILED(hr))
@@ -896,7 +1132,74 @@ HRESULT WritePngFile(const char* strPath, const PngPicture& picture, const char*
         FormatWriteError(strPath != NULL ? strPath : "the file", strReason, strError, errorSize);
         return hr;
     }
-    return WriteFileSafely(strPath, png.data(), png.size(), strError, errorSize);
+    return StageFile(strPath, png.data(), png.size(), pStaged, strError, errorSize);
+}
+
+HRESULT CommitStagedFiles(StagedFile* pFiles, int count, const char* strSetPath, char* strError,
+                          size_t errorSize)
+{
+    ClearError(strError, errorSize);
+    if (count == 0)
+    {
+        return S_OK;
+    }
+    if (pFiles == NULL || count < 0)
+    {
+        return E_INVALIDARG;
+    }
+    for (int i = 0; i < count; i++)
+    {
+        if (pFiles[i].stagedPath[0] == '\0' || pFiles[i].targetPath[0] == '\0')
+        {
+            AbandonStagedFiles(pFiles, count);
+            return E_INVALIDARG;
+        }
+    }
+    HANDLE hLock = INVALID_HANDLE_VALUE;
+    if (strSetPath != NULL)
+    {
+        const HRESULT hrLock = LockSet(strSetPath, &hLock, strError, errorSize);
+        if (FAILED(hrLock))
+        {
+            AbandonStagedFiles(pFiles, count);
+            return hrLock;
+        }
+    }
+    const HRESULT hr = count == 1 ? CommitOneFile(pFiles[0], strError, errorSize)
+                                  : CommitFileSet(pFiles, count, strError, errorSize);
+    if (hLock != INVALID_HANDLE_VALUE)
+    {
+        CloseHandle(hLock);
+    }
+    return hr;
+}
+
+void AbandonStagedFiles(StagedFile* pFiles, int count)
+{
+    for (int i = 0; pFiles != NULL && i < count; i++)
+    {
+        if (pFiles[i].stagedPath[0] != '\0')
+        {
+            DeleteFileUtf8(pFiles[i].stagedPath);
+            pFiles[i].stagedPath[0] = '\0';
+        }
+    }
+}
+
+HRESULT WriteFileSafely(const char* strPath, const BYTE* pBytes, size_t size, char* strError,
+                        size_t errorSize)
+{
+    StagedFile staged;
+    const HRESULT hr = StageFile(strPath, pBytes, size, &staged, strError, errorSize);
+    return FAILED(hr) ? hr : CommitStagedFiles(&staged, 1, NULL, strError, errorSize);
+}
+
+HRESULT WritePngFile(const char* strPath, const PngPicture& picture, const char* strKeyword,
+                     const char* strText, char* strError, size_t errorSize)
+{
+    StagedFile staged;
+    const HRESULT hr = StagePngFile(strPath, picture, strKeyword, strText, &staged, strError, errorSize);
+    return FAILED(hr) ? hr : CommitStagedFiles(&staged, 1, NULL, strError, errorSize);
 }
 
 HRESULT ReadPngText(const BYTE* pPng, size_t size, const char* strKeyword, char* strText, size_t textSize)

@@ -162,7 +162,7 @@ void MakeFolderOf(const char* strPath)
         return;
     }
     *pSlash = '\0';
-    if (GetFileAttributesA(strFolder) == INVALID_FILE_ATTRIBUTES)
+    if (GetFileAttributesUtf8(strFolder) == INVALID_FILE_ATTRIBUTES)
     {
         CreateDirectoryUtf8(strFolder);
     }

@@ -47,8 +47,8 @@ TEST(CommandLine, AnswersOnItsStandardHandlesWithTheExitCodeOfEachOutcome)
          "tessaly: 'C:\\My textures\\b.png' is a second file: an export names one FILE\n"},
         {"EXPORT \"C:\\My textures\\a.jpg\"", 2, "",
          "tessaly: 'C:\\My textures\\a.jpg' is not a .png file\n"},
-        // Good arguments reach the export, which draws the maps and then
-        // finds no folder to write them in.
+        // Good arguments reach the export, which finds no folder to write
+        // the maps in before it draws them.
         {"export \"C:\\No such folder\\a.png\" look=wood size=128 maps=colour,normal", 1, "",
          "tessaly: Could not write C:\\No such folder\\a.png: the folder does not exist.\n"},
     };

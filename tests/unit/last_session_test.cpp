@@ -43,19 +43,18 @@ int g_moves = 0;
 DWORD g_createError = ERROR_SUCCESS;
 DWORD g_moveError = ERROR_SUCCESS;
 
-HANDLE WINAPI InjectedCreate(LPCSTR strName, DWORD dwAccess, DWORD dwShare, LPSECURITY_ATTRIBUTES pSecurity,
-                             DWORD dwDisposition, DWORD dwFlags, HANDLE hTemplate)
+HANDLE InjectedCreate(const char* strName, DWORD dwAccess, DWORD dwShare, DWORD dwDisposition, DWORD dwFlags)
 {
     if (g_createError != ERROR_SUCCESS)
     {
         SetLastError(g_createError);
         return INVALID_HANDLE_VALUE;
     }
-    return CreateFileA(strName, dwAccess, dwShare, pSecurity, dwDisposition, dwFlags, hTemplate);
+    return CreateFileUtf8(strName, dwAccess, dwShare, dwDisposition, dwFlags);
 }
 
 // Every write that gets as far as the new file taking the target's name.
-BOOL WINAPI CountingMove(LPCSTR strFrom, LPCSTR strTo, DWORD dwFlags)
+BOOL CountingMove(const char* strFrom, const char* strTo, DWORD dwFlags)
 {
     ++g_moves;
     if (g_moveError != ERROR_SUCCESS)
@@ -63,7 +62,7 @@ BOOL WINAPI CountingMove(LPCSTR strFrom, LPCSTR strTo, DWORD dwFlags)
         SetLastError(g_moveError);
         return FALSE;
     }
-    return MoveFileExA(strFrom, strTo, dwFlags);
+    return MoveFileUtf8(strFrom, strTo, dwFlags);
 }
 
 std::string LineOf(const SceneSettings& settings)
@@ -88,8 +87,8 @@ public:
         g_moves = 0;
         g_createError = ERROR_SUCCESS;
         g_moveError = ERROR_SUCCESS;
-        pngFileCalls.createFileA = InjectedCreate;
-        pngFileCalls.moveFileExA = CountingMove;
+        pngFileCalls.createFile = InjectedCreate;
+        pngFileCalls.moveFile = CountingMove;
     }
     ~CInjectedFileCalls() { pngFileCalls = saved; }
 

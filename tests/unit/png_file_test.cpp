@@ -4,9 +4,12 @@
 // byte order), the text chunk right after the header, the text reader on
 // damaged and hostile files, COM left as it was found, and the write
 // through a file beside the target, which on every failure leaves the old
-// file as it was, no stray file behind and one sentence naming the file.
+// file as it was, no stray file behind and one sentence naming the file;
+// the same for a set of files that take their names together, which waits
+// a few seconds at most for another program's set of the same names.
 #include <windows.h>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <stdint.h>
@@ -555,6 +558,8 @@ bool FileExists(const std::string& strPath)
 const std::vector<BYTE> OLD_BYTES = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
 const std::vector<BYTE> NEW_BYTES = {'n', 'e', 'w', ' ', 'b', 'y', 't', 'e', 's', '!'};
 
+const std::vector<BYTE> STALE_BYTES = {'l', 'e', 'f', 't', ' ', 'o', 'v', 'e', 'r'};
+
 // The failures the platform calls are made to give, and the bytes a short
 // write stops after.
 struct InjectedFailures
@@ -564,18 +569,54 @@ struct InjectedFailures
     bool bShortWrite;
     DWORD dwFlush;
     DWORD dwMove;
+    int failingMove;      // with dwMove: only the move of this number (from 1) fails, not every one
+    bool bStaleFirstName; // a file is already at the first name a new file is made under
 };
 InjectedFailures g_failures = {};
+int g_moves = 0;
+std::string g_staleName;
 
-HANDLE WINAPI FailingCreate(LPCSTR strName, DWORD dwAccess, DWORD dwShare, LPSECURITY_ATTRIBUTES pSecurity,
-                            DWORD dwDisposition, DWORD dwFlags, HANDLE hTemplate)
+// The clock of the wait for another program's set, and that program's
+// lock, which it lets go at the first look at the clock when the test says
+// so.
+DWORD g_now = 0;
+int g_sleeps = 0;
+HANDLE g_lockLetGoInTheWait = NULL;
+
+DWORD WINAPI FakeTickCount()
+{
+    return g_now;
+}
+
+VOID WINAPI FakeSleep(DWORD dwMilliseconds)
+{
+    g_now += dwMilliseconds;
+    ++g_sleeps;
+    if (g_lockLetGoInTheWait != NULL)
+    {
+        CloseHandle(g_lockLetGoInTheWait);
+        g_lockLetGoInTheWait = NULL;
+    }
+}
+
+HANDLE FailingCreate(const char* strName, DWORD dwAccess, DWORD dwShare, DWORD dwDisposition, DWORD dwFlags)
 {
     if (g_failures.dwCreate != ERROR_SUCCESS)
     {
         SetLastError(g_failures.dwCreate);
         return INVALID_HANDLE_VALUE;
     }
-    return CreateFileA(strName, dwAccess, dwShare, pSecurity, dwDisposition, dwFlags, hTemplate);
+    if (g_failures.bStaleFirstName && dwDisposition == CREATE_NEW)
+    {
+        // What a killed program could have left under the name.
+        g_failures.bStaleFirstName = false;
+        g_staleName = strName;
+        HANDLE hStale = CreateFileUtf8(strName, GENERIC_WRITE, 0, CREATE_NEW, 0);
+        DWORD dwWritten = 0;
+        WriteFile(hStale, STALE_BYTES.data(), static_cast<DWORD>(STALE_BYTES.size()), &dwWritten, NULL);
+        CloseHandle(hStale);
+    }
+    return CreateFileUtf8(strName, dwAccess, dwShare, dwDisposition, dwFlags);
 }
 
 BOOL WINAPI FailingWrite(HANDLE hFile, LPCVOID pBuffer, DWORD dwBytes, LPDWORD pWritten,
@@ -605,14 +646,16 @@ BOOL WINAPI FailingFlush(HANDLE hFile)
     return FlushFileBuffers(hFile);
 }
 
-BOOL WINAPI FailingMove(LPCSTR strFrom, LPCSTR strTo, DWORD dwFlags)
+BOOL FailingMove(const char* strFrom, const char* strTo, DWORD dwFlags)
 {
-    if (g_failures.dwMove != ERROR_SUCCESS)
+    ++g_moves;
+    if (g_failures.dwMove != ERROR_SUCCESS &&
+        (g_failures.failingMove == 0 || g_failures.failingMove == g_moves))
     {
         SetLastError(g_failures.dwMove);
         return FALSE;
     }
-    return MoveFileExA(strFrom, strTo, dwFlags);
+    return MoveFileUtf8(strFrom, strTo, dwFlags);
 }
 
 class SafeWrite : public testing::Test
@@ -622,22 +665,78 @@ protected:
     {
         saved = pngFileCalls;
         g_failures = InjectedFailures();
-        pngFileCalls.createFileA = FailingCreate;
+        pngFileCalls.createFile = FailingCreate;
         pngFileCalls.writeFile = FailingWrite;
         pngFileCalls.flushFileBuffers = FailingFlush;
-        pngFileCalls.moveFileExA = FailingMove;
+        pngFileCalls.moveFile = FailingMove;
+        pngFileCalls.tickCount = FakeTickCount;
+        pngFileCalls.sleep = FakeSleep;
+        g_moves = 0;
+        g_staleName.clear();
+        g_now = 0;
+        g_sleeps = 0;
     }
-    void TearDown() override { pngFileCalls = saved; }
+    void TearDown() override
+    {
+        pngFileCalls = saved;
+        if (g_lockLetGoInTheWait != NULL)
+        {
+            CloseHandle(g_lockLetGoInTheWait);
+            g_lockLetGoInTheWait = NULL;
+        }
+    }
 
     // The old file at strPath, written by the test itself.
-    void PutOldFile(const std::string& strPath)
+    void PutOldFile(const std::string& strPath, const std::vector<BYTE>& bytes = OLD_BYTES)
     {
         HANDLE hFile = CreateFileA(strPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
         ASSERT_NE(INVALID_HANDLE_VALUE, hFile);
         DWORD dwWritten = 0;
-        ASSERT_TRUE(
-            WriteFile(hFile, OLD_BYTES.data(), static_cast<DWORD>(OLD_BYTES.size()), &dwWritten, NULL));
+        ASSERT_TRUE(WriteFile(hFile, bytes.data(), static_cast<DWORD>(bytes.size()), &dwWritten, NULL));
         CloseHandle(hFile);
+    }
+
+    // A set of three files, the colour map's name first, and the bytes each
+    // has before and after.
+    std::vector<std::string> SetPaths() const
+    {
+        return {scratch.Path("t.png"), scratch.Path("t_height.png"), scratch.Path("t_normal.png")};
+    }
+    static std::vector<std::string> SetNames() { return {"t.png", "t_height.png", "t_normal.png"}; }
+    static std::vector<BYTE> OldBytesOf(size_t i)
+    {
+        std::vector<BYTE> bytes = OLD_BYTES;
+        bytes.push_back(static_cast<BYTE>('0' + i));
+        return bytes;
+    }
+    static std::vector<BYTE> NewBytesOf(size_t i)
+    {
+        std::vector<BYTE> bytes = NEW_BYTES;
+        bytes.push_back(static_cast<BYTE>('0' + i));
+        return bytes;
+    }
+
+    // The set's new files staged, then committed as one under the colour
+    // map's name.
+    HRESULT WriteSet(const std::vector<std::string>& paths)
+    {
+        StagedFile staged[3];
+        for (size_t i = 0; i < 3; i++)
+        {
+            const std::vector<BYTE> bytes = NewBytesOf(i);
+            EXPECT_EQ(S_OK, StageFile(paths[i].c_str(), bytes.data(), bytes.size(), &staged[i], strError,
+                                      sizeof(strError)))
+                << strError;
+        }
+        snprintf(strError, sizeof(strError), "unchanged");
+        return CommitStagedFiles(staged, 3, paths[0].c_str(), strError, sizeof(strError));
+    }
+
+    std::vector<std::string> SortedNames() const
+    {
+        std::vector<std::string> names = scratch.Names();
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     HRESULT Write(const std::string& strPath, const std::vector<BYTE>& bytes)
@@ -695,21 +794,27 @@ TEST_F(SafeWrite, LeavesTheOldFileAndNoOtherWhenAStepFails)
         const char* reason;
     } cases[] = {
         {"the new file cannot be made",
-         {ERROR_ACCESS_DENIED, 0, false, 0, 0},
+         {ERROR_ACCESS_DENIED, 0, false, 0, 0, 0, false},
          ERROR_ACCESS_DENIED,
          "access was denied (the file or its folder may be read-only, or the file open in another program)"},
-        {"the disk is full", {0, ERROR_DISK_FULL, false, 0, 0}, ERROR_DISK_FULL, "the disk is full"},
-        {"the disk fills up under the write", {0, 0, true, 0, 0}, ERROR_HANDLE_DISK_FULL, "the disk is full"},
+        {"the disk is full",
+         {0, ERROR_DISK_FULL, false, 0, 0, 0, false},
+         ERROR_DISK_FULL,
+         "the disk is full"},
+        {"the disk fills up under the write",
+         {0, 0, true, 0, 0, 0, false},
+         ERROR_HANDLE_DISK_FULL,
+         "the disk is full"},
         {"the flush fails",
-         {0, 0, false, ERROR_HANDLE_DISK_FULL, 0},
+         {0, 0, false, ERROR_HANDLE_DISK_FULL, 0, 0, false},
          ERROR_HANDLE_DISK_FULL,
          "the disk is full"},
         {"the target is open in another program",
-         {0, 0, false, 0, ERROR_SHARING_VIOLATION},
+         {0, 0, false, 0, ERROR_SHARING_VIOLATION, 0, false},
          ERROR_SHARING_VIOLATION,
          "the file is open in another program"},
         {"the disk is write-protected",
-         {0, 0, false, 0, ERROR_WRITE_PROTECT},
+         {0, 0, false, 0, ERROR_WRITE_PROTECT, 0, false},
          ERROR_WRITE_PROTECT,
          "the disk is write-protected"},
     };
@@ -805,6 +910,118 @@ TEST_F(SafeWrite, LeavesAReadOnlyFileAndAFolderAsTheyAre)
     EXPECT_EQ("Could not write " + strFolder + ": a folder has that name.", std::string(strError));
     EXPECT_EQ(std::vector<std::string>{"folder.png"}, scratch.Names());
     EXPECT_TRUE(RemoveDirectoryA(strFolder.c_str()));
+}
+
+TEST_F(SafeWrite, PassesOverAFileLeftAtTheFirstNameBesideTheTarget)
+{
+    const std::string strPath = scratch.Path("marble.png");
+    g_failures.bStaleFirstName = true;
+    ASSERT_EQ(S_OK, Write(strPath, NEW_BYTES)) << strError;
+    EXPECT_EQ(NEW_BYTES, ReadWholeFile(strPath));
+    ASSERT_FALSE(g_staleName.empty());
+    // Not the write's own file: it stays as it was.
+    EXPECT_EQ(STALE_BYTES, ReadWholeFile(g_staleName));
+    EXPECT_EQ(2u, scratch.Names().size());
+}
+
+TEST_F(SafeWrite, ASetTakesItsNamesTogetherAndLeavesNoOtherFile)
+{
+    const std::vector<std::string> paths = SetPaths();
+    // The normal map is new.
+    PutOldFile(paths[0], OldBytesOf(0));
+    PutOldFile(paths[1], OldBytesOf(1));
+    ASSERT_EQ(S_OK, WriteSet(paths)) << strError;
+    EXPECT_STREQ("", strError);
+    for (size_t i = 0; i < 3; i++)
+    {
+        EXPECT_EQ(NewBytesOf(i), ReadWholeFile(paths[i])) << paths[i];
+    }
+    EXPECT_EQ(SetNames(), SortedNames());
+}
+
+TEST_F(SafeWrite, ASetThatFailsAtAnyRenameLeavesEveryOldFileAndNoNewOne)
+{
+    const std::vector<std::string> paths = SetPaths();
+    // The renames of a commit: each old file aside, then its new file in.
+    const struct
+    {
+        const char* name;
+        bool bOldNormalMap;
+        int failingMove;
+        size_t failedFile;
+    } cases[] = {
+        {"the colour map's old file cannot move aside", true, 1, 0},
+        {"the colour map's new file cannot take its name", true, 2, 0},
+        {"the height map's old file cannot move aside", true, 3, 1},
+        {"the height map's new file cannot take its name", true, 4, 1},
+        {"the normal map's old file cannot move aside", true, 5, 2},
+        {"the normal map's new file cannot take its name", true, 6, 2},
+        {"the normal map's new file, where there was none, cannot take its name", false, 6, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const std::string& strPath : paths)
+        {
+            DeleteFileA(strPath.c_str());
+        }
+        std::vector<std::string> oldNames;
+        for (size_t i = 0; i < 3; i++)
+        {
+            if (i < 2 || c.bOldNormalMap)
+            {
+                PutOldFile(paths[i], OldBytesOf(i));
+                oldNames.push_back(SetNames()[i]);
+            }
+        }
+        g_moves = 0;
+        g_failures = InjectedFailures();
+        g_failures.dwMove = ERROR_SHARING_VIOLATION;
+        g_failures.failingMove = c.failingMove;
+        EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION), WriteSet(paths));
+        EXPECT_EQ("Could not write " + paths[c.failedFile] + ": the file is open in another program.",
+                  std::string(strError));
+        for (size_t i = 0; i < oldNames.size(); i++)
+        {
+            EXPECT_EQ(OldBytesOf(i), ReadWholeFile(paths[i])) << paths[i];
+        }
+        EXPECT_EQ(oldNames, SortedNames());
+    }
+}
+
+TEST_F(SafeWrite, ASetWaitsForAnotherProgramsCommitOfTheSameFilesForAFewSecondsOnly)
+{
+    const std::vector<std::string> paths = SetPaths();
+    for (size_t i = 0; i < 3; i++)
+    {
+        PutOldFile(paths[i], OldBytesOf(i));
+    }
+    // Held as another program's commit holds it.
+    const std::string strLock = paths[0] + ".lock";
+    HANDLE hLock = CreateFileA(strLock.c_str(), GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_ALWAYS,
+                               FILE_FLAG_DELETE_ON_CLOSE, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hLock);
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION), WriteSet(paths));
+    EXPECT_EQ("Could not write " + paths[0] + ": another program is writing the same files.",
+              std::string(strError));
+    EXPECT_GT(g_sleeps, 1) << "it waited before it gave up";
+    for (size_t i = 0; i < 3; i++)
+    {
+        EXPECT_EQ(OldBytesOf(i), ReadWholeFile(paths[i])) << paths[i];
+    }
+    EXPECT_EQ((std::vector<std::string>{"t.png", "t.png.lock", "t_height.png", "t_normal.png"}),
+              SortedNames());
+
+    // The other program's commit ends while this one waits: this one's
+    // follows it.
+    g_lockLetGoInTheWait = hLock;
+    ASSERT_EQ(S_OK, WriteSet(paths)) << strError;
+    EXPECT_EQ(nullptr, g_lockLetGoInTheWait);
+    for (size_t i = 0; i < 3; i++)
+    {
+        EXPECT_EQ(NewBytesOf(i), ReadWholeFile(paths[i])) << paths[i];
+    }
+    EXPECT_EQ(SetNames(), SortedNames());
 }
 
 TEST_F(SafeWrite, WritesAPngFileWhoseTextAndPixelsReadBack)
