@@ -373,10 +373,7 @@ bool ExportMapPath(const char* strFile, DWORD dwMap, char* strPath, size_t pathS
         }
         if (strchr("<>\"|*?", c) != NULL)
         {
-            // The arguments come in the system's code page, which turns a
-            // character it lacks into '?' more often than anyone types one.
-            snprintf(strError, errorSize, "'%s': a file name cannot hold '%c'%s", strFile, c,
-                     c == '?' ? " (a character outside the system's code page reads as one)" : "");
+            snprintf(strError, errorSize, "'%s': a file name cannot hold '%c'", strFile, c);
             return false;
         }
     }

@@ -9,6 +9,7 @@
 #include <objbase.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <wincodec.h>
 
@@ -435,10 +436,18 @@ void FormatReason(DWORD dwError, char* strReason, size_t reasonSize)
             return;
         }
     }
-    char strSystem[256] = "";
-    const DWORD dwLength = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL,
-                                          dwError, 0, strSystem, sizeof(strSystem), NULL);
-    size_t length = dwLength < sizeof(strSystem) ? dwLength : 0;
+    // The system's words in UTF-8, as the path beside them is: in the code
+    // page they would garble the sentence on a localised Windows.
+    wchar_t strSystemWide[256] = L"";
+    const DWORD dwLength = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL,
+                                          dwError, 0, strSystemWide, ARRAYSIZE(strSystemWide), NULL);
+    char strSystem[3 * ARRAYSIZE(strSystemWide)] = "";
+    if (dwLength == 0 || dwLength >= ARRAYSIZE(strSystemWide) ||
+        !WideToUtf8(strSystemWide, strSystem, sizeof(strSystem)))
+    {
+        strSystem[0] = '\0';
+    }
+    size_t length = strlen(strSystem);
     // The sentence has its own full stop.
     while (length > 0 &&
            (isspace(static_cast<unsigned char>(strSystem[length - 1])) || strSystem[length - 1] == '.'))
@@ -530,6 +539,89 @@ bool FormatUniqueName(const char* strPath, const char* strKind, char* strName, s
     snprintf(strSuffix, sizeof(strSuffix), ".%s%lu-%ld", strKind, uProcess, nNumber);
     snprintf(strShort, sizeof(strShort), "~%lu-%ld.%s", uProcess, nNumber, strKind);
     return FormatBesideName(strPath, strSuffix, strShort, strName, nameSize);
+}
+
+// Whether the process of that id has ended, or never was: a process that
+// cannot be asked about but exists (another user's) counts as running.
+bool ProcessHasEnded(DWORD dwProcess)
+{
+    HANDLE hProcess = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, dwProcess);
+    if (hProcess == NULL)
+    {
+        return GetLastError() == ERROR_INVALID_PARAMETER;
+    }
+    DWORD dwExitCode = 0;
+    const bool bEnded = GetExitCodeProcess(hProcess, &dwExitCode) && dwExitCode != STILL_ACTIVE;
+    CloseHandle(hProcess);
+    return bEnded;
+}
+
+// A program killed while it wrote leaves its new file beside the target,
+// "<target>.tmp<process>-<number>", which no one would ever finish or
+// remove: the next write of that target removes those of programs that have
+// ended. A running program's are its own business.
+void RemoveLeftFilesBeside(const char* strPath)
+{
+    char strPattern[FILE_PATH_SIZE];
+    const int nLength = snprintf(strPattern, sizeof(strPattern), "%s.tmp*", strPath);
+    wchar_t strWidePattern[MAX_PATH];
+    if (nLength < 0 || static_cast<size_t>(nLength) >= sizeof(strPattern) ||
+        !Utf8ToWide(strPattern, strWidePattern, MAX_PATH))
+    {
+        return;
+    }
+    const char* pName = strPath;
+    for (const char* p = strPath; *p != '\0'; p++)
+    {
+        if (*p == '\\' || *p == '/' || *p == ':')
+        {
+            pName = p + 1;
+        }
+    }
+    const size_t folderLength = static_cast<size_t>(pName - strPath);
+    const size_t nameLength = strlen(pName);
+    WIN32_FIND_DATAW found;
+    HANDLE hFind = FindFirstFileW(strWidePattern, &found);
+    if (hFind == INVALID_HANDLE_VALUE)
+    {
+        return;
+    }
+    do
+    {
+        char strFound[FILE_PATH_SIZE];
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            !WideToUtf8(found.cFileName, strFound, sizeof(strFound)))
+        {
+            continue;
+        }
+        // Exactly ".tmp<digits>-<digits>" after the target's own name, so a
+        // file of the user's that merely begins so is never touched.
+        if (_strnicmp(strFound, pName, nameLength) != 0 || strncmp(strFound + nameLength, ".tmp", 4) != 0)
+        {
+            continue;
+        }
+        const char* pDigits = strFound + nameLength + 4;
+        char* pEnd = NULL;
+        const unsigned long uProcess = strtoul(pDigits, &pEnd, 10);
+        if (pEnd == pDigits || *pEnd != '-' || !isdigit(static_cast<unsigned char>(pEnd[1])))
+        {
+            continue;
+        }
+        const char* pNumber = pEnd + 1;
+        strtoul(pNumber, &pEnd, 10);
+        if (*pEnd != '\0' || !ProcessHasEnded(static_cast<DWORD>(uProcess)))
+        {
+            continue;
+        }
+        char strLeft[FILE_PATH_SIZE];
+        const int nLeft =
+            snprintf(strLeft, sizeof(strLeft), "%.*s%s", static_cast<int>(folderLength), strPath, strFound);
+        if (nLeft > 0 && static_cast<size_t>(nLeft) < sizeof(strLeft))
+        {
+            DeleteFileUtf8(strLeft);
+        }
+    } while (FindNextFileW(hFind, &found));
+    FindClose(hFind);
 }
 
 // A new file beside strPath, its name in strName. A name that a file has
@@ -1074,6 +1166,7 @@ HRESULT StageFile(const char* strPath, const BYTE* pBytes, size_t size, StagedFi
         return hr;
     }
     snprintf(pStaged->targetPath, sizeof(pStaged->targetPath), "%s", strPath);
+    RemoveLeftFilesBeside(strPath);
     DWORD dwError = ERROR_SUCCESS;
     HANDLE hFile = CreateFileBeside(strPath, FILE_ATTRIBUTE_NORMAL, pStaged->stagedPath,
                                     sizeof(pStaged->stagedPath), &dwError);

@@ -924,6 +924,27 @@ TEST_F(SafeWrite, PassesOverAFileLeftAtTheFirstNameBesideTheTarget)
     EXPECT_EQ(2u, scratch.Names().size());
 }
 
+TEST_F(SafeWrite, RemovesOnlyTheFilesThatEndedProgramsLeftBesideTheTarget)
+{
+    const std::string strPath = scratch.Path("marble.png");
+    // Process ids are multiples of four: this one no process has.
+    const std::string strEnded = "marble.png.tmp4294967293-1";
+    char strRunning[64];
+    snprintf(strRunning, sizeof(strRunning), "marble.png.tmp%lu-7", GetCurrentProcessId());
+    const std::vector<std::string> kept = {"marble.png.tmp-notes.txt", "marble.png.tmp4294967293-1.txt",
+                                           "other.png.tmp4294967293-1", strRunning};
+    PutOldFile(scratch.Path(strEnded.c_str()));
+    for (const std::string& strName : kept)
+    {
+        PutOldFile(scratch.Path(strName.c_str()));
+    }
+    ASSERT_EQ(S_OK, Write(strPath, NEW_BYTES)) << strError;
+    std::vector<std::string> expected = kept;
+    expected.push_back("marble.png");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, SortedNames());
+}
+
 TEST_F(SafeWrite, ASetTakesItsNamesTogetherAndLeavesNoOtherFile)
 {
     const std::vector<std::string> paths = SetPaths();
