@@ -1153,9 +1153,7 @@ HRESULT StageFile(const char* strPath, const BYTE* pBytes, size_t size, StagedFi
     {
         return E_POINTER;
     }
-    pStaged->targetPath[0] = '\0';
-    pStaged->stagedPath[0] = '\0';
-    pStaged->backupPath[0] = '\0';
+    *pStaged = StagedFile();
     if (pBytes == NULL && size > 0)
     {
         return E_POINTER;
@@ -1201,9 +1199,7 @@ HRESULT StagePngFile(const char* strPath, const PngPicture& picture, const char*
     {
         return E_POINTER;
     }
-    pStaged->targetPath[0] = '\0';
-    pStaged->stagedPath[0] = '\0';
-    pStaged->backupPath[0] = '\0';
+    *pStaged = StagedFile();
     std::vector<BYTE> png;
     const HRESULT hr = EncodePng(picture, strKeyword, strText, &png);
     if (FAILED(hr))

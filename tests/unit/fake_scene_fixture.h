@@ -63,6 +63,28 @@ protected:
         return params;
     }
 
+    // A plain window with the program's menu as the scene's main window, for
+    // tests that call the scene's handlers themselves; gone with
+    // DestroySceneWindow.
+    HWND CreateSceneWindow()
+    {
+        HINSTANCE hInstance = GetModuleHandleA(NULL);
+        HWND hWindow = CreateWindowA("STATIC", "scene", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, NULL,
+                                     LoadMenuA(hInstance, MAKEINTRESOURCEA(IDR_MAIN_MENU)), hInstance, NULL);
+        app.mainWindow = hWindow;
+        app.windowed = TRUE;
+        app.deviceCaps = pDevice->caps;
+        return hWindow;
+    }
+    static void DestroySceneWindow(HWND hWindow)
+    {
+        if (hWindow)
+        {
+            DestroyMenu(GetMenu(hWindow));
+            DestroyWindow(hWindow);
+        }
+    }
+
     // Preparation and both build hooks, as a device creation runs them.
     void BringUp()
     {

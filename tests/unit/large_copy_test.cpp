@@ -375,13 +375,8 @@ protected:
     void SetUp() override
     {
         SceneOnFakeDeviceTest::SetUp();
-        HINSTANCE hInstance = GetModuleHandleA(NULL);
-        hWnd = CreateWindowA("STATIC", "scene", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, NULL,
-                             LoadMenuA(hInstance, MAKEINTRESOURCEA(IDR_MAIN_MENU)), hInstance, NULL);
+        hWnd = CreateSceneWindow();
         ASSERT_NE(nullptr, hWnd);
-        app.mainWindow = hWnd;
-        app.windowed = TRUE;
-        app.deviceCaps = pDevice->caps;
         g_counts = HandOverCounts();
         g_dwNow = 1000000;
         platformCalls = clipboardCalls;
@@ -399,11 +394,7 @@ protected:
         SceneOnFakeDeviceTest::TearDown();
         clipboardCalls = platformCalls;
         RestartApplicationClock();
-        if (hWnd)
-        {
-            DestroyMenu(GetMenu(hWnd));
-            DestroyWindow(hWnd);
-        }
+        DestroySceneWindow(hWnd);
     }
 
     void PutMarker()

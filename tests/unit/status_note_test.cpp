@@ -114,13 +114,8 @@ protected:
     void SetUp() override
     {
         SceneOnFakeDeviceTest::SetUp();
-        HINSTANCE hInstance = GetModuleHandleA(NULL);
-        hWnd = CreateWindowA("STATIC", "scene", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, NULL,
-                             LoadMenuA(hInstance, MAKEINTRESOURCEA(IDR_MAIN_MENU)), hInstance, NULL);
+        hWnd = CreateSceneWindow();
         ASSERT_NE(nullptr, hWnd);
-        app.mainWindow = hWnd;
-        app.windowed = TRUE;
-        app.deviceCaps = pDevice->caps;
         platformCalls = clipboardCalls;
         clipboardCalls.tickCount = FakeTickCount;
         clipboardCalls.messageBeep = QuietBeep;
@@ -138,11 +133,7 @@ protected:
         SceneOnFakeDeviceTest::TearDown();
         clipboardCalls = platformCalls;
         RestartApplicationClock();
-        if (hWnd)
-        {
-            DestroyMenu(GetMenu(hWnd));
-            DestroyWindow(hWnd);
-        }
+        DestroySceneWindow(hWnd);
     }
 
     void Command(UINT uCommand) { app.HandleMessage(hWnd, WM_COMMAND, MAKEWPARAM(uCommand, 0), 0); }
