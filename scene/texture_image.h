@@ -1,5 +1,5 @@
 // A picture of the texture on the processor, the one thing every way out of
-// the program takes: the clipboard's bitmap now, image files later.
+// the program takes: the clipboard's bitmap and PNG, and the exported files.
 //
 // A pixel is a D3DCOLOR, 0xAARRGGBB, as the looks compute it, so no copy
 // converts a colour on the way in. In memory its bytes are blue, green, red,
