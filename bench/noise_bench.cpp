@@ -242,12 +242,12 @@ ExportFigures MeasureExport(CMyD3DApplication& app, int size, CopyPace pace, IDi
     char strFile[MAX_PATH] = "";
     snprintf(strFile, sizeof(strFile), "%stessaly-bench-export-%d.png", strFolder, size);
     char strError[256] = "";
-    ExportMapPath(strFile, EXPORT_MAP_COLOUR, request.colourPath, sizeof(request.colourPath), strError,
-                  sizeof(strError));
-    ExportMapPath(strFile, EXPORT_MAP_HEIGHT, request.heightPath, sizeof(request.heightPath), strError,
-                  sizeof(strError));
-    ExportMapPath(strFile, EXPORT_MAP_NORMAL, request.normalPath, sizeof(request.normalPath), strError,
-                  sizeof(strError));
+    ExportMapPath(strFile, EXPORT_MAP_COLOUR, request.paths[EXPORT_MAP_SLOT_COLOUR],
+                  sizeof(request.paths[EXPORT_MAP_SLOT_COLOUR]), strError, sizeof(strError));
+    ExportMapPath(strFile, EXPORT_MAP_HEIGHT, request.paths[EXPORT_MAP_SLOT_HEIGHT],
+                  sizeof(request.paths[EXPORT_MAP_SLOT_HEIGHT]), strError, sizeof(strError));
+    ExportMapPath(strFile, EXPORT_MAP_NORMAL, request.paths[EXPORT_MAP_SLOT_NORMAL],
+                  sizeof(request.paths[EXPORT_MAP_SLOT_NORMAL]), strError, sizeof(strError));
 
     const double steady = WorkingSetMegabytes();
     double peak = steady;
@@ -305,9 +305,9 @@ ExportFigures MeasureExport(CMyD3DApplication& app, int size, CopyPace pace, IDi
     figures.frames = static_cast<int>(frames.size());
     figures.medianFrameMs = frames.empty() ? 0.0 : frames[frames.size() / 2];
     figures.longestFrameMs = frames.empty() ? 0.0 : frames.back();
-    DeleteFileA(request.colourPath);
-    DeleteFileA(request.heightPath);
-    DeleteFileA(request.normalPath);
+    DeleteFileUtf8(request.paths[EXPORT_MAP_SLOT_COLOUR]);
+    DeleteFileUtf8(request.paths[EXPORT_MAP_SLOT_HEIGHT]);
+    DeleteFileUtf8(request.paths[EXPORT_MAP_SLOT_NORMAL]);
     return figures;
 }
 

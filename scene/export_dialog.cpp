@@ -12,6 +12,7 @@
 #include "framework/owned_dialogs.h"
 #include "framework/platform_seams.h"
 #include "resources/resource.h"
+#include "scene/export_maps.h"
 #include "scene/file_names.h"
 #include "scene/settings_text.h"
 #include "scene/texture_looks.h"
@@ -28,8 +29,8 @@ const DWORD SAVE_AS_FLAGS = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
 const int STRENGTH_TEXT_LIMIT = 24;
 const size_t BOX_TEXT_SIZE = EXPORT_ERROR_SIZE + 64;
 
-// The last export chosen in this run: its colourPath is the name Save As
-// gave, its settings are not used.
+// The last export chosen in this run: its colour map's path is the name
+// Save As gave, its settings are not used.
 ExportRequest lastChoices;
 bool bHaveLastChoices = false;
 
@@ -49,17 +50,6 @@ struct ExportDialogState
     ExportRequest* pRequest;
 };
 
-struct MapControl
-{
-    DWORD map;
-    int controlId;
-};
-const MapControl MAP_CONTROLS[] = {
-    {EXPORT_MAP_COLOUR, IDC_EXPORT_COLOUR},
-    {EXPORT_MAP_HEIGHT, IDC_EXPORT_HEIGHT},
-    {EXPORT_MAP_NORMAL, IDC_EXPORT_NORMAL},
-};
-
 // What only the normal map uses, greyed while it is off.
 const int NORMAL_MAP_CONTROLS[] = {IDC_EXPORT_GREEN_UP, IDC_EXPORT_GREEN_DOWN, IDC_EXPORT_STRENGTH_LABEL,
                                    IDC_EXPORT_STRENGTH};
@@ -72,11 +62,11 @@ bool IsBlank(char c)
 DWORD CheckedMaps(HWND hDlg)
 {
     DWORD dwMaps = 0;
-    for (const MapControl& control : MAP_CONTROLS)
+    for (const ExportMap& map : EXPORT_MAPS)
     {
-        if (IsDlgButtonChecked(hDlg, control.controlId) == BST_CHECKED)
+        if (IsDlgButtonChecked(hDlg, map.controlId) == BST_CHECKED)
         {
-            dwMaps |= control.map;
+            dwMaps |= map.flag;
         }
     }
     return dwMaps;
@@ -128,9 +118,9 @@ void FillSizes(HWND hList, int selectedSize)
 void FillControls(HWND hDlg, const ExportRequest& choices)
 {
     FillSizes(GetDlgItem(hDlg, IDC_EXPORT_SIZE), choices.size);
-    for (const MapControl& control : MAP_CONTROLS)
+    for (const ExportMap& map : EXPORT_MAPS)
     {
-        CheckDlgButton(hDlg, control.controlId, (choices.maps & control.map) ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(hDlg, map.controlId, (choices.maps & map.flag) ? BST_CHECKED : BST_UNCHECKED);
     }
     CheckRadioButton(hDlg, IDC_EXPORT_GREEN_UP, IDC_EXPORT_GREEN_DOWN,
                      choices.normalGreen == NORMAL_MAP_GREEN_DOWN ? IDC_EXPORT_GREEN_DOWN
@@ -189,22 +179,15 @@ void ShowWarning(HWND hDlg, const char* strText)
 // there is none or the user says yes.
 bool MayReplaceFiles(HWND hDlg, const ExportRequest& request)
 {
-    const struct
-    {
-        DWORD map;
-        const char* strPath;
-    } files[] = {{EXPORT_MAP_COLOUR, request.colourPath},
-                 {EXPORT_MAP_HEIGHT, request.heightPath},
-                 {EXPORT_MAP_NORMAL, request.normalPath}};
-    char strNames[3 * FILE_PATH_SIZE] = "";
+    char strNames[EXPORT_MAP_COUNT * FILE_PATH_SIZE] = "";
     int nExisting = 0;
-    for (const auto& file : files)
+    for (int i = 0; i < EXPORT_MAP_COUNT; i++)
     {
-        if ((request.maps & file.map) && GetFileAttributesUtf8(file.strPath) != INVALID_FILE_ATTRIBUTES)
+        const char* strPath = request.paths[i];
+        if ((request.maps & EXPORT_MAPS[i].flag) && GetFileAttributesUtf8(strPath) != INVALID_FILE_ATTRIBUTES)
         {
             const size_t used = strlen(strNames);
-            snprintf(strNames + used, sizeof(strNames) - used, "%s%s", used ? ", " : "",
-                     FileNameOf(file.strPath));
+            snprintf(strNames + used, sizeof(strNames) - used, "%s%s", used ? ", " : "", FileNameOf(strPath));
             ++nExisting;
         }
     }
@@ -212,7 +195,7 @@ bool MayReplaceFiles(HWND hDlg, const ExportRequest& request)
     {
         return true;
     }
-    char strText[BOX_TEXT_SIZE + 3 * FILE_PATH_SIZE];
+    char strText[BOX_TEXT_SIZE + EXPORT_MAP_COUNT * FILE_PATH_SIZE];
     snprintf(strText, sizeof(strText), "%s already %s.\nDo you want to replace %s?", strNames,
              nExisting == 1 ? "exists" : "exist", nExisting == 1 ? "it" : "them");
     return ShowBox(hDlg, strText, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
@@ -279,9 +262,10 @@ void RefuseStrength(HWND hDlg)
 bool ChooseFile(HWND hDlg, const ExportRequest& picture, char* strFile, size_t fileSize)
 {
     const ExportRequest& choices = RememberedChoices();
-    if (choices.colourPath[0] != '\0')
+    const char* strLastFile = choices.paths[EXPORT_MAP_SLOT_COLOUR];
+    if (strLastFile[0] != '\0')
     {
-        snprintf(strFile, fileSize, "%s", choices.colourPath);
+        snprintf(strFile, fileSize, "%s", strLastFile);
     }
     else
     {
@@ -302,21 +286,25 @@ bool ChooseFile(HWND hDlg, const ExportRequest& picture, char* strFile, size_t f
     return g_platform.getSaveFileName(&openFileName) != FALSE && WideToUtf8(strWide, strFile, fileSize);
 }
 
-// The colour map's name is always FILE's own; the other two only when
-// their maps are asked for.
+// The colour map's name is always FILE's own; the others only when their
+// maps are asked for.
 bool MakeMapPaths(const char* strFile, ExportRequest* pRequest, char* strError, size_t errorSize)
 {
-    pRequest->colourPath[0] = '\0';
-    pRequest->heightPath[0] = '\0';
-    pRequest->normalPath[0] = '\0';
-    return ExportMapPath(strFile, EXPORT_MAP_COLOUR, pRequest->colourPath, sizeof(pRequest->colourPath),
-                         strError, errorSize) &&
-           (!(pRequest->maps & EXPORT_MAP_HEIGHT) ||
-            ExportMapPath(strFile, EXPORT_MAP_HEIGHT, pRequest->heightPath, sizeof(pRequest->heightPath),
-                          strError, errorSize)) &&
-           (!(pRequest->maps & EXPORT_MAP_NORMAL) ||
-            ExportMapPath(strFile, EXPORT_MAP_NORMAL, pRequest->normalPath, sizeof(pRequest->normalPath),
-                          strError, errorSize));
+    for (char* strPath : pRequest->paths)
+    {
+        strPath[0] = '\0';
+    }
+    for (int i = 0; i < EXPORT_MAP_COUNT; i++)
+    {
+        const ExportMap& map = EXPORT_MAPS[i];
+        if ((i == EXPORT_MAP_SLOT_COLOUR || (pRequest->maps & map.flag)) &&
+            !ExportMapPath(strFile, map.flag, pRequest->paths[i], sizeof(pRequest->paths[i]), strError,
+                           errorSize))
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 void Export(HWND hDlg, const ExportDialogState& state)
@@ -395,14 +383,17 @@ INT_PTR CALLBACK ExportDialogProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lP
     case IDCANCEL:
         EndDialog(hDlg, IDCANCEL);
         return TRUE;
-    case IDC_EXPORT_COLOUR:
-    case IDC_EXPORT_HEIGHT:
-    case IDC_EXPORT_NORMAL:
-        if (HIWORD(wParam) == BN_CLICKED)
+    }
+    for (const ExportMap& map : EXPORT_MAPS)
+    {
+        if (LOWORD(wParam) == map.controlId)
         {
-            UpdateEnabledControls(hDlg);
+            if (HIWORD(wParam) == BN_CLICKED)
+            {
+                UpdateEnabledControls(hDlg);
+            }
+            return TRUE;
         }
-        return TRUE;
     }
     return FALSE;
 }

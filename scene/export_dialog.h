@@ -9,7 +9,7 @@
 
 // Shows the dialog modal to hOwner. pRequest holds the picture's settings on
 // entry (its settings member is kept); on IDOK every other field is filled
-// (size, maps, green, strength, detail, the three paths). bFloatHeights
+// (size, maps, green, strength, detail, the maps' paths). bFloatHeights
 // false shows the 8-bit note. False when the user cancelled, with *pRequest
 // as it was.
 bool ShowExportDialog(HWND hOwner, bool bFloatHeights, ExportRequest* pRequest);

@@ -15,7 +15,6 @@ const char* const EXPORT_TEXT_KEYWORD = "Tessaly settings";
 namespace
 {
 
-const int MAP_KINDS = 3;
 const char* const NOTHING_REPLACED = "; nothing was replaced.";
 
 void NoteWritten(const char* strPath, char* strWritten, size_t writtenSize)
@@ -42,7 +41,7 @@ void SayNothingReplaced(const char* strSentence, char* strError, size_t errorSiz
 // One map's file, written on a thread of its own.
 struct MapWrite
 {
-    DWORD map; // an EXPORT_MAP_ value
+    const ExportMap* pMap;
     const char* strPath;
     const LargeCopyJob* pJob;
     const ExportRequest* pRequest;
@@ -54,35 +53,14 @@ struct MapWrite
 
 HRESULT WriteMap(MapWrite& write)
 {
-    const LargeCopyJob& job = *write.pJob;
-    const ExportRequest& request = *write.pRequest;
-    const UINT size = static_cast<UINT>(job.plan.size);
+    const ExportMap& map = *write.pMap;
+    const UINT size = static_cast<UINT>(write.pJob->plan.size);
     try
     {
         std::vector<BYTE> pixels;
-        PngPicture picture = {size, size, PNG_RGB8, NULL, static_cast<size_t>(size) * 3};
-        if (write.map == EXPORT_MAP_COLOUR)
-        {
-            pixels.resize(static_cast<size_t>(size) * size * 3);
-            ImageToRgb(job.image, pixels.data());
-            picture.pRows = pixels.data();
-        }
-        else if (write.map == EXPORT_MAP_HEIGHT)
-        {
-            picture = {size, size, PNG_GREY16, reinterpret_cast<const BYTE*>(job.heights.data()),
-                       static_cast<size_t>(size) * sizeof(WORD)};
-        }
-        else
-        {
-            pixels.resize(static_cast<size_t>(size) * size * 3);
-            NormalMapOptions options;
-            options.strength = request.normalStrength;
-            options.yUp = request.normalGreen == NORMAL_MAP_GREEN_UP;
-            // A seamless texture's normals are taken across its edges too.
-            options.wrap = request.settings.seamless;
-            MakeNormalMap(job.heights.data(), static_cast<int>(size), options, pixels.data());
-            picture.pRows = pixels.data();
-        }
+        const BYTE* pRows = map.make(*write.pJob, *write.pRequest, &pixels);
+        const PngPicture picture = {size, size, map.pixels, pRows,
+                                    static_cast<size_t>(size) * PngPixelBytes(map.pixels)};
         return StagePngFile(write.strPath, picture, EXPORT_TEXT_KEYWORD, write.strLine, &write.staged,
                             write.strError, sizeof(write.strError));
     }
@@ -105,13 +83,11 @@ DWORD WINAPI WriteMapThread(LPVOID pParameter)
 
 HRESULT CheckExportFiles(const ExportRequest& request, char* strError, size_t errorSize)
 {
-    const DWORD maps[] = {EXPORT_MAP_COLOUR, EXPORT_MAP_HEIGHT, EXPORT_MAP_NORMAL};
-    const char* const paths[] = {request.colourPath, request.heightPath, request.normalPath};
-    for (int i = 0; i < MAP_KINDS; i++)
+    for (int i = 0; i < EXPORT_MAP_COUNT; i++)
     {
-        if (request.maps & maps[i])
+        if (request.maps & EXPORT_MAPS[i].flag)
         {
-            const HRESULT hr = CheckFileTarget(paths[i], strError, errorSize);
+            const HRESULT hr = CheckFileTarget(request.paths[i], strError, errorSize);
             if (FAILED(hr))
             {
                 return hr;
@@ -130,18 +106,16 @@ HRESULT WriteExportFiles(const LargeCopyJob& job, const ExportRequest& request, 
     }
     char strLine[EXPORT_LINE_SIZE];
     FormatExportLine(request, strLine, sizeof(strLine));
-    const DWORD maps[] = {EXPORT_MAP_COLOUR, EXPORT_MAP_HEIGHT, EXPORT_MAP_NORMAL};
-    const char* const paths[] = {request.colourPath, request.heightPath, request.normalPath};
-    MapWrite writes[MAP_KINDS];
-    HANDLE hThreads[MAP_KINDS] = {};
+    MapWrite writes[EXPORT_MAP_COUNT];
+    HANDLE hThreads[EXPORT_MAP_COUNT] = {};
     int writeCount = 0;
-    for (int i = 0; i < MAP_KINDS; i++)
+    for (int i = 0; i < EXPORT_MAP_COUNT; i++)
     {
-        if (request.maps & maps[i])
+        if (request.maps & EXPORT_MAPS[i].flag)
         {
             MapWrite& write = writes[writeCount++];
-            write.map = maps[i];
-            write.strPath = paths[i];
+            write.pMap = &EXPORT_MAPS[i];
+            write.strPath = request.paths[i];
             write.pJob = &job;
             write.pRequest = &request;
             write.strLine = strLine;
@@ -169,7 +143,7 @@ HRESULT WriteExportFiles(const LargeCopyJob& job, const ExportRequest& request, 
             CloseHandle(hThreads[i]);
         }
     }
-    StagedFile staged[MAP_KINDS];
+    StagedFile staged[EXPORT_MAP_COUNT];
     for (int i = 0; i < writeCount; i++)
     {
         staged[i] = writes[i].staged;
@@ -186,8 +160,8 @@ HRESULT WriteExportFiles(const LargeCopyJob& job, const ExportRequest& request, 
         }
     }
     char strCommitError[PNG_ERROR_SIZE];
-    const HRESULT hr =
-        CommitStagedFiles(staged, writeCount, request.colourPath, strCommitError, sizeof(strCommitError));
+    const HRESULT hr = CommitStagedFiles(staged, writeCount, request.paths[EXPORT_MAP_SLOT_COLOUR],
+                                         strCommitError, sizeof(strCommitError));
     if (FAILED(hr))
     {
         SayNothingReplaced(strCommitError, strError, errorSize);

@@ -7,6 +7,7 @@
 #include "resources/resource.h"
 #include "scene/export_dialog.h"
 #include "scene/export_files.h"
+#include "scene/export_maps.h"
 #include "scene/my_application.h"
 #include "scene/texture_clipboard.h"
 
@@ -22,7 +23,7 @@ const char* const EXPORT_UNAVAILABLE_TEXT = "Export: the device cannot draw the 
 
 HRESULT CMyD3DApplication::BeginExportJob(const ExportRequest& request, CopyPace pace)
 {
-    const bool bHeights = (request.maps & (EXPORT_MAP_HEIGHT | EXPORT_MAP_NORMAL)) != 0;
+    const bool bHeights = ExportMapsNeedHeights(request.maps);
     const HRESULT hr =
         BeginCopyJob(request.size, request.settings, bHeights, request.detail == EXPORT_DETAIL_TEXEL, pace);
     if (FAILED(hr))

@@ -2,6 +2,9 @@
 
 #include <math.h>
 
+#include "resources/resource.h"
+#include "scene/large_copy.h"
+
 namespace
 {
 
@@ -46,7 +49,57 @@ float Difference(const WORD* pLine, size_t stride, int size, int i, bool wrap)
            static_cast<float>(span);
 }
 
+size_t PixelCount(const LargeCopyJob& job)
+{
+    const size_t size = static_cast<size_t>(job.plan.size);
+    return size * size;
+}
+
+const BYTE* MakeColourPixels(const LargeCopyJob& job, const ExportRequest&, std::vector<BYTE>* pPixels)
+{
+    pPixels->resize(PixelCount(job) * 3);
+    ImageToRgb(job.image, pPixels->data());
+    return pPixels->data();
+}
+
+// The job's samples are the file's rows as they stand.
+const BYTE* MakeHeightPixels(const LargeCopyJob& job, const ExportRequest&, std::vector<BYTE>*)
+{
+    return reinterpret_cast<const BYTE*>(job.heights.data());
+}
+
+const BYTE* MakeNormalPixels(const LargeCopyJob& job, const ExportRequest& request,
+                             std::vector<BYTE>* pPixels)
+{
+    pPixels->resize(PixelCount(job) * 3);
+    NormalMapOptions options;
+    options.strength = request.normalStrength;
+    options.yUp = request.normalGreen == NORMAL_MAP_GREEN_UP;
+    // A seamless texture's normals are taken across its edges too.
+    options.wrap = request.settings.seamless;
+    MakeNormalMap(job.heights.data(), job.plan.size, options, pPixels->data());
+    return pPixels->data();
+}
+
 } // namespace
+
+const ExportMap EXPORT_MAPS[EXPORT_MAP_COUNT] = {
+    {"colour", EXPORT_MAP_COLOUR, "", IDC_EXPORT_COLOUR, false, PNG_RGB8, MakeColourPixels},
+    {"height", EXPORT_MAP_HEIGHT, "_height", IDC_EXPORT_HEIGHT, true, PNG_GREY16, MakeHeightPixels},
+    {"normal", EXPORT_MAP_NORMAL, "_normal", IDC_EXPORT_NORMAL, true, PNG_RGB8, MakeNormalPixels},
+};
+
+bool ExportMapsNeedHeights(DWORD dwMaps)
+{
+    for (const ExportMap& map : EXPORT_MAPS)
+    {
+        if ((dwMaps & map.flag) && map.needsHeights)
+        {
+            return true;
+        }
+    }
+    return false;
+}
 
 WORD HeightSample(float s)
 {

@@ -1,13 +1,44 @@
-// The maps an export writes besides the colour picture, made on the processor
-// from the noise as the tiles read it back: the height of every texel at 16
-// bits, and a tangent-space normal map derived from the heights.
+// The maps an export writes, as one table that every part of the export
+// reads (the command line, the dialog, the writer), and the pixels of each
+// made on the processor from the noise as the tiles read it back: the
+// picture's colours, the height of every texel at 16 bits, and a
+// tangent-space normal map derived from the heights.
 #pragma once
 
 #include <windows.h>
 
 #include <stddef.h>
+#include <vector>
 
+#include "scene/export_request.h"
+#include "scene/png_file.h"
 #include "scene/texture_image.h"
+
+struct LargeCopyJob;
+
+// The rows of a map's pixels (job.plan.size a side, rows top first, of the
+// entry's PngPixels) from the finished job and its request: in *pPixels, or
+// in the job itself when it holds them as they are. May throw
+// std::bad_alloc, which the writer turns into its sentence.
+typedef const BYTE* (*ExportMapMaker)(const LargeCopyJob& job, const ExportRequest& request,
+                                      std::vector<BYTE>* pPixels);
+
+struct ExportMap
+{
+    const char* name;   // in maps= and the files' line, and the too-long message
+    DWORD flag;         // an EXPORT_MAP_ value
+    const char* suffix; // before the ".png" of FILE
+    int controlId;      // its check box in the Export dialog
+    bool needsHeights;  // the job keeps the tiles' heights for it
+    PngPixels pixels;
+    ExportMapMaker make;
+};
+
+// Indexed by ExportMapSlot.
+extern const ExportMap EXPORT_MAPS[EXPORT_MAP_COUNT];
+
+// Whether any map of dwMaps (EXPORT_MAP_ bits) is made from the heights.
+bool ExportMapsNeedHeights(DWORD dwMaps);
 
 // The noise sum s of a texel as the relief shows it, (b - g) / 255 from the
 // blue (negative) and green (positive) parts, clamped to -1..1 and written

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "scene/export_maps.h"
 #include "scene/settings_text.h"
 
 const int EXPORT_SIZES[] = {128, 256, 512, 1024, 2048, 4096};
@@ -63,11 +64,6 @@ struct NamedValue
     const char* name;
     int value;
 };
-const NamedValue MAP_NAMES[] = {
-    {"colour", EXPORT_MAP_COLOUR},
-    {"height", EXPORT_MAP_HEIGHT},
-    {"normal", EXPORT_MAP_NORMAL},
-};
 const NamedValue NORMAL_GREEN_NAMES[] = {
     {"up", NORMAL_MAP_GREEN_UP},
     {"down", NORMAL_MAP_GREEN_DOWN},
@@ -75,17 +71,6 @@ const NamedValue NORMAL_GREEN_NAMES[] = {
 const NamedValue DETAIL_NAMES[] = {
     {"texel", EXPORT_DETAIL_TEXEL},
     {"screen", EXPORT_DETAIL_SCREEN},
-};
-
-struct MapSuffix
-{
-    DWORD map;
-    const char* suffix;
-};
-const MapSuffix MAP_SUFFIXES[] = {
-    {EXPORT_MAP_COLOUR, ""},
-    {EXPORT_MAP_HEIGHT, "_height"},
-    {EXPORT_MAP_NORMAL, "_normal"},
 };
 
 bool IsFolderSeparator(char c)
@@ -141,6 +126,31 @@ bool SameWordPrefix(const char* strText, size_t length, const char* strWord)
     return SameWordIgnoringCase(strName, strWord);
 }
 
+template <size_t N> const char* NameOfValue(const NamedValue (&names)[N], int value)
+{
+    for (const NamedValue& entry : names)
+    {
+        if (entry.value == value)
+        {
+            return entry.name;
+        }
+    }
+    return "";
+}
+
+// "colour, height or normal": every map's name, for a refusal of maps=.
+void FormatMapChoices(char* strText, size_t textSize)
+{
+    size_t used = 0;
+    strText[0] = '\0';
+    for (int i = 0; i < EXPORT_MAP_COUNT && used < textSize; i++)
+    {
+        const char* strJoin = i == 0 ? "" : (i + 1 == EXPORT_MAP_COUNT ? " or " : ", ");
+        const int nWritten = snprintf(strText + used, textSize - used, "%s%s", strJoin, EXPORT_MAPS[i].name);
+        used += nWritten > 0 ? static_cast<size_t>(nWritten) : 0;
+    }
+}
+
 template <size_t N> bool FindNamedValue(const NamedValue (&names)[N], const char* strWord, int* pValue)
 {
     for (const NamedValue& entry : names)
@@ -192,28 +202,29 @@ bool ParseMaps(const char* strValue, ExportRequest* pRequest, char* strError, si
             snprintf(strError, errorSize, "maps: '%.*s' has an empty entry", QUOTED_TOKEN_CHARS, strValue);
             return false;
         }
-        int nMap = 0;
-        bool bKnown = false;
-        for (const NamedValue& entry : MAP_NAMES)
+        DWORD dwMap = 0;
+        for (const ExportMap& map : EXPORT_MAPS)
         {
-            if (SameWordPrefix(p, length, entry.name))
+            if (SameWordPrefix(p, length, map.name))
             {
-                nMap = entry.value;
-                bKnown = true;
+                dwMap = map.flag;
             }
         }
-        if (!bKnown)
+        if (dwMap == 0)
         {
-            snprintf(strError, errorSize, "maps: '%.*s' is not colour, height or normal",
-                     static_cast<int>(length < QUOTED_TOKEN_CHARS ? length : QUOTED_TOKEN_CHARS), p);
+            char strChoices[64];
+            FormatMapChoices(strChoices, sizeof(strChoices));
+            snprintf(strError, errorSize, "maps: '%.*s' is not %s",
+                     static_cast<int>(length < QUOTED_TOKEN_CHARS ? length : QUOTED_TOKEN_CHARS), p,
+                     strChoices);
             return false;
         }
-        if (dwMaps & nMap)
+        if (dwMaps & dwMap)
         {
             snprintf(strError, errorSize, "maps: %.*s appears twice", static_cast<int>(length), p);
             return false;
         }
-        dwMaps |= nMap;
+        dwMaps |= dwMap;
         if (!pEnd)
         {
             break;
@@ -345,19 +356,20 @@ ExportRequest DefaultExportRequest()
 bool ExportMapPath(const char* strFile, DWORD dwMap, char* strPath, size_t pathSize, char* strError,
                    size_t errorSize)
 {
-    const char* strSuffix = NULL;
-    for (const MapSuffix& entry : MAP_SUFFIXES)
+    const ExportMap* pMap = NULL;
+    for (const ExportMap& map : EXPORT_MAPS)
     {
-        if (entry.map == dwMap)
+        if (map.flag == dwMap)
         {
-            strSuffix = entry.suffix;
+            pMap = &map;
         }
     }
-    if (strSuffix == NULL)
+    if (pMap == NULL)
     {
         snprintf(strError, errorSize, "no such map");
         return false;
     }
+    const char* strSuffix = pMap->suffix;
     if (*strFile == '\0')
     {
         snprintf(strError, errorSize, "the file name is empty");
@@ -418,10 +430,9 @@ bool ExportMapPath(const char* strFile, DWORD dwMap, char* strPath, size_t pathS
     if (units >= MAX_PATH || length + 1 > pathSize)
     {
         const bool bUnits = units >= MAX_PATH;
-        const char* strMap = *strSuffix ? strSuffix + 1 : "colour";
         snprintf(strError, errorSize,
                  "'%.*s...' is too long: the %s map's name would have %u characters, %u at most",
-                 QUOTED_PATH_CHARS, strFile, strMap, static_cast<unsigned>(bUnits ? units : length),
+                 QUOTED_PATH_CHARS, strFile, pMap->name, static_cast<unsigned>(bUnits ? units : length),
                  static_cast<unsigned>(bUnits ? MAX_PATH - 1 : (pathSize ? pathSize - 1 : 0)));
         return false;
     }
@@ -504,8 +515,9 @@ CommandLineAction ParseExportArguments(int argc, const char* const* argv, Export
         }
         // The name's form is checked here, so that a bad FILE is reported
         // before a bad field that follows it.
-        if (!ExportMapPath(strArgument, EXPORT_MAP_COLOUR, request.colourPath, sizeof(request.colourPath),
-                           strError, errorSize))
+        char* strColourPath = request.paths[EXPORT_MAP_SLOT_COLOUR];
+        if (!ExportMapPath(strArgument, EXPORT_MAP_COLOUR, strColourPath, FILE_PATH_SIZE, strError,
+                           errorSize))
         {
             return COMMAND_LINE_BAD;
         }
@@ -518,14 +530,14 @@ CommandLineAction ParseExportArguments(int argc, const char* const* argv, Export
     }
     // Whether the other maps' names fit depends on maps=, which may come
     // after FILE.
-    if (((request.maps & EXPORT_MAP_HEIGHT) &&
-         !ExportMapPath(strFile, EXPORT_MAP_HEIGHT, request.heightPath, sizeof(request.heightPath), strError,
-                        errorSize)) ||
-        ((request.maps & EXPORT_MAP_NORMAL) &&
-         !ExportMapPath(strFile, EXPORT_MAP_NORMAL, request.normalPath, sizeof(request.normalPath), strError,
-                        errorSize)))
+    for (int i = EXPORT_MAP_SLOT_COLOUR + 1; i < EXPORT_MAP_COUNT; i++)
     {
-        return COMMAND_LINE_BAD;
+        const ExportMap& map = EXPORT_MAPS[i];
+        if ((request.maps & map.flag) && !ExportMapPath(strFile, map.flag, request.paths[i],
+                                                        sizeof(request.paths[i]), strError, errorSize))
+        {
+            return COMMAND_LINE_BAD;
+        }
     }
     request.settings = settingsFields.Settings();
     *pRequest = request;
@@ -541,14 +553,9 @@ void FormatExportLine(const ExportRequest& request, char* strText, size_t textSi
     char strSettings[SETTINGS_LINE_SIZE];
     FormatSettingsLine(request.settings, strSettings, sizeof(strSettings));
     char strMaps[32] = "";
-    const struct
+    for (const ExportMap& map : EXPORT_MAPS)
     {
-        DWORD map;
-        const char* name;
-    } maps[] = {{EXPORT_MAP_COLOUR, "colour"}, {EXPORT_MAP_HEIGHT, "height"}, {EXPORT_MAP_NORMAL, "normal"}};
-    for (const auto& map : maps)
-    {
-        if (request.maps & map.map)
+        if (request.maps & map.flag)
         {
             const size_t used = strlen(strMaps);
             snprintf(strMaps + used, sizeof(strMaps) - used, "%s%s", used ? "," : "", map.name);
@@ -557,8 +564,8 @@ void FormatExportLine(const ExportRequest& request, char* strText, size_t textSi
     char strStrength[FLOAT_TEXT_SIZE];
     FormatShortestFloat(request.normalStrength, strStrength, sizeof(strStrength));
     snprintf(strText, textSize, "%s size=%d maps=%s normal=%s strength=%s detail=%s", strSettings,
-             request.size, strMaps, request.normalGreen == NORMAL_MAP_GREEN_UP ? "up" : "down", strStrength,
-             request.detail == EXPORT_DETAIL_TEXEL ? "texel" : "screen");
+             request.size, strMaps, NameOfValue(NORMAL_GREEN_NAMES, request.normalGreen), strStrength,
+             NameOfValue(DETAIL_NAMES, request.detail));
 }
 
 void SettingsPartOfExportLine(const char* strText, char* strLine, size_t lineSize)

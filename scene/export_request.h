@@ -15,12 +15,23 @@
 #include "scene/file_names.h"
 #include "scene/scene_settings.h"
 
-// The maps an export writes, as bits of ExportRequest::maps.
+// The maps an export writes, where each stands in EXPORT_MAPS
+// (export_maps.h) and ExportRequest::paths. The colour map comes first: its
+// name is FILE's own.
+enum ExportMapSlot
+{
+    EXPORT_MAP_SLOT_COLOUR,
+    EXPORT_MAP_SLOT_HEIGHT,
+    EXPORT_MAP_SLOT_NORMAL,
+    EXPORT_MAP_COUNT,
+};
+
+// The same maps as bits of ExportRequest::maps.
 enum ExportMapFlag
 {
-    EXPORT_MAP_COLOUR = 0x1, // FILE.png
-    EXPORT_MAP_HEIGHT = 0x2, // FILE_height.png
-    EXPORT_MAP_NORMAL = 0x4, // FILE_normal.png
+    EXPORT_MAP_COLOUR = 1 << EXPORT_MAP_SLOT_COLOUR, // FILE.png
+    EXPORT_MAP_HEIGHT = 1 << EXPORT_MAP_SLOT_HEIGHT, // FILE_height.png
+    EXPORT_MAP_NORMAL = 1 << EXPORT_MAP_SLOT_NORMAL, // FILE_normal.png
 };
 
 // Which way the normal map's green channel points.
@@ -43,11 +54,10 @@ const float MAX_NORMAL_STRENGTH = 100.0f;
 
 struct ExportRequest
 {
-    // FILE as given, with ".png" added when it had no extension.
-    char colourPath[FILE_PATH_SIZE];
-    // Filled only when the map is asked for; empty otherwise.
-    char heightPath[FILE_PATH_SIZE];
-    char normalPath[FILE_PATH_SIZE];
+    // Each map's file, by its ExportMapSlot. The colour map's is always
+    // there: FILE as given, with ".png" added when it had no extension. The
+    // others are filled only when their maps are asked for; empty otherwise.
+    char paths[EXPORT_MAP_COUNT][FILE_PATH_SIZE];
     SceneSettings settings;
     int size;   // one of EXPORT_SIZES
     DWORD maps; // EXPORT_MAP_ bits, at least one

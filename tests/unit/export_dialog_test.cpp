@@ -197,8 +197,9 @@ std::string DescribeRequest(const ExportRequest& request)
 {
     char strLine[EXPORT_LINE_SIZE];
     FormatExportLine(request, strLine, sizeof(strLine));
-    return std::string(strLine) + "\ncolour=" + request.colourPath + "\nheight=" + request.heightPath +
-           "\nnormal=" + request.normalPath;
+    return std::string(strLine) + "\ncolour=" + request.paths[EXPORT_MAP_SLOT_COLOUR] +
+           "\nheight=" + request.paths[EXPORT_MAP_SLOT_HEIGHT] +
+           "\nnormal=" + request.paths[EXPORT_MAP_SLOT_NORMAL];
 }
 
 std::string ExpectedRequest(const char* strExportFields, const char* strColour, const char* strHeight,
@@ -236,7 +237,8 @@ protected:
         request.settings.textureLook = IDM_TEXTURE_MARBLE;
         request.settings.noiseScale = 3.5f;
         request.settings.seamless = true;
-        snprintf(request.heightPath, sizeof(request.heightPath), "left over");
+        snprintf(request.paths[EXPORT_MAP_SLOT_HEIGHT], sizeof(request.paths[EXPORT_MAP_SLOT_HEIGHT]),
+                 "left over");
         return request;
     }
 
@@ -487,7 +489,7 @@ TEST_F(ExportDialogTest, TheNextDialogOpensOnTheLastExportsChoicesAndName)
     EXPECT_EQ(saveAsCalls[1].initialFile, "C:\\out\\wood.png");
     EXPECT_EQ(request.size, 4096);
     EXPECT_EQ(request.normalStrength, 2.5f);
-    EXPECT_STREQ(request.normalPath, "C:\\out\\wood_normal.png");
+    EXPECT_STREQ(request.paths[EXPORT_MAP_SLOT_NORMAL], "C:\\out\\wood_normal.png");
 }
 
 TEST_F(ExportDialogTest, CancelLeavesTheRememberedChoicesAsTheyWere)
@@ -598,7 +600,7 @@ TEST_F(ExportDialogTest, AStrengthLeftInTheGreyedBoxIsNotRead)
     EXPECT_TRUE(seams.messageBoxes.empty());
     EXPECT_EQ(request.maps, DWORD(EXPORT_MAP_COLOUR | EXPORT_MAP_HEIGHT));
     EXPECT_EQ(request.normalStrength, 2.5f);
-    EXPECT_STREQ(request.normalPath, "");
+    EXPECT_STREQ(request.paths[EXPORT_MAP_SLOT_NORMAL], "");
 }
 
 TEST_F(ExportDialogTest, ExportIsGreyedWithoutAMapAndTheNormalMapsControlsWithoutTheNormalMap)
@@ -681,7 +683,7 @@ TEST_F(ExportDialogTest, ACancelledSaveAsOrANameThatIsNoPngFileKeepsTheDialogOpe
 
         EXPECT_TRUE(bOpenAfterFirst);
         EXPECT_TRUE(bResult);
-        EXPECT_STREQ(request.colourPath, "C:\\out\\y.png");
+        EXPECT_STREQ(request.paths[EXPORT_MAP_SLOT_COLOUR], "C:\\out\\y.png");
         ASSERT_EQ(saveAsCalls.size(), 2u);
         // Nothing of the first try was kept.
         EXPECT_EQ(saveAsCalls[1].initialFile, "marble.png");
@@ -779,9 +781,9 @@ TEST_F(ExportDialogTest, ANameOutsideTheCodePageNamesEveryMapTheQuestionAndTheNe
             Click(hDlg, IDOK);
         },
         &request));
-    EXPECT_EQ(strStem + ".png", request.colourPath);
-    EXPECT_EQ(strStem + "_height.png", request.heightPath);
-    EXPECT_EQ(strStem + "_normal.png", request.normalPath);
+    EXPECT_EQ(strStem + ".png", request.paths[EXPORT_MAP_SLOT_COLOUR]);
+    EXPECT_EQ(strStem + "_height.png", request.paths[EXPORT_MAP_SLOT_HEIGHT]);
+    EXPECT_EQ(strStem + "_normal.png", request.paths[EXPORT_MAP_SLOT_NORMAL]);
     ASSERT_EQ(seams.messageBoxes.size(), 1u);
     EXPECT_EQ(seams.messageBoxes[0].text,
               "caf\xC3\xA9_height.png already exists.\nDo you want to replace it?");

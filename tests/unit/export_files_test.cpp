@@ -33,18 +33,18 @@ ExportRequest RequestFor(const std::string& strFile, DWORD dwMaps)
     request.maps = dwMaps;
     request.detail = EXPORT_DETAIL_SCREEN;
     char strError[EXPORT_ERROR_SIZE] = "";
-    EXPECT_TRUE(ExportMapPath(strFile.c_str(), EXPORT_MAP_COLOUR, request.colourPath,
-                              sizeof(request.colourPath), strError, sizeof(strError)))
+    EXPECT_TRUE(ExportMapPath(strFile.c_str(), EXPORT_MAP_COLOUR, request.paths[EXPORT_MAP_SLOT_COLOUR],
+                              sizeof(request.paths[EXPORT_MAP_SLOT_COLOUR]), strError, sizeof(strError)))
         << strError;
     if (dwMaps & EXPORT_MAP_HEIGHT)
     {
-        EXPECT_TRUE(ExportMapPath(strFile.c_str(), EXPORT_MAP_HEIGHT, request.heightPath,
-                                  sizeof(request.heightPath), strError, sizeof(strError)));
+        EXPECT_TRUE(ExportMapPath(strFile.c_str(), EXPORT_MAP_HEIGHT, request.paths[EXPORT_MAP_SLOT_HEIGHT],
+                                  sizeof(request.paths[EXPORT_MAP_SLOT_HEIGHT]), strError, sizeof(strError)));
     }
     if (dwMaps & EXPORT_MAP_NORMAL)
     {
-        EXPECT_TRUE(ExportMapPath(strFile.c_str(), EXPORT_MAP_NORMAL, request.normalPath,
-                                  sizeof(request.normalPath), strError, sizeof(strError)));
+        EXPECT_TRUE(ExportMapPath(strFile.c_str(), EXPORT_MAP_NORMAL, request.paths[EXPORT_MAP_SLOT_NORMAL],
+                                  sizeof(request.paths[EXPORT_MAP_SLOT_NORMAL]), strError, sizeof(strError)));
     }
     return request;
 }
@@ -94,13 +94,14 @@ TEST(ExportFiles, AMapThatCannotBeWrittenLeavesEveryOldMapAndNoNewFile)
     ASSERT_FALSE(folder.Path().empty());
     const ExportRequest request =
         RequestFor(folder.Path("t.png"), EXPORT_MAP_COLOUR | EXPORT_MAP_HEIGHT | EXPORT_MAP_NORMAL);
-    for (const char* strPath : {request.colourPath, request.heightPath, request.normalPath})
+    for (const char* strPath : {request.paths[EXPORT_MAP_SLOT_COLOUR], request.paths[EXPORT_MAP_SLOT_HEIGHT],
+                                request.paths[EXPORT_MAP_SLOT_NORMAL]})
     {
         ASSERT_TRUE(WriteWholeFile(strPath, OLD_MAP + " " + strPath));
     }
     // Made read-only after the export began: its height and normal maps
     // would be fine.
-    ASSERT_TRUE(SetFileAttributesA(request.colourPath, FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesA(request.paths[EXPORT_MAP_SLOT_COLOUR], FILE_ATTRIBUTE_READONLY));
     LargeCopyJob job;
     job.plan.size = request.size;
     ASSERT_EQ(S_OK, job.image.Allocate(request.size, request.size));
@@ -110,17 +111,18 @@ TEST(ExportFiles, AMapThatCannotBeWrittenLeavesEveryOldMapAndNoNewFile)
     char strError[EXPORT_ERROR_SIZE + 256] = "";
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED),
               WriteExportFiles(job, request, strWritten, sizeof(strWritten), strError, sizeof(strError)));
-    EXPECT_EQ("Could not write " + std::string(request.colourPath) +
+    EXPECT_EQ("Could not write " + std::string(request.paths[EXPORT_MAP_SLOT_COLOUR]) +
                   ": the file is read-only; nothing was replaced.",
               std::string(strError));
     EXPECT_STREQ("", strWritten);
-    for (const char* strPath : {request.colourPath, request.heightPath, request.normalPath})
+    for (const char* strPath : {request.paths[EXPORT_MAP_SLOT_COLOUR], request.paths[EXPORT_MAP_SLOT_HEIGHT],
+                                request.paths[EXPORT_MAP_SLOT_NORMAL]})
     {
         EXPECT_EQ(OLD_MAP + " " + strPath, ReadWholeFile(strPath)) << strPath;
     }
     EXPECT_EQ((std::vector<std::string>{"t.png", "t_height.png", "t_normal.png"}),
               SortedNames(folder.Path()));
-    SetFileAttributesA(request.colourPath, FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesA(request.paths[EXPORT_MAP_SLOT_COLOUR], FILE_ATTRIBUTE_NORMAL);
 }
 
 // The scene on the fake device, which counts what is drawn.

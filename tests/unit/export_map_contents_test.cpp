@@ -49,14 +49,15 @@ TEST(ExportedNormalMap, ItsGreenPointsUpOrDownThePictureAsTheExportAsks)
         request.size = size;
         request.maps = EXPORT_MAP_NORMAL;
         request.normalGreen = test.green;
-        snprintf(request.normalPath, sizeof(request.normalPath), "%s", folder.Path("n_normal.png").c_str());
+        snprintf(request.paths[EXPORT_MAP_SLOT_NORMAL], sizeof(request.paths[EXPORT_MAP_SLOT_NORMAL]), "%s",
+                 folder.Path("n_normal.png").c_str());
         char strWritten[3 * MAX_PATH] = "";
         char strError[EXPORT_ERROR_SIZE + 64] = "";
         ASSERT_EQ(S_OK,
                   WriteExportFiles(job, request, strWritten, sizeof(strWritten), strError, sizeof(strError)))
             << strError;
 
-        const std::string strBytes = ReadWholeFile(request.normalPath);
+        const std::string strBytes = ReadWholeFile(request.paths[EXPORT_MAP_SLOT_NORMAL]);
         PngImage image;
         std::string strReadError;
         ASSERT_TRUE(

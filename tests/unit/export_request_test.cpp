@@ -43,8 +43,9 @@ std::string Describe(const ExportRequest& request)
              "%s\nsize %d maps %lu green %s strength %s detail %s\ncolour '%s'\nheight '%s'\nnormal '%s'",
              strSettings, request.size, static_cast<unsigned long>(request.maps),
              request.normalGreen == NORMAL_MAP_GREEN_UP ? "up" : "down", strStrength,
-             request.detail == EXPORT_DETAIL_TEXEL ? "texel" : "screen", request.colourPath,
-             request.heightPath, request.normalPath);
+             request.detail == EXPORT_DETAIL_TEXEL ? "texel" : "screen",
+             request.paths[EXPORT_MAP_SLOT_COLOUR], request.paths[EXPORT_MAP_SLOT_HEIGHT],
+             request.paths[EXPORT_MAP_SLOT_NORMAL]);
     return strText;
 }
 
@@ -201,9 +202,12 @@ TEST(ExportArguments, GoodListsGiveTheRequestTheyName)
         expected.normalGreen = test.normalGreen;
         expected.normalStrength = test.normalStrength ? test.normalStrength : expected.normalStrength;
         expected.detail = test.detail;
-        snprintf(expected.colourPath, sizeof(expected.colourPath), "%s", test.colourPath);
-        snprintf(expected.heightPath, sizeof(expected.heightPath), "%s", test.heightPath);
-        snprintf(expected.normalPath, sizeof(expected.normalPath), "%s", test.normalPath);
+        snprintf(expected.paths[EXPORT_MAP_SLOT_COLOUR], sizeof(expected.paths[EXPORT_MAP_SLOT_COLOUR]), "%s",
+                 test.colourPath);
+        snprintf(expected.paths[EXPORT_MAP_SLOT_HEIGHT], sizeof(expected.paths[EXPORT_MAP_SLOT_HEIGHT]), "%s",
+                 test.heightPath);
+        snprintf(expected.paths[EXPORT_MAP_SLOT_NORMAL], sizeof(expected.paths[EXPORT_MAP_SLOT_NORMAL]), "%s",
+                 test.normalPath);
 
         ExportRequest request;
         memset(&request, 0x5A, sizeof(request));
@@ -427,7 +431,7 @@ TEST(ExportUsage, ShowsEveryFieldWithTheDefaultThatTheParserGives)
     std::string strError;
     ASSERT_EQ(COMMAND_LINE_EXPORT, Parse(arguments, &request, &strError)) << strError;
     ExportRequest expected = DefaultExportRequest();
-    snprintf(expected.colourPath, sizeof(expected.colourPath), "a.png");
+    snprintf(expected.paths[EXPORT_MAP_SLOT_COLOUR], sizeof(expected.paths[EXPORT_MAP_SLOT_COLOUR]), "a.png");
     EXPECT_EQ(Describe(expected), Describe(request));
 }
 

@@ -848,13 +848,14 @@ TEST_F(LargeCopyTest, AnExportsFilesAreWrittenWhileTheFramesGoOnAndAResetMeanwhi
     request.maps = EXPORT_MAP_COLOUR | EXPORT_MAP_HEIGHT | EXPORT_MAP_NORMAL;
     request.detail = EXPORT_DETAIL_SCREEN;
     char strError[EXPORT_ERROR_SIZE] = "";
-    ASSERT_TRUE(ExportMapPath(strFile.c_str(), EXPORT_MAP_COLOUR, request.colourPath,
-                              sizeof(request.colourPath), strError, sizeof(strError)));
-    ASSERT_TRUE(ExportMapPath(strFile.c_str(), EXPORT_MAP_HEIGHT, request.heightPath,
-                              sizeof(request.heightPath), strError, sizeof(strError)));
-    ASSERT_TRUE(ExportMapPath(strFile.c_str(), EXPORT_MAP_NORMAL, request.normalPath,
-                              sizeof(request.normalPath), strError, sizeof(strError)));
-    for (const char* strPath : {request.colourPath, request.heightPath, request.normalPath})
+    ASSERT_TRUE(ExportMapPath(strFile.c_str(), EXPORT_MAP_COLOUR, request.paths[EXPORT_MAP_SLOT_COLOUR],
+                              sizeof(request.paths[EXPORT_MAP_SLOT_COLOUR]), strError, sizeof(strError)));
+    ASSERT_TRUE(ExportMapPath(strFile.c_str(), EXPORT_MAP_HEIGHT, request.paths[EXPORT_MAP_SLOT_HEIGHT],
+                              sizeof(request.paths[EXPORT_MAP_SLOT_HEIGHT]), strError, sizeof(strError)));
+    ASSERT_TRUE(ExportMapPath(strFile.c_str(), EXPORT_MAP_NORMAL, request.paths[EXPORT_MAP_SLOT_NORMAL],
+                              sizeof(request.paths[EXPORT_MAP_SLOT_NORMAL]), strError, sizeof(strError)));
+    for (const char* strPath : {request.paths[EXPORT_MAP_SLOT_COLOUR], request.paths[EXPORT_MAP_SLOT_HEIGHT],
+                                request.paths[EXPORT_MAP_SLOT_NORMAL]})
     {
         DeleteFileA(strPath);
     }
@@ -883,7 +884,8 @@ TEST_F(LargeCopyTest, AnExportsFilesAreWrittenWhileTheFramesGoOnAndAResetMeanwhi
     ASSERT_EQ(S_OK, app.DrawScene());
     EXPECT_FALSE(app.largeCopy.active);
     EXPECT_STREQ("Exported tx.png, tx_height.png, tx_normal.png", app.copyStatusText);
-    for (const char* strPath : {request.colourPath, request.heightPath, request.normalPath})
+    for (const char* strPath : {request.paths[EXPORT_MAP_SLOT_COLOUR], request.paths[EXPORT_MAP_SLOT_HEIGHT],
+                                request.paths[EXPORT_MAP_SLOT_NORMAL]})
     {
         EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(strPath)) << strPath;
         DeleteFileA(strPath);

@@ -62,8 +62,8 @@ TEST(ProgramArguments, AnExportToANameOutsideTheCodePageKeepsItsName)
     ASSERT_EQ(COMMAND_LINE_EXPORT, ParseExportArguments(arguments.Count(), arguments.Values(), &request,
                                                         strError, sizeof(strError)))
         << strError;
-    EXPECT_STREQ("D:\\" CJK_UTF8 "\\" CAFE_UTF8 ".png", request.colourPath);
-    EXPECT_STREQ("D:\\" CJK_UTF8 "\\" CAFE_UTF8 "_height.png", request.heightPath);
+    EXPECT_STREQ("D:\\" CJK_UTF8 "\\" CAFE_UTF8 ".png", request.paths[EXPORT_MAP_SLOT_COLOUR]);
+    EXPECT_STREQ("D:\\" CJK_UTF8 "\\" CAFE_UTF8 "_height.png", request.paths[EXPORT_MAP_SLOT_HEIGHT]);
 }
 
 } // namespace
