@@ -29,22 +29,25 @@ float& OffsetZOf(SceneSettings& settings)
     return settings.noiseOffset[2];
 }
 
+// Every value of the table is constexpr, so that it is filled in before any
+// other file's statics can read it.
+
 // The keys' step of the scale and of an offset.
-const float PARAMETER_STEP = 0.03125f;
-const float LACUNARITY_STEP = 0.05f;
+constexpr float PARAMETER_STEP = 0.03125f;
+constexpr float LACUNARITY_STEP = 0.05f;
 // The octave loop ends only while the lacunarity stays above 1; a key that
 // would take it there goes on from 2.
-const float LACUNARITY_LOWEST = 1.0f + FLT_EPSILON;
-const float LACUNARITY_AFTER_LOWEST = 2.0f;
+constexpr float LACUNARITY_LOWEST = 1.0f + FLT_EPSILON;
+constexpr float LACUNARITY_AFTER_LOWEST = 2.0f;
 
 // The scale's slider runs over four decades from 0.01, in three significant
 // digits.
-const NumberSlider SCALE_SLIDER = {SLIDER_LOGARITHMIC, 0.01, 4.0, 1000, 0.0, 3};
+constexpr NumberSlider SCALE_SLIDER = {SLIDER_LOGARITHMIC, 0.01, 4.0, 1000, 0.0, 3};
 // The lacunarity's from just above 1, where the octaves stop adding detail,
 // to 4, beyond which they are far apart, in steps of 0.01.
-const NumberSlider LACUNARITY_SLIDER = {SLIDER_LINEAR, 1.01, 4.0 - 1.01, 299, 0.01, 0};
+constexpr NumberSlider LACUNARITY_SLIDER = {SLIDER_LINEAR, 1.01, 4.0 - 1.01, 299, 0.01, 0};
 // An offset's over 16 either side, in the keys' steps of 1/32.
-const NumberSlider OFFSET_SLIDER = {SLIDER_LINEAR, -16.0, 32.0, 1024, 0.03125, 0};
+constexpr NumberSlider OFFSET_SLIDER = {SLIDER_LINEAR, -16.0, 32.0, 1024, 0.03125, 0};
 
 bool SameBits(float first, float second)
 {
