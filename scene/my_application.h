@@ -218,7 +218,7 @@ public:
     void HandlePanelCommand(HWND hPanel, int control, WORD wCode);
     void HandlePanelSlider(HWND hPanel, int control, WORD wCode);
     // A field's text applied; false, with the fault shown, when refused.
-    bool ApplyPanelField(HWND hPanel, PanelNumber number);
+    bool ApplyPanelField(HWND hPanel, SettingsNumber number);
     // A change made in the panel, as one step for Undo or, with bRepeat,
     // as part of the step its slider's drag began.
     void ApplyPanelSettings(const SceneSettings& changed, DWORD dwKind, bool bRepeat);

@@ -9,37 +9,6 @@
 namespace
 {
 
-// The scale's slider runs over four decades, logarithmically: the picture
-// changes alike from 0.02 to 0.04 and from 2 to 4.
-const double SCALE_SLIDER_LOW = 0.01;
-const double SCALE_SLIDER_DECADES = 4.0;
-const int SCALE_SLIDER_LAST = 1000;
-// The lacunarity's from just above 1, where the octaves stop adding detail,
-// to 4, beyond which they are far apart.
-const double LACUNARITY_SLIDER_LOW = 1.01;
-const double LACUNARITY_SLIDER_HIGH = 4.0;
-const double LACUNARITY_SLIDER_STEP = 0.01;
-const int LACUNARITY_SLIDER_LAST = 299;
-// An offset's over 16 either side, in the keys' steps of 1/32.
-const double OFFSET_SLIDER_REACH = 16.0;
-const double OFFSET_SLIDER_STEP = 0.03125;
-const int OFFSET_SLIDER_LAST = 1024;
-
-const char* const NUMBER_NAMES[PANEL_NUMBER_COUNT] = {"scale", "lacunarity", "x", "y", "z"};
-
-float* NumberIn(SceneSettings* pSettings, PanelNumber number)
-{
-    switch (number)
-    {
-    case PANEL_SCALE:
-        return &pSettings->noiseScale;
-    case PANEL_LACUNARITY:
-        return &pSettings->lacunarity;
-    default:
-        return &pSettings->noiseOffset[number - PANEL_OFFSET_X];
-    }
-}
-
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -71,36 +40,27 @@ int ClampPosition(double position, int last)
 
 } // namespace
 
-int PanelSliderLast(PanelNumber number)
+int PanelSliderLast(SettingsNumber number)
 {
-    switch (number)
-    {
-    case PANEL_SCALE:
-        return SCALE_SLIDER_LAST;
-    case PANEL_LACUNARITY:
-        return LACUNARITY_SLIDER_LAST;
-    default:
-        return OFFSET_SLIDER_LAST;
-    }
+    return SETTINGS_NUMBERS[number].slider.last;
 }
 
-const char* PanelNumberName(PanelNumber number)
+const char* PanelNumberName(SettingsNumber number)
 {
-    return NUMBER_NAMES[number];
+    return SETTINGS_NUMBERS[number].name;
 }
 
-float PanelNumberValue(const SceneSettings& settings, PanelNumber number)
+float PanelNumberValue(const SceneSettings& settings, SettingsNumber number)
 {
-    SceneSettings copy = settings;
-    return *NumberIn(&copy, number);
+    return NumberValue(settings, number);
 }
 
-void SetPanelNumberValue(SceneSettings* pSettings, PanelNumber number, float value)
+void SetPanelNumberValue(SceneSettings* pSettings, SettingsNumber number, float value)
 {
-    *NumberIn(pSettings, number) = value;
+    SETTINGS_NUMBERS[number].of(*pSettings) = value;
 }
 
-bool ReadPanelNumber(PanelNumber number, const char* strText, SceneSettings* pSettings, char* strError,
+bool ReadPanelNumber(SettingsNumber number, const char* strText, SceneSettings* pSettings, char* strError,
                      size_t errorSize)
 {
     const char* pStart = strText;
@@ -145,42 +105,30 @@ void FormatPanelNumber(float value, char* strText, size_t textSize)
     FormatShortestFloat(value, strText, textSize);
 }
 
-int PanelSliderPosition(PanelNumber number, float value)
+int PanelSliderPosition(SettingsNumber number, float value)
 {
+    const NumberSlider& slider = SETTINGS_NUMBERS[number].slider;
     const double v = value;
-    const int last = PanelSliderLast(number);
-    switch (number)
+    if (slider.mapping == SLIDER_LOGARITHMIC)
     {
-    case PANEL_SCALE:
-        if (!(v > SCALE_SLIDER_LOW))
+        if (!(v > slider.low))
         {
             return 0;
         }
-        return ClampPosition(log10(v / SCALE_SLIDER_LOW) / SCALE_SLIDER_DECADES * last, last);
-    case PANEL_LACUNARITY:
-        return ClampPosition(
-            (v - LACUNARITY_SLIDER_LOW) / (LACUNARITY_SLIDER_HIGH - LACUNARITY_SLIDER_LOW) * last, last);
-    default:
-        return ClampPosition((v + OFFSET_SLIDER_REACH) / (2.0 * OFFSET_SLIDER_REACH) * last, last);
+        return ClampPosition(log10(v / slider.low) / slider.span * slider.last, slider.last);
     }
+    return ClampPosition((v - slider.low) / slider.span * slider.last, slider.last);
 }
 
-float PanelSliderValue(PanelNumber number, int position)
+float PanelSliderValue(SettingsNumber number, int position)
 {
-    const int last = PanelSliderLast(number);
-    const double part = static_cast<double>(ClampPosition(position, last)) / last;
-    switch (number)
+    const NumberSlider& slider = SETTINGS_NUMBERS[number].slider;
+    const double part = static_cast<double>(ClampPosition(position, slider.last)) / slider.last;
+    if (slider.mapping == SLIDER_LOGARITHMIC)
     {
-    case PANEL_SCALE:
         return static_cast<float>(
-            RoundToSignificant(SCALE_SLIDER_LOW * pow(10.0, part * SCALE_SLIDER_DECADES), 3));
-    case PANEL_LACUNARITY: {
-        const double value = LACUNARITY_SLIDER_LOW + part * (LACUNARITY_SLIDER_HIGH - LACUNARITY_SLIDER_LOW);
-        return static_cast<float>(floor(value / LACUNARITY_SLIDER_STEP + 0.5) * LACUNARITY_SLIDER_STEP);
+            RoundToSignificant(slider.low * pow(10.0, part * slider.span), slider.digits));
     }
-    default: {
-        const double value = -OFFSET_SLIDER_REACH + part * 2.0 * OFFSET_SLIDER_REACH;
-        return static_cast<float>(floor(value / OFFSET_SLIDER_STEP + 0.5) * OFFSET_SLIDER_STEP);
-    }
-    }
+    const double value = slider.low + part * slider.span;
+    return static_cast<float>(floor(value / slider.step + 0.5) * slider.step);
 }

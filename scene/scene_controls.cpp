@@ -13,47 +13,20 @@
 namespace
 {
 
-const float PARAMETER_STEP = 0.03125f;
-const float LACUNARITY_STEP = 0.05f;
-// The octave loop ends only while the lacunarity stays above 1.
-const float LACUNARITY_FLOOR = 1.0f;
-const float LACUNARITY_AFTER_FLOOR = 2.0f;
-
-float& ScaleOf(SceneSettings& settings)
-{
-    return settings.noiseScale;
-}
-float& LacunarityOf(SceneSettings& settings)
-{
-    return settings.lacunarity;
-}
-float& OffsetXOf(SceneSettings& settings)
-{
-    return settings.noiseOffset[0];
-}
-float& OffsetYOf(SceneSettings& settings)
-{
-    return settings.noiseOffset[1];
-}
-float& OffsetZOf(SceneSettings& settings)
-{
-    return settings.noiseOffset[2];
-}
-
-// The keys that step one number of the settings.
+// The keys that step one number of the settings, by its entry's keyStep.
 struct SteppingKey
 {
     WPARAM key;
-    float& (*value)(SceneSettings& settings);
-    float step;
-    bool bFloored; // at or below LACUNARITY_FLOOR it goes on at LACUNARITY_AFTER_FLOOR
+    SettingsNumber number;
+    float direction;
+    bool bFloored; // below the number's lowest it goes on at its afterLowest
 };
 const SteppingKey STEPPING_KEYS[] = {
-    {'D', ScaleOf, PARAMETER_STEP, false},       {'C', ScaleOf, -PARAMETER_STEP, false},
-    {'A', OffsetZOf, PARAMETER_STEP, false},     {'Z', OffsetZOf, -PARAMETER_STEP, false},
-    {'Y', LacunarityOf, LACUNARITY_STEP, false}, {'H', LacunarityOf, -LACUNARITY_STEP, true},
-    {VK_UP, OffsetYOf, PARAMETER_STEP, false},   {VK_DOWN, OffsetYOf, -PARAMETER_STEP, false},
-    {VK_LEFT, OffsetXOf, PARAMETER_STEP, false}, {VK_RIGHT, OffsetXOf, -PARAMETER_STEP, false},
+    {'D', NUMBER_SCALE, 1.0f, false},      {'C', NUMBER_SCALE, -1.0f, false},
+    {'A', NUMBER_Z, 1.0f, false},          {'Z', NUMBER_Z, -1.0f, false},
+    {'Y', NUMBER_LACUNARITY, 1.0f, false}, {'H', NUMBER_LACUNARITY, -1.0f, true},
+    {VK_UP, NUMBER_Y, 1.0f, false},        {VK_DOWN, NUMBER_Y, -1.0f, false},
+    {VK_LEFT, NUMBER_X, 1.0f, false},      {VK_RIGHT, NUMBER_X, -1.0f, false},
 };
 
 const D3DCOLOR OVERLAY_STATUS_COLOUR = 0xFFFFFF00;
@@ -100,11 +73,12 @@ void CMyD3DApplication::ApplySceneKey(WPARAM wKey)
     {
         if (stepping.key == wKey)
         {
-            float& value = stepping.value(settings);
-            value += stepping.step;
-            if (stepping.bFloored && value <= LACUNARITY_FLOOR)
+            const NumberField& field = SETTINGS_NUMBERS[stepping.number];
+            float& value = field.of(settings);
+            value += stepping.direction * field.keyStep;
+            if (stepping.bFloored && value < field.lowest)
             {
-                value = LACUNARITY_AFTER_FLOOR;
+                value = field.afterLowest;
             }
             regenerateTexture = true;
             return;

@@ -96,17 +96,16 @@ void FormatReadoutText(const ReadoutState& state, const NoiseStatistics& statist
     // Before the first image every value still waits for it.
     const bool bAll = !state.haveImage;
 
-    char strScale[FLOAT_TEXT_SIZE], strLacunarity[FLOAT_TEXT_SIZE];
-    char strOffset[3][FLOAT_TEXT_SIZE];
-    char strOctaves[OCTAVE_SWITCHES + 1];
-    FormatShortestFloat(now.noiseScale, strScale, sizeof(strScale));
-    FormatShortestFloat(now.lacunarity, strLacunarity, sizeof(strLacunarity));
-    bool bOffsetChanged[3];
-    for (int axis = 0; axis < 3; ++axis)
+    char strNumber[NUMBER_COUNT][FLOAT_TEXT_SIZE];
+    const char* strChanged[NUMBER_COUNT];
+    for (int n = 0; n < NUMBER_COUNT; ++n)
     {
-        FormatShortestFloat(now.noiseOffset[axis], strOffset[axis], sizeof(strOffset[axis]));
-        bOffsetChanged[axis] = bAll || FloatChanged(now.noiseOffset[axis], then.noiseOffset[axis]);
+        const SettingsNumber number = static_cast<SettingsNumber>(n);
+        const float value = NumberValue(now, number);
+        FormatShortestFloat(value, strNumber[n], sizeof(strNumber[n]));
+        strChanged[n] = Mark(bAll || FloatChanged(value, NumberValue(then, number)));
     }
+    char strOctaves[OCTAVE_SWITCHES + 1];
     FormatOctaves(now.octaveEnabled, strOctaves, sizeof(strOctaves));
     const char* strLook = SettingsLookName(now.textureLook);
 
@@ -140,22 +139,21 @@ void FormatReadoutText(const ReadoutState& state, const NoiseStatistics& statist
         strImage[1][0] = '\0';
     }
 
-    snprintf(strText, textSize,
-             "look %s%s  scale %s%s  lacunarity %s%s  octaves %s%s\n"
-             "x %s%s  y %s%s  z %s%s\n"
-             "%s  %s  %s%s  %s  blending %s  seamless %s%s\n"
-             "%s\n%s%s",
-             strLook ? strLook : "?", Mark(bAll || now.textureLook != then.textureLook), strScale,
-             Mark(bAll || FloatChanged(now.noiseScale, then.noiseScale)), strLacunarity,
-             Mark(bAll || FloatChanged(now.lacunarity, then.lacunarity)), strOctaves,
-             Mark(bAll || memcmp(now.octaveEnabled, then.octaveEnabled, sizeof(now.octaveEnabled)) != 0),
-             strOffset[0], Mark(bOffsetChanged[0]), strOffset[1], Mark(bOffsetChanged[1]), strOffset[2],
-             Mark(bOffsetChanged[2]), state.running ? "running" : "stopped",
-             state.vertexProgram ? "vertex program" : "fixed function", state.reliefMode ? "relief" : "flat",
-             Mark(bAll || state.reliefMode != state.regeneratedRelief),
-             state.wireframe ? "wireframe" : "solid", state.blending ? "on" : "off",
-             now.seamless ? "on" : "off", Mark(bAll || now.seamless != then.seamless), strImage[0],
-             strImage[1], strNote);
+    snprintf(
+        strText, textSize,
+        "look %s%s  scale %s%s  lacunarity %s%s  octaves %s%s\n"
+        "x %s%s  y %s%s  z %s%s\n"
+        "%s  %s  %s%s  %s  blending %s  seamless %s%s\n"
+        "%s\n%s%s",
+        strLook ? strLook : "?", Mark(bAll || now.textureLook != then.textureLook), strNumber[NUMBER_SCALE],
+        strChanged[NUMBER_SCALE], strNumber[NUMBER_LACUNARITY], strChanged[NUMBER_LACUNARITY], strOctaves,
+        Mark(bAll || memcmp(now.octaveEnabled, then.octaveEnabled, sizeof(now.octaveEnabled)) != 0),
+        strNumber[NUMBER_X], strChanged[NUMBER_X], strNumber[NUMBER_Y], strChanged[NUMBER_Y],
+        strNumber[NUMBER_Z], strChanged[NUMBER_Z], state.running ? "running" : "stopped",
+        state.vertexProgram ? "vertex program" : "fixed function", state.reliefMode ? "relief" : "flat",
+        Mark(bAll || state.reliefMode != state.regeneratedRelief), state.wireframe ? "wireframe" : "solid",
+        state.blending ? "on" : "off", now.seamless ? "on" : "off",
+        Mark(bAll || now.seamless != then.seamless), strImage[0], strImage[1], strNote);
 }
 
 void BuildHistogramStrip(const NoiseStatistics& statistics, float top, float textWidth,

@@ -21,8 +21,8 @@
 namespace
 {
 
-const int PANEL_FIELDS[PANEL_NUMBER_COUNT] = {IDC_PANEL_SCALE, IDC_PANEL_LACUNARITY, IDC_PANEL_OFFSET_X,
-                                              IDC_PANEL_OFFSET_Y, IDC_PANEL_OFFSET_Z};
+const int PANEL_FIELDS[NUMBER_COUNT] = {IDC_PANEL_SCALE, IDC_PANEL_LACUNARITY, IDC_PANEL_OFFSET_X,
+                                        IDC_PANEL_OFFSET_Y, IDC_PANEL_OFFSET_Z};
 const int PANEL_SLIDER_OFFSET = IDC_PANEL_SCALE_SLIDER - IDC_PANEL_SCALE;
 // A field takes as much as a settings line can hold.
 const int PANEL_FIELD_LIMIT = static_cast<int>(SETTINGS_TEXT_LIMIT);
@@ -30,17 +30,17 @@ const int PANEL_SLIDER_PAGE = 50;
 // Between the main window and the panel beside it, in pixels.
 const int PANEL_GAP = 4;
 
-// A number's field or slider, or PANEL_NUMBER_COUNT for another control.
-PanelNumber NumberOfControl(int control)
+// A number's field or slider, or NUMBER_COUNT for another control.
+SettingsNumber NumberOfControl(int control)
 {
-    for (int number = 0; number < PANEL_NUMBER_COUNT; number++)
+    for (int number = 0; number < NUMBER_COUNT; number++)
     {
         if (PANEL_FIELDS[number] == control || PANEL_FIELDS[number] + PANEL_SLIDER_OFFSET == control)
         {
-            return static_cast<PanelNumber>(number);
+            return static_cast<SettingsNumber>(number);
         }
     }
-    return PANEL_NUMBER_COUNT;
+    return NUMBER_COUNT;
 }
 
 bool IsChecked(HWND hPanel, int control)
@@ -178,12 +178,12 @@ INT_PTR CMyD3DApplication::HandlePanelMessage(HWND hPanel, UINT uMsg, WPARAM wPa
             strName[0] = static_cast<char>(strName[0] - 'a' + 'A');
             SendMessageA(hLooks, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strName));
         }
-        for (int number = 0; number < PANEL_NUMBER_COUNT; number++)
+        for (int number = 0; number < NUMBER_COUNT; number++)
         {
             SendDlgItemMessageA(hPanel, PANEL_FIELDS[number], EM_LIMITTEXT, PANEL_FIELD_LIMIT, 0);
             HWND hSlider = GetDlgItem(hPanel, PANEL_FIELDS[number] + PANEL_SLIDER_OFFSET);
             SendMessageA(hSlider, TBM_SETRANGE, FALSE,
-                         MAKELPARAM(0, PanelSliderLast(static_cast<PanelNumber>(number))));
+                         MAKELPARAM(0, PanelSliderLast(static_cast<SettingsNumber>(number))));
             SendMessageA(hSlider, TBM_SETPAGESIZE, 0, PANEL_SLIDER_PAGE);
         }
         UpdateSettingsPanel();
@@ -228,9 +228,9 @@ void CMyD3DApplication::HandlePanelCommand(HWND hPanel, int control, WORD wCode)
     {
         // Enter: every field applied, the first refused one given back
         // to the user with its text selected.
-        for (int number = 0; number < PANEL_NUMBER_COUNT; number++)
+        for (int number = 0; number < NUMBER_COUNT; number++)
         {
-            if (!ApplyPanelField(hPanel, static_cast<PanelNumber>(number)))
+            if (!ApplyPanelField(hPanel, static_cast<SettingsNumber>(number)))
             {
                 HWND hField = GetDlgItem(hPanel, PANEL_FIELDS[number]);
                 SendMessageA(hPanel, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hField), TRUE);
@@ -240,8 +240,8 @@ void CMyD3DApplication::HandlePanelCommand(HWND hPanel, int control, WORD wCode)
         }
         return;
     }
-    const PanelNumber number = NumberOfControl(control);
-    if (number != PANEL_NUMBER_COUNT)
+    const SettingsNumber number = NumberOfControl(control);
+    if (number != NUMBER_COUNT)
     {
         if (wCode == EN_KILLFOCUS)
         {
@@ -312,8 +312,8 @@ void CMyD3DApplication::HandlePanelCommand(HWND hPanel, int control, WORD wCode)
 
 void CMyD3DApplication::HandlePanelSlider(HWND hPanel, int control, WORD wCode)
 {
-    const PanelNumber number = NumberOfControl(control);
-    if (number == PANEL_NUMBER_COUNT)
+    const SettingsNumber number = NumberOfControl(control);
+    if (number == NUMBER_COUNT)
     {
         return;
     }
@@ -334,7 +334,7 @@ void CMyD3DApplication::HandlePanelSlider(HWND hPanel, int control, WORD wCode)
     ApplyPanelSettings(changed, control, bBurst);
 }
 
-bool CMyD3DApplication::ApplyPanelField(HWND hPanel, PanelNumber number)
+bool CMyD3DApplication::ApplyPanelField(HWND hPanel, SettingsNumber number)
 {
     const int field = PANEL_FIELDS[number];
     char strText[PANEL_FIELD_LIMIT + 2] = "";
@@ -414,9 +414,9 @@ void CMyD3DApplication::UpdateSettingsPanel()
     }
     const bool bAll = !settingsPanel.bShownValid;
     const SceneSettings& shown = settingsPanel.shown;
-    for (int number = 0; number < PANEL_NUMBER_COUNT; number++)
+    for (int number = 0; number < NUMBER_COUNT; number++)
     {
-        const PanelNumber panelNumber = static_cast<PanelNumber>(number);
+        const SettingsNumber panelNumber = static_cast<SettingsNumber>(number);
         const float value = PanelNumberValue(settings, panelNumber);
         const int field = PANEL_FIELDS[number];
         if (bAll || !SameFloatBits(value, PanelNumberValue(shown, panelNumber)))

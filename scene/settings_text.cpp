@@ -24,29 +24,6 @@ const size_t FLOAT_WHOLE_TEXT_SIZE = 48;
 // How much of a bad token the message quotes.
 const int QUOTED_TOKEN_CHARS = 20;
 
-enum FieldKind
-{
-    FIELD_LOOK,
-    FIELD_SCALE,
-    FIELD_LACUNARITY,
-    FIELD_OFFSET,
-    FIELD_OCTAVES,
-    FIELD_SEAMLESS,
-};
-
-struct FieldEntry
-{
-    const char* name;
-    FieldKind kind;
-    int offsetAxis; // FIELD_OFFSET only
-};
-const FieldEntry FIELDS[] = {
-    {"look", FIELD_LOOK, 0},       {"scale", FIELD_SCALE, 0},       {"lacunarity", FIELD_LACUNARITY, 0},
-    {"x", FIELD_OFFSET, 0},        {"y", FIELD_OFFSET, 1},          {"z", FIELD_OFFSET, 2},
-    {"octaves", FIELD_OCTAVES, 0}, {"seamless", FIELD_SEAMLESS, 0},
-};
-const int FIELD_COUNT = sizeof(FIELDS) / sizeof(FIELDS[0]);
-
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -113,91 +90,153 @@ private:
     char* m_p;
 };
 
-// One field's value into settings; false with the message on a fault.
-bool ParseFieldValue(const FieldEntry& field, const char* strValue, SceneSettings* pSettings, char* strError,
-                     size_t errorSize)
+bool ReadLook(const char* strValue, SceneSettings* pSettings, char* strError, size_t errorSize)
 {
-    if (*strValue == '\0')
+    for (int k = 0; k < TEXTURE_LOOK_COUNT; ++k)
     {
-        snprintf(strError, errorSize, "%s has no value%s", field.name,
-                 field.kind == FIELD_OCTAVES ? " (octaves=none turns all off)" : "");
-        return false;
-    }
-    switch (field.kind)
-    {
-    case FIELD_LOOK:
-        for (int k = 0; k < TEXTURE_LOOK_COUNT; ++k)
+        if (SameWordIgnoringCase(strValue, TEXTURE_LOOKS[k].name))
         {
-            if (SameWordIgnoringCase(strValue, TEXTURE_LOOKS[k].name))
-            {
-                pSettings->textureLook = TEXTURE_LOOKS[k].command;
-                return true;
-            }
-        }
-        snprintf(strError, errorSize, "unknown look '%.*s'", QUOTED_TOKEN_CHARS, strValue);
-        return false;
-
-    case FIELD_SEAMLESS:
-        if (SameWordIgnoringCase(strValue, ON_TEXT) || SameWordIgnoringCase(strValue, OFF_TEXT))
-        {
-            pSettings->seamless = SameWordIgnoringCase(strValue, ON_TEXT);
+            pSettings->textureLook = TEXTURE_LOOKS[k].command;
             return true;
         }
-        snprintf(strError, errorSize, "seamless: '%.*s' is not on or off", QUOTED_TOKEN_CHARS, strValue);
-        return false;
+    }
+    snprintf(strError, errorSize, "unknown look '%.*s'", QUOTED_TOKEN_CHARS, strValue);
+    return false;
+}
 
-    case FIELD_OCTAVES: {
-        bool enabled[OCTAVE_SWITCHES] = {};
-        if (!SameWordIgnoringCase(strValue, NO_OCTAVES_TEXT))
+void WriteLook(const SceneSettings& settings, char* strText, size_t textSize)
+{
+    const char* strLook = SettingsLookName(settings.textureLook);
+    snprintf(strText, textSize, "%s", strLook ? strLook : "stone");
+}
+
+bool ReadOctaves(const char* strValue, SceneSettings* pSettings, char* strError, size_t errorSize)
+{
+    bool enabled[OCTAVE_SWITCHES] = {};
+    if (!SameWordIgnoringCase(strValue, NO_OCTAVES_TEXT))
+    {
+        for (const char* p = strValue; *p; ++p)
         {
-            for (const char* p = strValue; *p; ++p)
+            if (*p < '1' || *p > '9')
             {
-                if (*p < '1' || *p > '9')
-                {
-                    snprintf(strError, errorSize, "octaves: '%c' is not a digit 1 to 9", *p);
-                    return false;
-                }
-                bool& bOn = enabled[*p - '1'];
-                if (bOn)
-                {
-                    snprintf(strError, errorSize, "octaves: %c appears twice", *p);
-                    return false;
-                }
-                bOn = true;
+                snprintf(strError, errorSize, "octaves: '%c' is not a digit 1 to 9", *p);
+                return false;
             }
+            bool& bOn = enabled[*p - '1'];
+            if (bOn)
+            {
+                snprintf(strError, errorSize, "octaves: %c appears twice", *p);
+                return false;
+            }
+            bOn = true;
         }
-        memcpy(pSettings->octaveEnabled, enabled, sizeof(enabled));
+    }
+    memcpy(pSettings->octaveEnabled, enabled, sizeof(enabled));
+    return true;
+}
+
+void WriteOctaves(const SceneSettings& settings, char* strText, size_t textSize)
+{
+    FormatOctaves(settings.octaveEnabled, strText, textSize);
+}
+
+bool ReadSeamless(const char* strValue, SceneSettings* pSettings, char* strError, size_t errorSize)
+{
+    if (SameWordIgnoringCase(strValue, ON_TEXT) || SameWordIgnoringCase(strValue, OFF_TEXT))
+    {
+        pSettings->seamless = SameWordIgnoringCase(strValue, ON_TEXT);
         return true;
     }
+    snprintf(strError, errorSize, "seamless: '%.*s' is not on or off", QUOTED_TOKEN_CHARS, strValue);
+    return false;
+}
 
-    default:
-        break;
+void WriteSeamless(const SceneSettings& settings, char* strText, size_t textSize)
+{
+    snprintf(strText, textSize, "%s", settings.seamless ? ON_TEXT : OFF_TEXT);
+}
+
+// A field of the line that is not one of SETTINGS_NUMBERS.
+struct WordField
+{
+    const char* name;
+    const char* emptyHint; // after "name has no value"
+    bool (*read)(const char* strValue, SceneSettings* pSettings, char* strError, size_t errorSize);
+    void (*write)(const SceneSettings& settings, char* strText, size_t textSize);
+};
+// The line has these before the numbers, and these after them.
+const WordField LEADING_FIELDS[] = {
+    {"look", "", ReadLook, WriteLook},
+};
+const WordField TRAILING_FIELDS[] = {
+    {"octaves", " (octaves=none turns all off)", ReadOctaves, WriteOctaves},
+    {"seamless", "", ReadSeamless, WriteSeamless},
+};
+const int LEADING_COUNT = sizeof(LEADING_FIELDS) / sizeof(LEADING_FIELDS[0]);
+const int TRAILING_COUNT = sizeof(TRAILING_FIELDS) / sizeof(TRAILING_FIELDS[0]);
+const int FIELD_COUNT = LEADING_COUNT + NUMBER_COUNT + TRAILING_COUNT;
+// Enough for any field's value: a number, the longest look, all octaves.
+const size_t FIELD_TEXT_SIZE = FLOAT_TEXT_SIZE;
+
+// The line's field at index (0 to FIELD_COUNT - 1, in the line's order):
+// its word field, or NULL and its number.
+const WordField* LineField(int index, SettingsNumber* pNumber)
+{
+    *pNumber = NUMBER_COUNT;
+    if (index < LEADING_COUNT)
+    {
+        return &LEADING_FIELDS[index];
     }
+    if (index < LEADING_COUNT + NUMBER_COUNT)
+    {
+        *pNumber = static_cast<SettingsNumber>(index - LEADING_COUNT);
+        return NULL;
+    }
+    return &TRAILING_FIELDS[index - LEADING_COUNT - NUMBER_COUNT];
+}
 
+const char* LineFieldName(int index)
+{
+    SettingsNumber number;
+    const WordField* pWord = LineField(index, &number);
+    return pWord ? pWord->name : SETTINGS_NUMBERS[number].name;
+}
+
+bool ReadNumber(const NumberField& field, const char* strValue, SceneSettings* pSettings, char* strError,
+                size_t errorSize)
+{
     float value = 0.0f;
     if (!ReadSingleNumber(field.name, strValue, &value, strError, errorSize))
     {
         return false;
     }
-    if (field.kind == FIELD_SCALE)
+    if (value < field.lowest)
     {
-        pSettings->noiseScale = value;
+        snprintf(strError, errorSize, "%s: '%.*s' %s", field.name, QUOTED_TOKEN_CHARS, strValue,
+                 field.belowWords);
+        return false;
     }
-    else if (field.kind == FIELD_OFFSET)
-    {
-        pSettings->noiseOffset[field.offsetAxis] = value;
-    }
-    else
-    {
-        // The keys keep the lacunarity above 1, and the octave loop needs it.
-        if (value <= 1.0f)
-        {
-            snprintf(strError, errorSize, "lacunarity: '%.*s' is not above 1", QUOTED_TOKEN_CHARS, strValue);
-            return false;
-        }
-        pSettings->lacunarity = value;
-    }
+    field.of(*pSettings) = value;
     return true;
+}
+
+// One field's value into settings; false with the message on a fault.
+bool ParseFieldValue(int index, const char* strValue, SceneSettings* pSettings, char* strError,
+                     size_t errorSize)
+{
+    SettingsNumber number;
+    const WordField* pWord = LineField(index, &number);
+    if (*strValue == '\0')
+    {
+        snprintf(strError, errorSize, "%s has no value%s", LineFieldName(index),
+                 pWord ? pWord->emptyHint : "");
+        return false;
+    }
+    if (pWord)
+    {
+        return pWord->read(strValue, pSettings, strError, errorSize);
+    }
+    return ReadNumber(SETTINGS_NUMBERS[number], strValue, pSettings, strError, errorSize);
 }
 
 } // namespace
@@ -357,19 +396,31 @@ void FormatOctaves(const bool* pOctaveEnabled, char* strText, size_t textSize)
 
 void FormatSettingsLine(const SceneSettings& settings, char* strText, size_t textSize)
 {
-    char strScale[FLOAT_TEXT_SIZE], strLacunarity[FLOAT_TEXT_SIZE];
-    char strX[FLOAT_TEXT_SIZE], strY[FLOAT_TEXT_SIZE], strZ[FLOAT_TEXT_SIZE];
-    char strOctaves[OCTAVE_SWITCHES + 1];
-    FormatShortestFloat(settings.noiseScale, strScale, sizeof(strScale));
-    FormatShortestFloat(settings.lacunarity, strLacunarity, sizeof(strLacunarity));
-    FormatShortestFloat(settings.noiseOffset[0], strX, sizeof(strX));
-    FormatShortestFloat(settings.noiseOffset[1], strY, sizeof(strY));
-    FormatShortestFloat(settings.noiseOffset[2], strZ, sizeof(strZ));
-    FormatOctaves(settings.octaveEnabled, strOctaves, sizeof(strOctaves));
-    const char* strLook = SettingsLookName(settings.textureLook);
-    snprintf(strText, textSize, "%s look=%s scale=%s lacunarity=%s x=%s y=%s z=%s octaves=%s seamless=%s",
-             SETTINGS_WORD, strLook ? strLook : "stone", strScale, strLacunarity, strX, strY, strZ,
-             strOctaves, settings.seamless ? ON_TEXT : OFF_TEXT);
+    // Written whole first, so that a short textSize cuts the line as one
+    // snprintf of it would.
+    char strLine[2 * SETTINGS_LINE_SIZE];
+    int nLength = snprintf(strLine, sizeof(strLine), "%s", SETTINGS_WORD);
+    for (int index = 0; index < FIELD_COUNT; ++index)
+    {
+        char strValue[FIELD_TEXT_SIZE];
+        SettingsNumber number;
+        const WordField* pWord = LineField(index, &number);
+        if (pWord)
+        {
+            pWord->write(settings, strValue, sizeof(strValue));
+        }
+        else
+        {
+            FormatShortestFloat(NumberValue(settings, number), strValue, sizeof(strValue));
+        }
+        const size_t used = nLength > 0 ? static_cast<size_t>(nLength) : 0;
+        if (used < sizeof(strLine))
+        {
+            nLength +=
+                snprintf(strLine + used, sizeof(strLine) - used, " %s=%s", LineFieldName(index), strValue);
+        }
+    }
+    snprintf(strText, textSize, "%s", strLine);
 }
 
 void FormatTextTooLong(char* strError, size_t errorSize)
@@ -424,7 +475,7 @@ bool ParseSettingsLine(const char* pText, size_t length, SceneSettings* pSetting
         }
         *pEquals = '\0';
         int nField = 0;
-        while (nField < FIELD_COUNT && !SameWordIgnoringCase(strWord, FIELDS[nField].name))
+        while (nField < FIELD_COUNT && !SameWordIgnoringCase(strWord, LineFieldName(nField)))
         {
             ++nField;
         }
@@ -435,11 +486,11 @@ bool ParseSettingsLine(const char* pText, size_t length, SceneSettings* pSetting
         }
         if (seen[nField])
         {
-            snprintf(strError, errorSize, "%s is given twice", FIELDS[nField].name);
+            snprintf(strError, errorSize, "%s is given twice", LineFieldName(nField));
             return false;
         }
         seen[nField] = true;
-        if (!ParseFieldValue(FIELDS[nField], pEquals + 1, &work, strError, errorSize))
+        if (!ParseFieldValue(nField, pEquals + 1, &work, strError, errorSize))
         {
             return false;
         }

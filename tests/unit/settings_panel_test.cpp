@@ -131,7 +131,7 @@ TEST_F(SettingsPanelTest, ShowsEverySettingAndFollowsTheWindowsKeysAndCommands)
     EXPECT_FALSE(Ticked(IDC_PANEL_BLENDING));
     EXPECT_TRUE(Ticked(IDC_PANEL_VERTEX_PROGRAM));
     EXPECT_FALSE(Ticked(IDC_PANEL_SEAMLESS));
-    EXPECT_EQ(PanelSliderPosition(PANEL_SCALE, 1.0f), SliderAt(IDC_PANEL_SCALE_SLIDER));
+    EXPECT_EQ(PanelSliderPosition(NUMBER_SCALE, 1.0f), SliderAt(IDC_PANEL_SCALE_SLIDER));
 
     // Keys pressed in the window.
     for (UINT vk :
@@ -151,7 +151,7 @@ TEST_F(SettingsPanelTest, ShowsEverySettingAndFollowsTheWindowsKeysAndCommands)
     EXPECT_TRUE(Ticked(IDC_PANEL_WIREFRAME));
     EXPECT_TRUE(Ticked(IDC_PANEL_BLENDING));
     EXPECT_FALSE(Ticked(IDC_PANEL_VERTEX_PROGRAM));
-    EXPECT_EQ(PanelSliderPosition(PANEL_SCALE, 1.0625f), SliderAt(IDC_PANEL_SCALE_SLIDER));
+    EXPECT_EQ(PanelSliderPosition(NUMBER_SCALE, 1.0625f), SliderAt(IDC_PANEL_SCALE_SLIDER));
 
     // The menu's look with its scale, then Undo and Reset.
     Command(IDM_TEXTURE_WOOD);
@@ -260,7 +260,7 @@ TEST_F(SettingsPanelTest, ADragIsOneStepForUndoAndOneRegenerationAFrame)
     {
         Slide(slider, position);
     }
-    EXPECT_EQ(PanelSliderValue(PANEL_SCALE, 640), app.settings.noiseScale);
+    EXPECT_EQ(PanelSliderValue(NUMBER_SCALE, 640), app.settings.noiseScale);
     EXPECT_EQ("3.63", Text(IDC_PANEL_SCALE)) << "the field follows the drag with a number a user would type";
     EXPECT_EQ(640, SliderAt(slider)) << "the panel never moves a thumb the user holds";
     Slide(slider, 640, TB_THUMBPOSITION);
@@ -277,13 +277,13 @@ TEST_F(SettingsPanelTest, ADragIsOneStepForUndoAndOneRegenerationAFrame)
     Slide(IDC_PANEL_OFFSET_X_SLIDER, 700);
     LetGo(IDC_PANEL_OFFSET_X_SLIDER);
     EXPECT_EQ(2u, app.settingsHistory.UndoSteps());
-    EXPECT_EQ(PanelSliderValue(PANEL_OFFSET_X, 700), app.settings.noiseOffset[0]);
+    EXPECT_EQ(PanelSliderValue(NUMBER_X, 700), app.settings.noiseOffset[0]);
     Command(IDM_UNDO);
     EXPECT_EQ("0", Text(IDC_PANEL_OFFSET_X));
-    EXPECT_EQ(PanelSliderPosition(PANEL_OFFSET_X, 0.0f), SliderAt(IDC_PANEL_OFFSET_X_SLIDER));
+    EXPECT_EQ(PanelSliderPosition(NUMBER_X, 0.0f), SliderAt(IDC_PANEL_OFFSET_X_SLIDER));
     Command(IDM_UNDO);
     EXPECT_EQ("1", Text(IDC_PANEL_SCALE));
-    EXPECT_EQ(PanelSliderPosition(PANEL_SCALE, 1.0f), SliderAt(slider));
+    EXPECT_EQ(PanelSliderPosition(NUMBER_SCALE, 1.0f), SliderAt(slider));
 }
 
 TEST_F(SettingsPanelTest, TheLookTheSwitchesAndTheViewApplyAtOnce)
