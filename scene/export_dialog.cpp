@@ -54,11 +54,6 @@ struct ExportDialogState
 const int NORMAL_MAP_CONTROLS[] = {IDC_EXPORT_GREEN_UP, IDC_EXPORT_GREEN_DOWN, IDC_EXPORT_STRENGTH_LABEL,
                                    IDC_EXPORT_STRENGTH};
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 DWORD CheckedMaps(HWND hDlg)
 {
     DWORD dwMaps = 0;
@@ -219,12 +214,12 @@ bool ReadStrength(HWND hDlg, float* pStrength)
     char strText[STRENGTH_TEXT_LIMIT + 1] = "";
     GetDlgItemTextA(hDlg, IDC_EXPORT_STRENGTH, strText, sizeof(strText));
     char* pStart = strText;
-    while (IsBlank(*pStart))
+    while (IsSpaceOrTab(*pStart))
     {
         ++pStart;
     }
     char* pEnd = pStart + strlen(pStart);
-    while (pEnd > pStart && IsBlank(pEnd[-1]))
+    while (pEnd > pStart && IsSpaceOrTab(pEnd[-1]))
     {
         *--pEnd = '\0';
     }

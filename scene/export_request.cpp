@@ -40,11 +40,7 @@ namespace
 
 const char* const EXPORT_COMMAND = "export";
 const char* const HELP_WORDS[] = {"--help", "-h", "/?"};
-// The settings line's first word, which the command line does not need.
-const char* const SETTINGS_WORD = "tessaly";
 const char* const PNG_EXTENSION = ".png";
-// How much of a bad value the message quotes, as the settings line does.
-const int QUOTED_TOKEN_CHARS = 20;
 // How much of a path too long to use the message quotes.
 const int QUOTED_PATH_CHARS = 40;
 
@@ -76,11 +72,6 @@ const NamedValue DETAIL_NAMES[] = {
 bool IsFolderSeparator(char c)
 {
     return c == '\\' || c == '/';
-}
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
 bool IsHelpWord(const char* strArgument)
@@ -306,7 +297,7 @@ public:
     {
         for (const char* p = strArgument; *p; ++p)
         {
-            if (IsBlank(*p))
+            if (IsWhiteSpace(*p))
             {
                 snprintf(strError, errorSize, "'%.*s' is more than one field: give each on its own",
                          QUOTED_TOKEN_CHARS, strArgument);
@@ -579,12 +570,12 @@ void SettingsPartOfExportLine(const char* strText, char* strLine, size_t lineSiz
     const char* p = strText;
     while (*p)
     {
-        while (*p && IsBlank(*p))
+        while (*p && IsWhiteSpace(*p))
         {
             ++p;
         }
         const char* strToken = p;
-        while (*p && !IsBlank(*p))
+        while (*p && !IsWhiteSpace(*p))
         {
             ++p;
         }

@@ -9,7 +9,8 @@
 namespace
 {
 
-bool IsBlank(char c)
+// A field's blanks, and the line ends a pasted value may bring along.
+bool IsSpaceTabOrLineEnd(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
@@ -64,12 +65,12 @@ bool ReadPanelNumber(SettingsNumber number, const char* strText, SceneSettings* 
                      size_t errorSize)
 {
     const char* pStart = strText;
-    while (IsBlank(*pStart))
+    while (IsSpaceTabOrLineEnd(*pStart))
     {
         pStart++;
     }
     size_t length = strlen(pStart);
-    while (length > 0 && IsBlank(pStart[length - 1]))
+    while (length > 0 && IsSpaceTabOrLineEnd(pStart[length - 1]))
     {
         length--;
     }
@@ -77,7 +78,7 @@ bool ReadPanelNumber(SettingsNumber number, const char* strText, SceneSettings* 
     // another; in a field it is only a number that is not one.
     for (size_t i = 0; i < length; i++)
     {
-        if (IsBlank(pStart[i]))
+        if (IsSpaceTabOrLineEnd(pStart[i]))
         {
             snprintf(strError, errorSize, "%s: '%.*s' is not a number", PanelNumberName(number),
                      static_cast<int>(length < 24 ? length : 24), pStart);
@@ -88,8 +89,9 @@ bool ReadPanelNumber(SettingsNumber number, const char* strText, SceneSettings* 
     // for any line is refused in the line's own words, never cut short.
     char strLine[SETTINGS_TEXT_LIMIT + 2];
     const size_t longest = SETTINGS_TEXT_LIMIT + 1;
-    const int lineLength = snprintf(strLine, sizeof(strLine), "tessaly %s=%.*s", PanelNumberName(number),
-                                    static_cast<int>(length < longest ? length : longest), pStart);
+    const int lineLength =
+        snprintf(strLine, sizeof(strLine), "%s %s=%.*s", SETTINGS_WORD, PanelNumberName(number),
+                 static_cast<int>(length < longest ? length : longest), pStart);
     if (lineLength < 0)
     {
         snprintf(strError, errorSize, "%s is not a number", PanelNumberName(number));

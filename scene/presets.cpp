@@ -34,11 +34,6 @@ const ExtraPreset EXTRA_PRESETS[] = {
     {"Broad grain", "tessaly look=wood scale=0.05"},
 };
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 bool IsControl(char c)
 {
     const unsigned char u = static_cast<unsigned char>(c);
@@ -50,11 +45,11 @@ void TrimSpan(const char** ppStart, size_t* pLength)
 {
     const char* pStart = *ppStart;
     const char* pEnd = pStart + *pLength;
-    while (pStart < pEnd && IsBlank(*pStart))
+    while (pStart < pEnd && IsSpaceOrTab(*pStart))
     {
         ++pStart;
     }
-    while (pEnd > pStart && IsBlank(pEnd[-1]))
+    while (pEnd > pStart && IsSpaceOrTab(pEnd[-1]))
     {
         --pEnd;
     }

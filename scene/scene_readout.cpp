@@ -27,11 +27,6 @@ const char* Mark(bool bChanged)
     return bChanged ? "*" : "";
 }
 
-bool FloatChanged(float now, float then)
-{
-    return memcmp(&now, &then, sizeof(now)) != 0;
-}
-
 void SetQuad(ReadoutVertex* pVertices, float left, float top, float right, float bottom, D3DCOLOR colour)
 {
     const float corners[6][2] = {{left, bottom}, {left, top},     {right, bottom},
@@ -103,7 +98,7 @@ void FormatReadoutText(const ReadoutState& state, const NoiseStatistics& statist
         const SettingsNumber number = static_cast<SettingsNumber>(n);
         const float value = NumberValue(now, number);
         FormatShortestFloat(value, strNumber[n], sizeof(strNumber[n]));
-        strChanged[n] = Mark(bAll || FloatChanged(value, NumberValue(then, number)));
+        strChanged[n] = Mark(bAll || !SameFloatBits(value, NumberValue(then, number)));
     }
     char strOctaves[OCTAVE_SWITCHES + 1];
     FormatOctaves(now.octaveEnabled, strOctaves, sizeof(strOctaves));

@@ -49,11 +49,6 @@ constexpr NumberSlider LACUNARITY_SLIDER = {SLIDER_LINEAR, 1.01, 4.0 - 1.01, 299
 // An offset's over 16 either side, in the keys' steps of 1/32.
 constexpr NumberSlider OFFSET_SLIDER = {SLIDER_LINEAR, -16.0, 32.0, 1024, 0.03125, 0};
 
-bool SameBits(float first, float second)
-{
-    return memcmp(&first, &second, sizeof(first)) == 0;
-}
-
 } // namespace
 
 const NumberField SETTINGS_NUMBERS[NUMBER_COUNT] = {
@@ -89,13 +84,18 @@ SceneSettings StartSceneSettings()
     return settings;
 }
 
+bool SameFloatBits(float first, float second)
+{
+    return memcmp(&first, &second, sizeof(first)) == 0;
+}
+
 bool SameSceneSettings(const SceneSettings& first, const SceneSettings& second)
 {
     bool bSame = first.textureLook == second.textureLook && first.seamless == second.seamless;
     for (int n = 0; n < NUMBER_COUNT; ++n)
     {
         const SettingsNumber number = static_cast<SettingsNumber>(n);
-        bSame = bSame && SameBits(NumberValue(first, number), NumberValue(second, number));
+        bSame = bSame && SameFloatBits(NumberValue(first, number), NumberValue(second, number));
     }
     for (int k = 0; k < OCTAVE_SWITCHES; ++k)
     {

@@ -78,5 +78,9 @@ float NumberValue(const SceneSettings& settings, SettingsNumber number);
 // The values a new scene starts with, and Reset settings returns to.
 SceneSettings StartSceneSettings();
 
+// Bit for bit: 0 and -0 differ, and a NaN is the same as the NaN it was
+// copied from.
+bool SameFloatBits(float first, float second);
+
 // Every field alike, the numbers bit for bit.
 bool SameSceneSettings(const SceneSettings& first, const SceneSettings& second);

@@ -53,11 +53,6 @@ void SetChecked(HWND hPanel, int control, bool bChecked)
     CheckDlgButton(hPanel, control, bChecked ? BST_CHECKED : BST_UNCHECKED);
 }
 
-bool SameFloatBits(float first, float second)
-{
-    return memcmp(&first, &second, sizeof(first)) == 0;
-}
-
 INT_PTR CALLBACK SettingsPanelProc(HWND hPanel, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (uMsg == WM_INITDIALOG)

@@ -13,7 +13,6 @@
 namespace
 {
 
-const char* const SETTINGS_WORD = "tessaly";
 const char* const NO_OCTAVES_TEXT = "none";
 const char* const ON_TEXT = "on";
 const char* const OFF_TEXT = "off";
@@ -21,13 +20,6 @@ const char* const OFF_TEXT = "off";
 const int MAX_FLOAT_DIGITS = 9;
 // FLT_MAX written out in full has 39 digits.
 const size_t FLOAT_WHOLE_TEXT_SIZE = 48;
-// How much of a bad token the message quotes.
-const int QUOTED_TOKEN_CHARS = 20;
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
 
 bool IsDigit(char c)
 {
@@ -52,11 +44,6 @@ bool HasNonZeroDigit(const char* strNumber)
     return false;
 }
 
-bool SameBits(float first, float second)
-{
-    return memcmp(&first, &second, sizeof(first)) == 0;
-}
-
 // The words of the text, split in place: each call returns the next one,
 // NUL-terminated, or NULL at the end.
 class CWordReader
@@ -66,7 +53,7 @@ public:
 
     char* Next()
     {
-        while (*m_p && IsBlank(*m_p))
+        while (*m_p && IsWhiteSpace(*m_p))
         {
             ++m_p;
         }
@@ -75,7 +62,7 @@ public:
             return NULL;
         }
         char* pWord = m_p;
-        while (*m_p && !IsBlank(*m_p))
+        while (*m_p && !IsWhiteSpace(*m_p))
         {
             ++m_p;
         }
@@ -241,6 +228,16 @@ bool ParseFieldValue(int index, const char* strValue, SceneSettings* pSettings, 
 
 } // namespace
 
+bool IsWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+bool IsSpaceOrTab(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
 bool SameWordIgnoringCase(const char* strFirst, const char* strSecond)
 {
     for (; *strFirst && *strSecond; ++strFirst, ++strSecond)
@@ -348,7 +345,7 @@ void FormatShortestFloat(float value, char* strText, size_t textSize)
                 *p = '.';
             }
         }
-        if (SameBits(strtof(strTry, NULL), value) || nDigits == MAX_FLOAT_DIGITS)
+        if (SameFloatBits(strtof(strTry, NULL), value) || nDigits == MAX_FLOAT_DIGITS)
         {
             break;
         }
@@ -359,7 +356,7 @@ void FormatShortestFloat(float value, char* strText, size_t textSize)
     {
         char strWhole[FLOAT_WHOLE_TEXT_SIZE];
         snprintf(strWhole, sizeof(strWhole), "%.0f", static_cast<double>(value));
-        if (strlen(strWhole) <= strlen(strTry) && SameBits(strtof(strWhole, NULL), value))
+        if (strlen(strWhole) <= strlen(strTry) && SameFloatBits(strtof(strWhole, NULL), value))
         {
             snprintf(strTry, sizeof(strTry), "%s", strWhole);
         }

@@ -18,6 +18,17 @@ const size_t SETTINGS_LINE_SIZE = 192;
 // Longer clipboard texts are refused unread.
 const size_t SETTINGS_TEXT_LIMIT = 4096;
 const size_t SETTINGS_ERROR_SIZE = 96;
+// The settings line's first word.
+const char* const SETTINGS_WORD = "tessaly";
+// How much of a bad token a refusal quotes.
+const int QUOTED_TOKEN_CHARS = 20;
+
+// The white space of the C locale (space, tab, CR, LF, VT, FF), whatever
+// locale the program runs in.
+bool IsWhiteSpace(char c);
+
+// The blanks of one line typed into a field: space and tab.
+bool IsSpaceOrTab(char c);
 
 // The fewest significant digits (1 to 9) that read back to exactly value,
 // always with '.' as the decimal point. Infinities and NaNs print as "inf"
