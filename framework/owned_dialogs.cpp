@@ -1,5 +1,7 @@
 #include "framework/owned_dialogs.h"
 
+#include "framework/platform_seams.h"
+
 namespace
 {
 
@@ -40,4 +42,15 @@ void ShowDialogWithItsOwner(HWND hDialog)
 void ShowDialogsOwnedBy(HWND hOwner)
 {
     EnumThreadWindows(GetCurrentThreadId(), ShowIfOwnedBy, reinterpret_cast<LPARAM>(hOwner));
+}
+
+int ShowBoxOverDialog(HWND hDlg, const char* strText, UINT uType)
+{
+    char strCaption[128] = "";
+    HWND hOwner = GetWindow(hDlg, GW_OWNER);
+    if (hOwner == NULL || GetWindowTextA(hOwner, strCaption, sizeof(strCaption)) == 0)
+    {
+        GetWindowTextA(hDlg, strCaption, sizeof(strCaption));
+    }
+    return g_platform.messageBox(hDlg, strText, strCaption, uType);
 }

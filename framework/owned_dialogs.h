@@ -13,3 +13,8 @@ void ShowDialogWithItsOwner(HWND hDialog);
 
 // The same for every dialog of this thread that hOwner owns.
 void ShowDialogsOwnedBy(HWND hOwner);
+
+// A message box over the dialog, with the caption of the window it belongs
+// to (the dialog's own when it has no owner or the owner no caption); the
+// box's result.
+int ShowBoxOverDialog(HWND hDlg, const char* strText, UINT uType);

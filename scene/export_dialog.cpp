@@ -153,21 +153,9 @@ void HideHeightNote(HWND hDlg)
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// A box over the dialog, with the caption of the window it belongs to.
-int ShowBox(HWND hDlg, const char* strText, UINT uType)
-{
-    char strCaption[128] = "";
-    HWND hOwner = GetWindow(hDlg, GW_OWNER);
-    if (hOwner == NULL || GetWindowTextA(hOwner, strCaption, sizeof(strCaption)) == 0)
-    {
-        GetWindowTextA(hDlg, strCaption, sizeof(strCaption));
-    }
-    return g_platform.messageBox(hDlg, strText, strCaption, uType);
-}
-
 void ShowWarning(HWND hDlg, const char* strText)
 {
-    ShowBox(hDlg, strText, MB_OK | MB_ICONWARNING);
+    ShowBoxOverDialog(hDlg, strText, MB_OK | MB_ICONWARNING);
 }
 
 // Every file the export would replace, named in one question; true when
@@ -193,7 +181,7 @@ bool MayReplaceFiles(HWND hDlg, const ExportRequest& request)
     char strText[BOX_TEXT_SIZE + EXPORT_MAP_COUNT * FILE_PATH_SIZE];
     snprintf(strText, sizeof(strText), "%s already %s.\nDo you want to replace %s?", strNames,
              nExisting == 1 ? "exists" : "exist", nExisting == 1 ? "it" : "them");
-    return ShowBox(hDlg, strText, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+    return ShowBoxOverDialog(hDlg, strText, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 int SelectedSize(HWND hDlg)

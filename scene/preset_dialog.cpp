@@ -5,7 +5,6 @@
 #include <stdio.h>
 
 #include "framework/owned_dialogs.h"
-#include "framework/platform_seams.h"
 #include "resources/resource.h"
 
 namespace
@@ -26,18 +25,6 @@ struct PresetDialogState
     size_t nameSize;
 };
 
-// A box over the dialog, with the caption of the window it belongs to.
-int ShowBox(HWND hDlg, const char* strText, UINT uType)
-{
-    char strCaption[128] = "";
-    HWND hOwner = GetWindow(hDlg, GW_OWNER);
-    if (hOwner == NULL || GetWindowTextA(hOwner, strCaption, sizeof(strCaption)) == 0)
-    {
-        GetWindowTextA(hDlg, strCaption, sizeof(strCaption));
-    }
-    return g_platform.messageBox(hDlg, strText, strCaption, uType);
-}
-
 void BackToTheName(HWND hDlg)
 {
     // After the box, so that the dialog's own return of the focus does not
@@ -47,7 +34,7 @@ void BackToTheName(HWND hDlg)
 
 void RefuseName(HWND hDlg, const char* strText)
 {
-    ShowBox(hDlg, strText, MB_OK | MB_ICONWARNING);
+    ShowBoxOverDialog(hDlg, strText, MB_OK | MB_ICONWARNING);
     BackToTheName(hDlg);
 }
 
@@ -78,7 +65,7 @@ void Save(HWND hDlg, const PresetDialogState& state)
     {
         snprintf(strText, sizeof(strText), "Replace the preset %s?",
                  presets.User(static_cast<size_t>(existing)).name);
-        if (ShowBox(hDlg, strText, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+        if (ShowBoxOverDialog(hDlg, strText, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
         {
             BackToTheName(hDlg);
             return;
