@@ -269,27 +269,6 @@ bool ChooseFile(HWND hDlg, const ExportRequest& picture, char* strFile, size_t f
     return g_platform.getSaveFileName(&openFileName) != FALSE && WideToUtf8(strWide, strFile, fileSize);
 }
 
-// The colour map's name is always FILE's own; the others only when their
-// maps are asked for.
-bool MakeMapPaths(const char* strFile, ExportRequest* pRequest, char* strError, size_t errorSize)
-{
-    for (char* strPath : pRequest->paths)
-    {
-        strPath[0] = '\0';
-    }
-    for (int i = 0; i < EXPORT_MAP_COUNT; i++)
-    {
-        const ExportMap& map = EXPORT_MAPS[i];
-        if ((i == EXPORT_MAP_SLOT_COLOUR || (pRequest->maps & map.flag)) &&
-            !ExportMapPath(strFile, map.flag, pRequest->paths[i], sizeof(pRequest->paths[i]), strError,
-                           errorSize))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
 void Export(HWND hDlg, const ExportDialogState& state)
 {
     ExportRequest request = *state.pRequest;
@@ -319,7 +298,7 @@ void Export(HWND hDlg, const ExportDialogState& state)
         return;
     }
     char strError[EXPORT_ERROR_SIZE] = "";
-    if (!MakeMapPaths(strFile, &request, strError, sizeof(strError)))
+    if (!MakeExportMapPaths(strFile, &request, strError, sizeof(strError)))
     {
         char strText[BOX_TEXT_SIZE];
         snprintf(strText, sizeof(strText), "Cannot export to this name: %s.", strError);

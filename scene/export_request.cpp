@@ -344,6 +344,25 @@ ExportRequest DefaultExportRequest()
     return request;
 }
 
+bool MakeExportMapPaths(const char* strFile, ExportRequest* pRequest, char* strError, size_t errorSize)
+{
+    for (char* strPath : pRequest->paths)
+    {
+        strPath[0] = '\0';
+    }
+    for (int i = 0; i < EXPORT_MAP_COUNT; i++)
+    {
+        const ExportMap& map = EXPORT_MAPS[i];
+        if ((i == EXPORT_MAP_SLOT_COLOUR || (pRequest->maps & map.flag)) &&
+            !ExportMapPath(strFile, map.flag, pRequest->paths[i], sizeof(pRequest->paths[i]), strError,
+                           errorSize))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ExportMapPath(const char* strFile, DWORD dwMap, char* strPath, size_t pathSize, char* strError,
                    size_t errorSize)
 {
@@ -521,14 +540,9 @@ CommandLineAction ParseExportArguments(int argc, const char* const* argv, Export
     }
     // Whether the other maps' names fit depends on maps=, which may come
     // after FILE.
-    for (int i = EXPORT_MAP_SLOT_COLOUR + 1; i < EXPORT_MAP_COUNT; i++)
+    if (!MakeExportMapPaths(strFile, &request, strError, errorSize))
     {
-        const ExportMap& map = EXPORT_MAPS[i];
-        if ((request.maps & map.flag) && !ExportMapPath(strFile, map.flag, request.paths[i],
-                                                        sizeof(request.paths[i]), strError, errorSize))
-        {
-            return COMMAND_LINE_BAD;
-        }
+        return COMMAND_LINE_BAD;
     }
     request.settings = settingsFields.Settings();
     *pRequest = request;

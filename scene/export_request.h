@@ -1,6 +1,7 @@
-// The command line for batch use: what an export is asked to write, read from
-// the program's arguments, and its usage text. Pure logic: nothing here opens
-// a file, a window or a device.
+// What an export is asked to write, whether the Export dialog fills it in or
+// the command line for batch use gives it: the request, the command line
+// read into it, its usage text and the names of the maps' files. Pure logic:
+// nothing here opens a file, a window or a device.
 //
 //   tessaly.exe export FILE.png [fields of the settings line] [size=N]
 //               [maps=colour,height,normal] [normal=up|down] [strength=S]
@@ -94,6 +95,11 @@ const char* FileNameOf(const char* strPath);
 // cut. False with the reason in strError on any fault.
 bool ExportMapPath(const char* strFile, DWORD dwMap, char* strPath, size_t pathSize, char* strError,
                    size_t errorSize);
+
+// Every path of the request anew from FILE: the colour map's always, the
+// others only for the maps asked for, the rest empty. False with
+// ExportMapPath's reason at the first that is refused.
+bool MakeExportMapPaths(const char* strFile, ExportRequest* pRequest, char* strError, size_t errorSize);
 
 enum CommandLineAction
 {
