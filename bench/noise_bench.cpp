@@ -169,7 +169,7 @@ BarePassCosts MeasureBarePasses(CMyD3DApplication& app, const SceneSettings& pic
         {
             double start = Seconds();
             D3DLOCKED_RECT locked = {};
-            if (app.DrawNoiseTurns(pRenderer, pTarget, input, 0, ALL_NOISE_TURNS) &&
+            if (app.DrawNoiseOctaves(pRenderer, pTarget, input, 0, ALL_NOISE_TURNS) &&
                 SUCCEEDED(pTarget->LockRect(&locked, NULL, D3DLOCK_READONLY)))
             {
                 pTarget->UnlockRect();

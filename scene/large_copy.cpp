@@ -371,8 +371,8 @@ bool CMyD3DApplication::RunLargeCopyStep()
     }
     // Nothing else draws into the tile's targets, so they keep the octaves
     // of the pass's earlier steps from one frame to the next.
-    if (!DrawNoiseTurns(job.tileRenderer, job.tileTarget, input, step.firstTurn, step.turnCount) ||
-        (job.floatHeights && !DrawNoiseHeightTurns(input, step.firstTurn, step.turnCount)))
+    if (!DrawNoiseOctaves(job.tileRenderer, job.tileTarget, input, step.firstTurn, step.turnCount) ||
+        (job.floatHeights && !DrawNoiseHeightOctaves(input, step.firstTurn, step.turnCount)))
     {
         return false;
     }

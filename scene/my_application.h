@@ -59,8 +59,8 @@ public:
     void DrawNoiseOctaves(const NoisePassInput& input, int firstDrawn = 0, int drawnCount = ALL_NOISE_TURNS);
     // The same between the scene of a renderer of the target's size; false
     // when the scene could not begin.
-    bool DrawNoiseTurns(IRenderToSurface* pRenderer, IDirect3DSurface9* pTarget, const NoisePassInput& input,
-                        int firstDrawn, int drawnCount);
+    bool DrawNoiseOctaves(IRenderToSurface* pRenderer, IDirect3DSurface9* pTarget,
+                          const NoisePassInput& input, int firstDrawn, int drawnCount);
     HRESULT WriteImageToSurface(const DWORD* pImage, IDirect3DSurface9* pSurface);
     // Seamless mode's four passes of the screen's image, blended into
     // seamlessImage (seamless.h).
@@ -77,7 +77,7 @@ public:
     // The same in parts, for a pass spread over frames: some of its octaves
     // (as DrawNoiseOctaves takes them, the target cleared before the first),
     // then the sums read back once the last is drawn.
-    bool DrawNoiseHeightTurns(const NoisePassInput& input, int firstDrawn, int drawnCount);
+    bool DrawNoiseHeightOctaves(const NoisePassInput& input, int firstDrawn, int drawnCount);
     bool ReadNoiseHeightSums(float* pSums);
     // The best of NOISE_HEIGHT_FORMATS for this device and display format.
     D3DFORMAT NoiseHeightFormatOfDevice() const;
@@ -86,11 +86,12 @@ public:
     HRESULT CreateNoiseHeightObjects(D3DFORMAT format, UINT size);
     void ReleaseNoiseHeightObjects();
 
-    // Camera and fixed device state (scene_drawing.cpp); the overlay
-    // (scene_controls.cpp).
+    // Camera and fixed device state (scene_drawing.cpp); the overlay and the
+    // information block in it (scene_controls.cpp).
     void SetUpCamera();
     void SetFixedDeviceState();
     void DrawOverlay();
+    void DrawReadout();
 
     // The scene's keys and Texture commands (scene_controls.cpp).
     void ApplySceneKey(WPARAM wKey);
@@ -116,7 +117,6 @@ public:
     void StepSettingsHistory(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, const SceneSettings& before);
     void UpdateUndoMenu(HWND hWnd);
     ReadoutState MakeReadoutState() const;
-    void DrawReadout();
 
     // Copies at 512, 1024 and 2048, one step per frame (large_copy.cpp).
     bool LargeCopyAvailable() const;

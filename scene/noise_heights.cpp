@@ -157,7 +157,7 @@ void CMyD3DApplication::ReleaseNoiseHeightObjects()
     heightTargetSize = 0;
 }
 
-bool CMyD3DApplication::DrawNoiseHeightTurns(const NoisePassInput& input, int firstDrawn, int drawnCount)
+bool CMyD3DApplication::DrawNoiseHeightOctaves(const NoisePassInput& input, int firstDrawn, int drawnCount)
 {
     if (!device || !noiseShader || !input.points || input.targetSize <= 0)
     {
@@ -209,5 +209,5 @@ bool CMyD3DApplication::ReadNoiseHeightSums(float* pSums)
 
 bool CMyD3DApplication::RunNoiseHeightPass(const NoisePassInput& input, float* pSums)
 {
-    return pSums && DrawNoiseHeightTurns(input, 0, ALL_NOISE_TURNS) && ReadNoiseHeightSums(pSums);
+    return pSums && DrawNoiseHeightOctaves(input, 0, ALL_NOISE_TURNS) && ReadNoiseHeightSums(pSums);
 }

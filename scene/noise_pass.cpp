@@ -102,8 +102,8 @@ void CMyD3DApplication::DrawNoiseOctaves()
     DrawNoiseOctaves(ScreenNoisePass());
 }
 
-bool CMyD3DApplication::DrawNoiseTurns(IRenderToSurface* pRenderer, IDirect3DSurface9* pTarget,
-                                       const NoisePassInput& input, int firstDrawn, int drawnCount)
+bool CMyD3DApplication::DrawNoiseOctaves(IRenderToSurface* pRenderer, IDirect3DSurface9* pTarget,
+                                         const NoisePassInput& input, int firstDrawn, int drawnCount)
 {
     if (!pRenderer || !pTarget || FAILED(pRenderer->BeginScene(pTarget, NULL)))
     {
@@ -117,7 +117,7 @@ bool CMyD3DApplication::DrawNoiseTurns(IRenderToSurface* pRenderer, IDirect3DSur
 bool CMyD3DApplication::RunNoisePass(IDirect3DSurface9* pTarget, const NoisePassInput& input,
                                      D3DLOCKED_RECT* pLocked)
 {
-    if (!DrawNoiseTurns(noiseRenderer, pTarget, input, 0, ALL_NOISE_TURNS))
+    if (!DrawNoiseOctaves(noiseRenderer, pTarget, input, 0, ALL_NOISE_TURNS))
     {
         return false;
     }

@@ -237,6 +237,11 @@ void CMyD3DApplication::DrawOverlay()
     DrawReadout();
 }
 
+void CMyD3DApplication::DrawReadout()
+{
+    sceneReadout.Draw(device, overlayFont, MakeReadoutState());
+}
+
 void CMyD3DApplication::DrawStatusAddition()
 {
     char strAddition[sizeof(copyStatusText) + 16];

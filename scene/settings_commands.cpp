@@ -183,8 +183,3 @@ ReadoutState CMyD3DApplication::MakeReadoutState() const
     state.lineWidth = static_cast<int>(backBufferDesc.Width) - 2 * static_cast<int>(READOUT_LEFT);
     return state;
 }
-
-void CMyD3DApplication::DrawReadout()
-{
-    sceneReadout.Draw(device, overlayFont, MakeReadoutState());
-}
