@@ -1,10 +1,11 @@
 // The texture drawn larger, N texels a side (the Copy commands' 512 to 2048,
 // an export's 128 to 4096): the same square of noise space as the screen's
-// 128 x 128 image, sampled N / 128 times as densely. The device draws it tile by tile, the tiles as large as it takes
-// them, and a few octaves of a tile (and, when seamless, of one of its four
-// passes) per frame, so the window keeps answering; the picture grows in
-// memory and, when the last tile is in, reaches the clipboard with the
-// settings line of the copy's start, or an export's files.
+// 128 x 128 image, sampled N / 128 times as densely. The device draws it
+// tile by tile, the tiles as large as it takes them, and a few octaves of a
+// tile (and, when seamless, of one of its four passes) per frame, so the
+// window keeps answering; the picture grows in memory and, when the last
+// tile is in, reaches the clipboard with the settings line of the copy's
+// start, or an export's files.
 #pragma once
 
 #include <d3d9.h>
