@@ -100,7 +100,7 @@ void CMyD3DApplication::ChooseExport(HWND hWnd)
 
 void CMyD3DApplication::StartChosenExport(HWND hWnd, const ExportRequest& request)
 {
-    copyStatusText[0] = '\0';
+    statusNote.Clear();
     // A file that cannot be written is found before the first tile, not
     // after the last.
     char strError[EXPORT_ERROR_SIZE + 256];
@@ -176,7 +176,7 @@ void CMyD3DApplication::FinishExport()
         SignalCopyFailed();
         return;
     }
-    char strNote[sizeof(copyStatusText)];
+    char strNote[STATUS_NOTE_SIZE];
     snprintf(strNote, sizeof(strNote), "Exported %s", strWritten);
     ShowCopyNote(strNote);
 }

@@ -210,7 +210,7 @@ void CMyD3DApplication::StartLargeCopy(int size)
     {
         return;
     }
-    copyStatusText[0] = '\0';
+    statusNote.Clear();
     if (FAILED(BeginCopyJob(size, settings, false, false, COPY_PACE_FRAMES)))
     {
         SignalCopyFailed();
@@ -330,9 +330,11 @@ void CMyD3DApplication::ReleaseCopyTileObjects()
 void CMyD3DApplication::FormatLargeCopyStatus()
 {
     // The overlay's font has no multiplication sign.
-    snprintf(copyStatusText, sizeof(copyStatusText), "%s %d x %d: %d %%",
+    char strProgress[64];
+    snprintf(strProgress, sizeof(strProgress), "%s %d x %d: %d %%",
              largeCopy.toFiles ? "Exporting" : "Copying", largeCopy.plan.size, largeCopy.plan.size,
              LargeCopyPercent(largeCopy.plan, largeCopy.stepsDone));
+    statusNote.SetProgress(strProgress);
 }
 
 bool CMyD3DApplication::RunLargeCopyStep()
@@ -516,7 +518,7 @@ void CMyD3DApplication::FinishLargeCopy()
     {
         SignalCopyFailed();
         EndLargeCopy();
-        copyStatusText[0] = '\0';
+        statusNote.Clear();
         return;
     }
     job.handOverStart = clipboardCalls.tickCount();
@@ -560,7 +562,7 @@ void CMyD3DApplication::HandOverLargeCopy()
         SignalCopyFailed();
     }
     EndLargeCopy();
-    copyStatusText[0] = '\0';
+    statusNote.Clear();
 }
 
 void CMyD3DApplication::CancelLargeCopy(const char* strWhy)
@@ -585,27 +587,21 @@ void CMyD3DApplication::EndLargeCopyWithNote(const char* strWhy)
 {
     const int size = largeCopy.plan.size;
     EndLargeCopy();
-    char strNote[sizeof(copyStatusText)];
+    char strNote[STATUS_NOTE_SIZE];
     snprintf(strNote, sizeof(strNote), "Copy %d x %d%s", size, size, strWhy);
     ShowCopyNote(strNote);
 }
 
 void CMyD3DApplication::ShowCopyNote(const char* strNote)
 {
-    snprintf(copyStatusText, sizeof(copyStatusText), "%s", strNote);
-    snprintf(lastCopyNote, sizeof(lastCopyNote), "%s", strNote);
-    copyNoteShownAt = clipboardCalls.tickCount();
+    statusNote.Show(strNote, clipboardCalls.tickCount());
 }
 
 void CMyD3DApplication::ExpireNotes()
 {
     const DWORD dwNow = clipboardCalls.tickCount();
     sceneReadout.ExpireMessage(dwNow);
-    // While a copy runs the status line holds its progress, which stays.
-    if (!largeCopy.active && copyStatusText[0] != '\0' && dwNow - copyNoteShownAt >= NOTE_SHOWN_MS)
-    {
-        copyStatusText[0] = '\0';
-    }
+    statusNote.Expire(dwNow, largeCopy.active);
 }
 
 void CMyD3DApplication::EndLargeCopy()

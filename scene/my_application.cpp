@@ -25,10 +25,7 @@ CMyD3DApplication::CMyD3DApplication()
       regenerateTexture(true), gridSize(0), targetPitchTexels(0), reliefMode(true), gridColoursValid(false),
       wireframeFill(false), tilePreview(false), tileTexture(NULL), tilePictureDue(false)
 {
-    copyStatusText[0] = '\0';
-    lastCopyNote[0] = '\0';
     chosenPresetName[0] = '\0';
-    copyNoteShownAt = 0;
     ZeroMemory(&settingsPanel, sizeof(settingsPanel));
     windowTitle = "Tessaly: Texture Generator ";
     wantDepthBuffer = 1;

@@ -279,11 +279,7 @@ public:
     // seamless mode (empty when there is nothing to say): its progress while
     // it runs, the note of its end for a few seconds after.
     LargeCopyJob largeCopy;
-    char copyStatusText[STATUS_NOTE_SIZE];
-    DWORD copyNoteShownAt; // clipboardCalls.tickCount() when the note came
-    // The last note whole, for the information block, which keeps it after
-    // the status line has let it go.
-    char lastCopyNote[STATUS_NOTE_SIZE];
+    CStatusNote statusNote;
 
     // The fill that W and S chose; a device creation or reset starts solid.
     bool wireframeFill;

@@ -244,9 +244,9 @@ void CMyD3DApplication::DrawReadout()
 
 void CMyD3DApplication::DrawStatusAddition()
 {
-    char strAddition[sizeof(copyStatusText) + 16];
+    char strAddition[STATUS_NOTE_SIZE + 16];
     snprintf(strAddition, sizeof(strAddition), "%s%s%s", settings.seamless ? SEAMLESS_STATUS_TEXT : "",
-             (settings.seamless && copyStatusText[0]) ? "  " : "", copyStatusText);
+             (settings.seamless && statusNote.Text()[0]) ? "  " : "", statusNote.Text());
     if (strAddition[0] == '\0')
     {
         return;

@@ -177,7 +177,7 @@ ReadoutState CMyD3DApplication::MakeReadoutState() const
     state.wireframe = wireframeFill;
     state.blending = blendScene;
     state.regeneration = sceneReadout.regeneration;
-    snprintf(state.lastNote, sizeof(state.lastNote), "%s", lastCopyNote);
+    snprintf(state.lastNote, sizeof(state.lastNote), "%s", statusNote.Last());
     // As wide as the window leaves beside the block's left edge, and as much
     // on its right.
     state.lineWidth = static_cast<int>(backBufferDesc.Width) - 2 * static_cast<int>(READOUT_LEFT);

@@ -203,3 +203,23 @@ void ShortenInMiddle(const char* strText, int maxWidth, TextWidthFunction measur
     }
     FormatKept(strText, nCharacters, fits, strShort, shortSize);
 }
+
+void CStatusNote::SetProgress(const char* strProgress)
+{
+    snprintf(text, sizeof(text), "%s", strProgress ? strProgress : "");
+}
+
+void CStatusNote::Show(const char* strNote, DWORD dwNow)
+{
+    SetProgress(strNote);
+    snprintf(last, sizeof(last), "%s", text);
+    shownAt = dwNow;
+}
+
+void CStatusNote::Expire(DWORD dwNow, bool bJobRunning)
+{
+    if (!bJobRunning && text[0] != '\0' && dwNow - shownAt >= NOTE_SHOWN_MS)
+    {
+        text[0] = '\0';
+    }
+}

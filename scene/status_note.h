@@ -17,6 +17,34 @@ const size_t STATUS_NOTE_SIZE = 3 * FILE_PATH_SIZE + 32;
 // scene is stopped.
 const DWORD NOTE_SHOWN_MS = 5000;
 
+// The status line's note of a copy or an export: its progress while the job
+// runs, which stays, and the note of its end, which leaves NOTE_SHOWN_MS
+// after it came. The last note stays whole for the information block after
+// the status line has let it go.
+class CStatusNote
+{
+public:
+    CStatusNote() : shownAt(0)
+    {
+        text[0] = '\0';
+        last[0] = '\0';
+    }
+    // A job's progress: no note of its end, and no time to leave.
+    void SetProgress(const char* strProgress);
+    // The note of a job's end, shown at dwNow (a tick count of the wall clock).
+    void Show(const char* strNote, DWORD dwNow);
+    void Clear() { text[0] = '\0'; }
+    // A note whose time is up leaves; progress (bJobRunning) stays.
+    void Expire(DWORD dwNow, bool bJobRunning);
+    const char* Text() const { return text; }
+    const char* Last() const { return last; }
+
+private:
+    char text[STATUS_NOTE_SIZE];
+    char last[STATUS_NOTE_SIZE];
+    DWORD shownAt;
+};
+
 // What stands for the characters left out of a shortened note.
 extern const char* const NOTE_ELLIPSIS;
 

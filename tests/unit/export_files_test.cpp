@@ -159,7 +159,7 @@ TEST_F(ExportBeforeDrawing, TheWindowsExportToADevicesNameEndsBeforeTheFirstTile
     const ExportRequest request = RequestFor(folder.Path("con.png"), EXPORT_MAP_COLOUR | EXPORT_MAP_NORMAL);
     app.StartChosenExport(GetDesktopWindow(), request);
     EXPECT_FALSE(app.largeCopy.active);
-    EXPECT_STREQ("Export failed", app.copyStatusText);
+    EXPECT_STREQ("Export failed", app.statusNote.Text());
     EXPECT_EQ("Could not write " + folder.Path("con.png") + ": CON is a device name, not a file.",
               std::string(app.sceneReadout.Message()));
     EXPECT_EQ(0, FakeLog().Count("DrawPrimitive")) << "no tile drawn";

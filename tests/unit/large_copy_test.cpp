@@ -493,7 +493,7 @@ TEST_F(LargeCopyTest, AFewOctavesAFrameUntilTheBitmapIsOnTheClipboardAndASecondC
         Command(IDM_COPY_TEXTURE_512);
         ASSERT_TRUE(app.largeCopy.active);
         EXPECT_EQ(frameCase.tileSize, app.largeCopy.plan.tileSize);
-        EXPECT_STREQ("Copying 512 x 512: 0 %", app.copyStatusText);
+        EXPECT_STREQ("Copying 512 x 512: 0 %", app.statusNote.Text());
         const int framesPerTile = 8 / frameCase.drawsPerFrame;
         for (int frame = 1; frame <= frameCase.frames; frame++)
         {
@@ -533,12 +533,12 @@ TEST_F(LargeCopyTest, AFewOctavesAFrameUntilTheBitmapIsOnTheClipboardAndASecondC
             EXPECT_EQ(frame % framesPerTile == 0 ? 1 : 0, nReads);
             if (frame == frameCase.frames / 2)
             {
-                EXPECT_STREQ("Copying 512 x 512: 50 %", app.copyStatusText);
+                EXPECT_STREQ("Copying 512 x 512: 50 %", app.statusNote.Text());
                 EXPECT_FALSE(ReadClipboard(NULL).bHasBitmap) << "nothing before the last tile";
             }
         }
         EXPECT_FALSE(app.largeCopy.active);
-        EXPECT_STREQ("", app.copyStatusText);
+        EXPECT_STREQ("", app.statusNote.Text());
         const ClipboardContents contents = ReadClipboard(NULL);
         ASSERT_TRUE(contents.bHasBitmap);
         const BITMAPINFOHEADER header = BitmapHeaderOf(contents.bitmap);
@@ -571,7 +571,7 @@ TEST_F(LargeCopyTest, AResetDuringTheCopyCancelsItAndTheClipboardKeepsWhatItHad)
     ASSERT_EQ(S_OK, app.FreeVolatileResources());
     EXPECT_FALSE(app.largeCopy.active);
     EXPECT_TRUE(app.largeCopy.image.Empty()) << "the picture's memory is freed";
-    EXPECT_STREQ("Copy cancelled: the device was reset", app.copyStatusText);
+    EXPECT_STREQ("Copy cancelled: the device was reset", app.statusNote.Text());
     ASSERT_EQ(S_OK, app.BuildVolatileResources());
     ASSERT_EQ(S_OK, app.DrawScene());
     EXPECT_FALSE(app.largeCopy.active) << "not taken up again";
@@ -582,7 +582,7 @@ TEST_F(LargeCopyTest, AResetDuringTheCopyCancelsItAndTheClipboardKeepsWhatItHad)
 
     // The next copy works, and clears the note.
     Command(IDM_COPY_TEXTURE_512);
-    EXPECT_STREQ("Copying 512 x 512: 0 %", app.copyStatusText);
+    EXPECT_STREQ("Copying 512 x 512: 0 %", app.statusNote.Text());
 }
 
 TEST_F(LargeCopyTest, ACopyThatSucceedsMeanwhileKeepsTheClipboardAndTheLargerCopySaysSo)
@@ -632,7 +632,7 @@ TEST_F(LargeCopyTest, ACopyThatSucceedsMeanwhileKeepsTheClipboardAndTheLargerCop
         EXPECT_EQ(overtaking.bOvertaken ? 128 : 512, BitmapHeaderOf(contents.bitmap).biWidth);
         EXPECT_EQ(SettingsLineOf(app.settings), contents.text);
         EXPECT_EQ(overtaking.bOvertaken ? "Copy 512 x 512 dropped for a later Copy" : "",
-                  std::string(app.copyStatusText));
+                  std::string(app.statusNote.Text()));
         if (overtaking.bOvertaken)
         {
             EXPECT_EQ(dwAfterCopy, GetClipboardSequenceNumber()) << "the larger copy left it alone";
@@ -671,7 +671,7 @@ TEST_F(LargeCopyTest, AClipboardHeldByAnotherProgramIsTriedOnLaterFramesForFiveS
         ASSERT_EQ(1u, g_counts.openTimes.size()) << "tried as the last tile is in";
         if (hold.refusals > 0)
         {
-            EXPECT_STREQ("Copying 512 x 512: 100 %", app.copyStatusText) << "while it waits";
+            EXPECT_STREQ("Copying 512 x 512: 100 %", app.statusNote.Text()) << "while it waits";
         }
         if (hold.bResetMeanwhile)
         {
@@ -696,7 +696,7 @@ TEST_F(LargeCopyTest, AClipboardHeldByAnotherProgramIsTriedOnLaterFramesForFiveS
             ASSERT_TRUE(contents.bHasBitmap);
             EXPECT_EQ(512, BitmapHeaderOf(contents.bitmap).biWidth);
             EXPECT_EQ(SettingsLineOf(app.settings), contents.text);
-            EXPECT_STREQ("", app.copyStatusText);
+            EXPECT_STREQ("", app.statusNote.Text());
             EXPECT_EQ(0, g_counts.beeps);
             EXPECT_EQ(0, g_counts.frees) << "the bitmap is the clipboard's";
             continue;
@@ -705,7 +705,7 @@ TEST_F(LargeCopyTest, AClipboardHeldByAnotherProgramIsTriedOnLaterFramesForFiveS
         EXPECT_LT(tries.back() - tries.front(), 5000u + 100u + FRAME_MS) << "then it gives up";
         EXPECT_FALSE(contents.bHasBitmap);
         EXPECT_EQ(MARKER, contents.text);
-        EXPECT_STREQ("Copy 512 x 512: clipboard busy; try Export", app.copyStatusText);
+        EXPECT_STREQ("Copy 512 x 512: clipboard busy; try Export", app.statusNote.Text());
         EXPECT_EQ(1, g_counts.beeps);
         EXPECT_EQ(g_counts.allocations, g_counts.frees) << "the picture is dropped";
         EXPECT_TRUE(app.largeCopy.image.Empty());
@@ -727,8 +727,8 @@ TEST_F(LargeCopyTest, ANoteOfACopysEndGoesAfterFiveSecondsEvenWhileStoppedAndThe
     Frame();
     g_dwNow += 60000;
     Frame();
-    EXPECT_EQ(0, strncmp("Copying 1024 x 1024: ", app.copyStatusText, 21)) << app.copyStatusText;
-    EXPECT_EQ(nullptr, strstr(app.copyStatusText, "100 %")) << "the progress stays while it runs";
+    EXPECT_EQ(0, strncmp("Copying 1024 x 1024: ", app.statusNote.Text(), 21)) << app.statusNote.Text();
+    EXPECT_EQ(nullptr, strstr(app.statusNote.Text(), "100 %")) << "the progress stays while it runs";
 
     // Two seconds before the millisecond count wraps around, as it does
     // after 49 days.
@@ -736,14 +736,14 @@ TEST_F(LargeCopyTest, ANoteOfACopysEndGoesAfterFiveSecondsEvenWhileStoppedAndThe
     ASSERT_EQ(S_OK, app.FreeVolatileResources());
     ASSERT_EQ(S_OK, app.BuildVolatileResources());
     const DWORD dwCancelled = g_dwNow;
-    EXPECT_STREQ("Copy cancelled: the device was reset", app.copyStatusText);
+    EXPECT_STREQ("Copy cancelled: the device was reset", app.statusNote.Text());
     while (g_dwNow - dwCancelled + FRAME_MS < 5000)
     {
         Frame();
-        ASSERT_STREQ("Copy cancelled: the device was reset", app.copyStatusText) << g_dwNow - dwCancelled;
+        ASSERT_STREQ("Copy cancelled: the device was reset", app.statusNote.Text()) << g_dwNow - dwCancelled;
     }
     Frame();
-    EXPECT_STREQ("", app.copyStatusText) << "gone after 5 s";
+    EXPECT_STREQ("", app.statusNote.Text()) << "gone after 5 s";
 }
 
 TEST_F(LargeCopyTest, ADeviceThatCannotDrawTheTilesGreysTheSizesAndIgnoresTheirCommands)
@@ -872,7 +872,7 @@ TEST_F(LargeCopyTest, AnExportsFilesAreWrittenWhileTheFramesGoOnAndAResetMeanwhi
     // The last tile's frame hands the files to their writer and returns.
     ASSERT_TRUE(app.largeCopy.active);
     ASSERT_NE(nullptr, app.largeCopy.writer);
-    EXPECT_STREQ("Exporting 256 x 256: 100 %", app.copyStatusText);
+    EXPECT_STREQ("Exporting 256 x 256: 100 %", app.statusNote.Text());
     EXPECT_EQ(nullptr, app.largeCopy.tileTarget) << "the device is done with the export";
     EXPECT_EQ(nullptr, app.heightTarget);
     EXPECT_NE(0u, MenuState(IDM_CANCEL_EXPORT) & MF_GRAYED) << "nothing left to cancel";
@@ -883,7 +883,7 @@ TEST_F(LargeCopyTest, AnExportsFilesAreWrittenWhileTheFramesGoOnAndAResetMeanwhi
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(app.largeCopy.writer, 120000));
     ASSERT_EQ(S_OK, app.DrawScene());
     EXPECT_FALSE(app.largeCopy.active);
-    EXPECT_STREQ("Exported tx.png, tx_height.png, tx_normal.png", app.copyStatusText);
+    EXPECT_STREQ("Exported tx.png, tx_height.png, tx_normal.png", app.statusNote.Text());
     for (const char* strPath : {request.paths[EXPORT_MAP_SLOT_COLOUR], request.paths[EXPORT_MAP_SLOT_HEIGHT],
                                 request.paths[EXPORT_MAP_SLOT_NORMAL]})
     {

@@ -162,7 +162,7 @@ TEST_F(StatusNoteTest, BusyLeavesTheMessageLineAfterFiveSecondsWhileStoppedAndTh
     FrameAt(dwRefused + NOTE_SHOWN_MS);
     EXPECT_STREQ("", app.sceneReadout.Message()) << "gone after 5 s";
     EXPECT_TRUE(app.largeCopy.active) << "the copy under way goes on";
-    EXPECT_EQ(0, strncmp("Copying 512 x 512: ", app.copyStatusText, 19)) << app.copyStatusText;
+    EXPECT_EQ(0, strncmp("Copying 512 x 512: ", app.statusNote.Text(), 19)) << app.statusNote.Text();
 }
 
 TEST_F(StatusNoteTest, AnExportsNoteLeavesTheStatusLineAndStaysWholeInTheInformationBlock)
@@ -177,11 +177,11 @@ TEST_F(StatusNoteTest, AnExportsNoteLeavesTheStatusLineAndStaysWholeInTheInforma
     snprintf(app.largeCopy.writtenText, sizeof(app.largeCopy.writtenText), "%s", strWritten.c_str());
     const DWORD dwFinished = g_dwNow;
     app.FinishExport();
-    EXPECT_EQ("Exported " + strWritten, std::string(app.copyStatusText));
+    EXPECT_EQ("Exported " + strWritten, std::string(app.statusNote.Text()));
 
     app.sceneReadout.shown = true;
     FrameAt(dwFinished + NOTE_SHOWN_MS);
-    EXPECT_STREQ("", app.copyStatusText) << "gone from the status line after 5 s";
+    EXPECT_STREQ("", app.statusNote.Text()) << "gone from the status line after 5 s";
 
     // Every line of the block fits the window; the note's lines, their
     // breaks undone, are the note.
