@@ -9,7 +9,7 @@
 
 #include "bench/bench_clock.h"
 #include "d3dx/vertex_program_assembler.h"
-#include "scene/vertex_programs.h"
+#include "render/vertex_programs.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
-#include "scene/my_application.h"
+#include "app/my_application.h"
 
 namespace
 {

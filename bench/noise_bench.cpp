@@ -16,12 +16,12 @@
 
 #include "bench/bench_clock.h"
 #include "d3dx/render_to_surface.h"
-#include "scene/export_files.h"
-#include "scene/my_application.h"
-#include "scene/noise_pass.h"
-#include "scene/scene_grid.h"
-#include "scene/texture_looks.h"
-#include "scene/vertex_programs.h"
+#include "export/export_files.h"
+#include "app/my_application.h"
+#include "render/noise_pass.h"
+#include "render/scene_grid.h"
+#include "picture/texture_looks.h"
+#include "render/vertex_programs.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 
 #include "framework/adapter_table.h"
 #include "framework/error_codes.h"
-#include "resources/resource.h"
+#include "framework/framework_resources.h"
 
 // What ShowErrorMessage does after the box is closed.
 enum ErrorAction

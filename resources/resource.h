@@ -1,17 +1,9 @@
-// Identifiers of the program's resources and menu commands.
+// Identifiers of the program's resources and menu commands, beside those the
+// framework's window, menus and "Select Device" dialog are built with.
 #pragma once
 
-#define IDI_MAIN_ICON 101
-#define IDR_ACCELERATORS 113
-#define IDR_MAIN_MENU 141
-#define IDR_POPUP_MENU 142
-#define IDD_SELECT_DEVICE 144
+#include "framework/framework_resources.h"
 
-#define IDM_CHANGE_DEVICE 40002
-#define IDM_TOGGLE_FULLSCREEN 40003
-#define IDM_GO_STOP 40004
-#define IDM_SINGLE_STEP 40005
-#define IDM_EXIT 40006
 #define IDM_TEXTURE_STONE 40011
 #define IDM_TEXTURE_CLOUDS 40012
 #define IDM_TEXTURE_MARBLE 40013
@@ -39,14 +31,6 @@
 // The settings one change back and forward again.
 #define IDM_UNDO 40041
 #define IDM_REDO 40042
-
-// Controls of the "Select Device" dialog.
-#define IDC_DEVICE_COMBO 1000
-#define IDC_ADAPTER_COMBO 1002
-#define IDC_FULLSCREENMODES_COMBO 1003
-#define IDC_MULTISAMPLE_COMBO 1005
-#define IDC_WINDOW 1016
-#define IDC_FULLSCREEN 1018
 
 // The Export dialog.
 #define IDD_EXPORT 145

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "scene/large_copy.h"
-#include "scene/my_application.h"
+#include "render/large_copy.h"
+#include "app/my_application.h"
 #include "tests/device/scene_on_device_fixture.h"
 
 namespace

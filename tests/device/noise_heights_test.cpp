@@ -11,11 +11,11 @@
 #include <stdio.h>
 #include <vector>
 
-#include "scene/large_copy.h"
-#include "scene/my_application.h"
-#include "scene/noise_heights.h"
-#include "scene/noise_tables.h"
-#include "scene/vertex_programs.h"
+#include "render/large_copy.h"
+#include "app/my_application.h"
+#include "render/noise_heights.h"
+#include "picture/noise_tables.h"
+#include "render/vertex_programs.h"
 #include "tests/device/scene_on_device_fixture.h"
 
 namespace

@@ -7,8 +7,8 @@
 #include <math.h>
 #include <stdio.h>
 
-#include "scene/my_application.h"
-#include "scene/noise_tables.h"
+#include "app/my_application.h"
+#include "picture/noise_tables.h"
 #include "tests/device/scene_on_device_fixture.h"
 
 namespace

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scene/my_application.h"
+#include "app/my_application.h"
 #include "tests/device/noise_program_model.h"
 #include "tests/support/device/real_device.h"
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "scene/export_request.h"
+#include "export/export_request.h"
 #include "tests/support/e2e/e2e_harness.h"
 
 namespace

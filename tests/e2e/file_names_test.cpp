@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/file_names.h"
+#include "files/file_names.h"
 #include "tests/e2e/scene_fixture.h"
 #include "tests/support/clipboard_contents.h"
 #include "tests/support/png_reader.h"
@@ -43,7 +43,7 @@ TEST(FileNames, ACommandLineNamingSuchAFileAnswersInUtf8)
     EXPECT_EQ("tessaly: '" + strFile + "' is not a .png file\n", run.standardError);
 }
 
-// Writes through scene/png_file.cpp and scene/export_files.cpp: passes once
+// Writes through files/png_file.cpp and export/export_files.cpp: passes once
 // those open, rename and delete their UTF-8 paths through the wide calls.
 TEST(FileNames, AnExportWritesItsMapsUnderSuchAFolderAndName)
 {
@@ -72,7 +72,7 @@ TEST(FileNames, AnExportWritesItsMapsUnderSuchAFolderAndName)
     }
 }
 
-// Reads and writes through scene/presets.cpp and scene/last_session.cpp:
+// Reads and writes through files/presets.cpp and files/last_session.cpp:
 // passes once those open their UTF-8 paths through the wide calls.
 TEST(FileNames, AUserWhoseApplicationDataIsUnderSuchAFolderKeepsASessionAndPresets)
 {

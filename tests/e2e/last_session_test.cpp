@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/png_file.h"
+#include "files/png_file.h"
 #include "tests/e2e/scene_fixture.h"
 #include "tests/support/clipboard_contents.h"
 

@@ -5,7 +5,7 @@
 
 #include <stdio.h>
 
-#include "scene/file_names.h"
+#include "files/file_names.h"
 
 namespace
 {

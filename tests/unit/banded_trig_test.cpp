@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
-#include "scene/banded_trig.h"
+#include "picture/banded_trig.h"
 
 namespace
 {

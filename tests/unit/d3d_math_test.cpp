@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "d3dx/d3d_math.h"
-#include "scene/scene_drawing.h"
+#include "render/scene_drawing.h"
 
 namespace
 {

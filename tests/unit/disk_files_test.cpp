@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/disk_files.h"
+#include "files/disk_files.h"
 #include "tests/support/not_files.h"
 #include "tests/support/temporary_folder.h"
 

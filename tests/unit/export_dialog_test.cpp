@@ -15,9 +15,9 @@
 
 #include "framework/platform_seams.h"
 #include "resources/resource.h"
-#include "scene/export_dialog.h"
-#include "scene/file_names.h"
-#include "scene/settings_text.h"
+#include "ui/export_dialog.h"
+#include "files/file_names.h"
+#include "picture/settings_text.h"
 #include "tests/support/fakes/scoped_platform_seams.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/unit/dialog_driver.h"

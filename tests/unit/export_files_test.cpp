@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/export_files.h"
+#include "export/export_files.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/unit/fake_scene_fixture.h"
 

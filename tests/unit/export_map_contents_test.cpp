@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/export_files.h"
-#include "scene/export_maps.h"
+#include "export/export_files.h"
+#include "export/export_maps.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/unit/fake_scene_fixture.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "resources/resource.h"
-#include "scene/export_maps.h"
-#include "scene/export_request.h"
+#include "export/export_maps.h"
+#include "export/export_request.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <math.h>
 #include <vector>
 
-#include "scene/export_maps.h"
+#include "export/export_maps.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/export_request.h"
-#include "scene/settings_text.h"
+#include "export/export_request.h"
+#include "picture/settings_text.h"
 
 namespace
 {

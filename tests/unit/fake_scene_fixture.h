@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "scene/my_application.h"
-#include "scene/noise_pass.h"
+#include "app/my_application.h"
+#include "render/noise_pass.h"
 #include "tests/support/fakes/fake_d3d9.h"
 
 class SceneOnFakeDeviceTest : public ::testing::Test

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "scene/file_names.h"
+#include "files/file_names.h"
 #include "tests/support/temporary_folder.h"
 
 namespace

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/noise_tables.h"
-#include "scene/vertex_programs.h"
+#include "picture/noise_tables.h"
+#include "render/vertex_programs.h"
 #include "tests/unit/fake_scene_fixture.h"
 
 namespace

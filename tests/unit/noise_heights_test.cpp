@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/noise_heights.h"
+#include "render/noise_heights.h"
 #include "tests/unit/fake_scene_fixture.h"
 
 namespace

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "scene/noise_pass.h"
-#include "scene/noise_tables.h"
-#include "scene/scene_grid.h"
+#include "render/noise_pass.h"
+#include "picture/noise_tables.h"
+#include "render/scene_grid.h"
 #include "tests/unit/fake_scene_fixture.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "scene/noise_tables.h"
+#include "picture/noise_tables.h"
 #include "tests/unit/fake_scene_fixture.h"
 
 namespace

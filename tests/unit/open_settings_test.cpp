@@ -14,10 +14,10 @@
 
 #include "framework/platform_seams.h"
 #include "resources/resource.h"
-#include "scene/export_files.h"
-#include "scene/file_names.h"
-#include "scene/png_file.h"
-#include "scene/settings_clipboard.h"
+#include "export/export_files.h"
+#include "files/file_names.h"
+#include "files/png_file.h"
+#include "export/settings_clipboard.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/unit/fake_scene_fixture.h"
 
@@ -103,7 +103,7 @@ TEST_F(OpenSettingsTest, ANameOutsideTheCodePageArrivesWholeAndShowsAQuestionMar
     EXPECT_STREQ("Open settings: " CAFE ".png could not be read", app.sceneReadout.Message());
 }
 
-// Reads the picture through ReadPngFileText (scene/png_file.cpp): passes
+// Reads the picture through ReadPngFileText (files/png_file.cpp): passes
 // once that reads a UTF-8 path through the wide calls.
 TEST_F(OpenSettingsTest, APictureNamedOutsideTheCodePageOpensByTheDialogAndByADrop)
 {

@@ -5,8 +5,8 @@
 #include <math.h>
 #include <string>
 
-#include "scene/panel_fields.h"
-#include "scene/settings_text.h"
+#include "picture/panel_fields.h"
+#include "picture/settings_text.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "scene/parent_console.h"
+#include "export/parent_console.h"
 
 namespace
 {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/png_file.h"
+#include "files/png_file.h"
 #include "tests/support/png_reader.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "scene/settings_text.h"
+#include "picture/settings_text.h"
 #include "tests/support/fakes/scoped_platform_seams.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/unit/dialog_driver.h"

@@ -12,7 +12,7 @@
 
 #include "framework/platform_seams.h"
 #include "resources/resource.h"
-#include "scene/preset_dialog.h"
+#include "ui/preset_dialog.h"
 #include "tests/support/fakes/scoped_platform_seams.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/unit/dialog_driver.h"

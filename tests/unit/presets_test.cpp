@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "scene/presets.h"
-#include "scene/settings_text.h"
-#include "scene/texture_looks.h"
+#include "files/presets.h"
+#include "picture/settings_text.h"
+#include "picture/texture_looks.h"
 #include "tests/support/not_files.h"
 #include "tests/support/temporary_folder.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/export_request.h"
-#include "scene/program_arguments.h"
+#include "export/export_request.h"
+#include "export/program_arguments.h"
 
 namespace
 {

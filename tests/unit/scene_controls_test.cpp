@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "scene/my_application.h"
+#include "app/my_application.h"
 #include "tests/support/fakes/fake_d3d9.h"
 
 namespace

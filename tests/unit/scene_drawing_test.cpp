@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "scene/my_application.h"
-#include "scene/noise_pass.h"
-#include "scene/scene_drawing.h"
-#include "scene/vertex_programs.h"
+#include "app/my_application.h"
+#include "render/noise_pass.h"
+#include "render/scene_drawing.h"
+#include "render/vertex_programs.h"
 #include "tests/support/fakes/fake_d3d9.h"
 #include "tests/unit/fake_scene_fixture.h"
 

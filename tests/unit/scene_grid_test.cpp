@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "scene/scene_grid.h"
-#include "scene/texture_looks.h"
+#include "render/scene_grid.h"
+#include "picture/texture_looks.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/scene_grid.h"
-#include "scene/scene_readout.h"
+#include "render/scene_grid.h"
+#include "render/scene_readout.h"
 #include "tests/unit/fake_scene_fixture.h"
 
 namespace

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "scene/seamless.h"
-#include "scene/texture_looks.h"
+#include "picture/seamless.h"
+#include "picture/texture_looks.h"
 
 namespace
 {

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "scene/export_files.h"
-#include "scene/png_file.h"
-#include "scene/scene_grid.h"
-#include "scene/settings_clipboard.h"
-#include "scene/texture_clipboard.h"
+#include "export/export_files.h"
+#include "files/png_file.h"
+#include "render/scene_grid.h"
+#include "export/settings_clipboard.h"
+#include "export/texture_clipboard.h"
 #include "tests/support/clipboard_contents.h"
 #include "tests/support/not_files.h"
 #include "tests/support/temporary_folder.h"

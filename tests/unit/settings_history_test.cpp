@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "scene/settings_history.h"
-#include "scene/settings_text.h"
+#include "picture/settings_history.h"
+#include "picture/settings_text.h"
 
 namespace
 {

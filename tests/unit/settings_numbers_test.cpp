@@ -10,9 +10,9 @@
 #include <string.h>
 #include <string>
 
-#include "scene/export_request.h"
-#include "scene/scene_settings.h"
-#include "scene/settings_text.h"
+#include "export/export_request.h"
+#include "picture/scene_settings.h"
+#include "picture/settings_text.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/settings_clipboard.h"
+#include "export/settings_clipboard.h"
 #include "tests/unit/fake_scene_fixture.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "scene/settings_text.h"
+#include "picture/settings_text.h"
 
 namespace
 {

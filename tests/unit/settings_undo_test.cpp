@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "scene/settings_text.h"
-#include "scene/texture_looks.h"
+#include "picture/settings_text.h"
+#include "picture/texture_looks.h"
 #include "tests/support/clipboard_contents.h"
 #include "tests/unit/fake_scene_fixture.h"
 

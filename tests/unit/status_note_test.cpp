@@ -13,8 +13,8 @@
 #include "framework/application_clock.h"
 #include "framework/platform_seams.h"
 #include "resources/resource.h"
-#include "scene/status_note.h"
-#include "scene/texture_clipboard.h"
+#include "render/status_note.h"
+#include "export/texture_clipboard.h"
 #include "tests/unit/fake_scene_fixture.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/file_names.h"
+#include "files/file_names.h"
 #include "tests/support/temporary_folder.h"
 
 namespace

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "scene/scene_grid.h"
-#include "scene/texture_clipboard.h"
+#include "render/scene_grid.h"
+#include "export/texture_clipboard.h"
 #include "tests/support/clipboard_contents.h"
 #include "tests/support/png_reader.h"
 #include "tests/unit/fake_scene_fixture.h"

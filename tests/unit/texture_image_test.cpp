@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "scene/texture_image.h"
+#include "picture/texture_image.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "resources/resource.h"
-#include "scene/settings_text.h"
-#include "scene/texture_looks.h"
+#include "picture/settings_text.h"
+#include "picture/texture_looks.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "scene/my_application.h"
-#include "scene/tile_preview.h"
+#include "app/my_application.h"
+#include "render/tile_preview.h"
 #include "tests/support/fakes/fake_d3d9.h"
 #include "tests/unit/fake_scene_fixture.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/file_names.h"
-#include "scene/user_files.h"
+#include "files/file_names.h"
+#include "files/user_files.h"
 #include "tests/support/temporary_folder.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include "d3dx/vertex_program_assembler.h"
 #include "d3dx/vertex_program_lexer.h"
 #include "d3dx/vertex_program_parser.h"
-#include "scene/vertex_programs.h"
+#include "render/vertex_programs.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "d3dx/vertex_program_assembler.h"
-#include "scene/noise_tables.h"
-#include "scene/vertex_programs.h"
+#include "picture/noise_tables.h"
+#include "render/vertex_programs.h"
 #include "tests/unit/fake_scene_fixture.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "scene/file_names.h"
+#include "files/file_names.h"
 #include "tests/support/e2e/process_utf8.h"
 
 namespace e2e

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/file_names.h"
+#include "files/file_names.h"
 
 namespace
 {

@@ -1,0 +1,161 @@
+#include "export/export_maps.h"
+
+#include <math.h>
+
+#include "resources/resource.h"
+#include "render/large_copy.h"
+
+namespace
+{
+
+const float HEIGHT_LEVELS = 65535.0f;
+// The picture spans the screen relief's 2 units whatever its size.
+const float PICTURE_SPAN = 2.0f;
+
+float HeightOf(WORD sample)
+{
+    return static_cast<float>(sample) / HEIGHT_LEVELS * 2.0f - 1.0f;
+}
+
+BYTE NormalByte(float component)
+{
+    const float level = floorf((component + 1.0f) * 0.5f * 255.0f + 0.5f);
+    return static_cast<BYTE>(level < 0.0f ? 0.0f : (level > 255.0f ? 255.0f : level));
+}
+
+// The height's change per texel along one line of the map at index i, over
+// the neighbours that exist (both, one across the wrap, or the one inside).
+float Difference(const WORD* pLine, size_t stride, int size, int i, bool wrap)
+{
+    int before = i - 1;
+    int after = i + 1;
+    if (wrap)
+    {
+        before = (before + size) % size;
+        after = after % size;
+    }
+    else
+    {
+        before = before < 0 ? 0 : before;
+        after = after >= size ? size - 1 : after;
+    }
+    const int span = wrap ? 2 : after - before;
+    if (span <= 0)
+    {
+        return 0.0f;
+    }
+    return (HeightOf(pLine[static_cast<size_t>(after) * stride]) -
+            HeightOf(pLine[static_cast<size_t>(before) * stride])) /
+           static_cast<float>(span);
+}
+
+size_t PixelCount(const LargeCopyJob& job)
+{
+    const size_t size = static_cast<size_t>(job.plan.size);
+    return size * size;
+}
+
+const BYTE* MakeColourPixels(const LargeCopyJob& job, const ExportRequest&, std::vector<BYTE>* pPixels)
+{
+    pPixels->resize(PixelCount(job) * 3);
+    ImageToRgb(job.image, pPixels->data());
+    return pPixels->data();
+}
+
+// The job's samples are the file's rows as they stand.
+const BYTE* MakeHeightPixels(const LargeCopyJob& job, const ExportRequest&, std::vector<BYTE>*)
+{
+    return reinterpret_cast<const BYTE*>(job.heights.data());
+}
+
+const BYTE* MakeNormalPixels(const LargeCopyJob& job, const ExportRequest& request,
+                             std::vector<BYTE>* pPixels)
+{
+    pPixels->resize(PixelCount(job) * 3);
+    NormalMapOptions options;
+    options.strength = request.normalStrength;
+    options.yUp = request.normalGreen == NORMAL_MAP_GREEN_UP;
+    // A seamless texture's normals are taken across its edges too.
+    options.wrap = request.settings.seamless;
+    MakeNormalMap(job.heights.data(), job.plan.size, options, pPixels->data());
+    return pPixels->data();
+}
+
+} // namespace
+
+const ExportMap EXPORT_MAPS[EXPORT_MAP_COUNT] = {
+    {"colour", EXPORT_MAP_COLOUR, "", IDC_EXPORT_COLOUR, false, PNG_RGB8, MakeColourPixels},
+    {"height", EXPORT_MAP_HEIGHT, "_height", IDC_EXPORT_HEIGHT, true, PNG_GREY16, MakeHeightPixels},
+    {"normal", EXPORT_MAP_NORMAL, "_normal", IDC_EXPORT_NORMAL, true, PNG_RGB8, MakeNormalPixels},
+};
+
+bool ExportMapsNeedHeights(DWORD dwMaps)
+{
+    for (const ExportMap& map : EXPORT_MAPS)
+    {
+        if ((dwMaps & map.flag) && map.needsHeights)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+WORD HeightSample(float s)
+{
+    if (!(s > -1.0f))
+    {
+        return 0;
+    }
+    if (s >= 1.0f)
+    {
+        return 65535;
+    }
+    return static_cast<WORD>(floorf((s + 1.0f) * 0.5f * HEIGHT_LEVELS + 0.5f));
+}
+
+WORD HeightSampleOfTexel(DWORD texel)
+{
+    const int b = static_cast<int>(texel & 0xFF);
+    const int g = static_cast<int>((texel >> 8) & 0xFF);
+    return HeightSample(static_cast<float>(b - g) / 255.0f);
+}
+
+void MakeNormalMap(const WORD* pHeights, int size, const NormalMapOptions& options, BYTE* pNormals)
+{
+    // Per texel to per unit of the picture: size texels span PICTURE_SPAN.
+    const float perUnit = static_cast<float>(size) / PICTURE_SPAN * options.strength;
+    for (int y = 0; y < size; y++)
+    {
+        const WORD* pRow = pHeights + static_cast<size_t>(y) * size;
+        for (int x = 0; x < size; x++)
+        {
+            const float dx = Difference(pRow, 1, size, x, options.wrap) * perUnit;
+            // Down the picture; y up turns it round.
+            const float dDown =
+                Difference(pHeights + x, static_cast<size_t>(size), size, y, options.wrap) * perUnit;
+            const float dy = options.yUp ? -dDown : dDown;
+            const float nx = -dx;
+            const float ny = -dy;
+            const float length = sqrtf(nx * nx + ny * ny + 1.0f);
+            BYTE* pNormal = pNormals + (static_cast<size_t>(y) * size + x) * 3;
+            pNormal[0] = NormalByte(nx / length);
+            pNormal[1] = NormalByte(ny / length);
+            pNormal[2] = NormalByte(1.0f / length);
+        }
+    }
+}
+
+void ImageToRgb(const CTextureImage& image, BYTE* pRgb)
+{
+    for (int y = 0; y < image.Height(); y++)
+    {
+        const D3DCOLOR* pRow = image.Row(y);
+        for (int x = 0; x < image.Width(); x++)
+        {
+            *pRgb++ = static_cast<BYTE>(pRow[x] >> 16);
+            *pRgb++ = static_cast<BYTE>(pRow[x] >> 8);
+            *pRgb++ = static_cast<BYTE>(pRow[x]);
+        }
+    }
+}

@@ -1,0 +1,65 @@
+// The maps an export writes, as one table that every part of the export
+// reads (the command line, the dialog, the writer), and the pixels of each
+// made on the processor from the noise as the tiles read it back: the
+// picture's colours, the height of every texel at 16 bits, and a
+// tangent-space normal map derived from the heights.
+#pragma once
+
+#include <windows.h>
+
+#include <stddef.h>
+#include <vector>
+
+#include "export/export_request.h"
+#include "files/png_file.h"
+#include "picture/texture_image.h"
+
+struct LargeCopyJob;
+
+// The rows of a map's pixels (job.plan.size a side, rows top first, of the
+// entry's PngPixels) from the finished job and its request: in *pPixels, or
+// in the job itself when it holds them as they are. May throw
+// std::bad_alloc, which the writer turns into its sentence.
+typedef const BYTE* (*ExportMapMaker)(const LargeCopyJob& job, const ExportRequest& request,
+                                      std::vector<BYTE>* pPixels);
+
+struct ExportMap
+{
+    const char* name;   // in maps= and the files' line, and the too-long message
+    DWORD flag;         // an EXPORT_MAP_ value
+    const char* suffix; // before the ".png" of FILE
+    int controlId;      // its check box in the Export dialog
+    bool needsHeights;  // the job keeps the tiles' heights for it
+    PngPixels pixels;
+    ExportMapMaker make;
+};
+
+// Indexed by ExportMapSlot.
+extern const ExportMap EXPORT_MAPS[EXPORT_MAP_COUNT];
+
+// Whether any map of dwMaps (EXPORT_MAP_ bits) is made from the heights.
+bool ExportMapsNeedHeights(DWORD dwMaps);
+
+// The noise sum s of a texel as the relief shows it, (b - g) / 255 from the
+// blue (negative) and green (positive) parts, clamped to -1..1 and written
+// as round((s + 1) / 2 * 65535): 0 is the lowest point, 65535 the highest.
+WORD HeightSample(float s);
+WORD HeightSampleOfTexel(DWORD texel);
+
+struct NormalMapOptions
+{
+    float strength; // slopes are multiplied by it before the normal is made
+    bool yUp;       // green points up the picture (OpenGL's convention), else down (Direct3D's)
+    bool wrap;      // a seamless texture: the differences at an edge reach across to the other side
+};
+
+// The normal of every texel of a size x size height map (rows top first) as
+// 8-bit RGB, 3 bytes a texel in the same order: x to the right, y up or down
+// the picture, z out of it, each (n + 1) / 2 * 255 rounded. The slope is the
+// height's change per unit of the picture's width, which spans 2 units as
+// the screen's relief does, so a picture keeps its relief at every size.
+// Without wrap an edge texel takes the difference to its one neighbour.
+void MakeNormalMap(const WORD* pHeights, int size, const NormalMapOptions& options, BYTE* pNormals);
+
+// The picture's colours as 8-bit RGB rows, 3 bytes a pixel, red first.
+void ImageToRgb(const CTextureImage& image, BYTE* pRgb);

@@ -1,0 +1,19 @@
+// File > Export...'s dialog: the size, the maps and how the normal map and
+// the detail are made, then the standard Save As for the file's name. The
+// choices of the last export stay for the next one, for the rest of the run.
+#pragma once
+
+#include <windows.h>
+
+#include "export/export_request.h"
+
+// Shows the dialog modal to hOwner. pRequest holds the picture's settings on
+// entry (its settings member is kept); on IDOK every other field is filled
+// (size, maps, green, strength, detail, the maps' paths). bFloatHeights
+// false shows the 8-bit note. False when the user cancelled, with *pRequest
+// as it was.
+bool ShowExportDialog(HWND hOwner, bool bFloatHeights, ExportRequest* pRequest);
+
+// Forgets the last export's choices, so that the next dialog starts from
+// DefaultExportRequest's values. For tests only; the program never calls it.
+void ForgetExportChoices();

@@ -1,0 +1,265 @@
+// The scene's keys and Texture commands, and the overlay drawn over every
+// frame.
+#include <windows.h>
+
+#include <stdio.h>
+
+#include "resources/resource.h"
+#include "render/large_copy.h"
+#include "app/my_application.h"
+#include "render/status_note.h"
+#include "picture/texture_looks.h"
+
+namespace
+{
+
+// The keys that step one number of the settings, by its entry's keyStep.
+struct SteppingKey
+{
+    WPARAM key;
+    SettingsNumber number;
+    float direction;
+    bool bFloored; // below the number's lowest it goes on at its afterLowest
+};
+const SteppingKey STEPPING_KEYS[] = {
+    {'D', NUMBER_SCALE, 1.0f, false},      {'C', NUMBER_SCALE, -1.0f, false},
+    {'A', NUMBER_Z, 1.0f, false},          {'Z', NUMBER_Z, -1.0f, false},
+    {'Y', NUMBER_LACUNARITY, 1.0f, false}, {'H', NUMBER_LACUNARITY, -1.0f, true},
+    {VK_UP, NUMBER_Y, 1.0f, false},        {VK_DOWN, NUMBER_Y, -1.0f, false},
+    {VK_LEFT, NUMBER_X, 1.0f, false},      {VK_RIGHT, NUMBER_X, -1.0f, false},
+};
+
+const D3DCOLOR OVERLAY_STATUS_COLOUR = 0xFFFFFF00;
+const D3DCOLOR OVERLAY_HINT_COLOUR = 0xFFFFFFA0;
+const float OVERLAY_LEFT = 2.0f;
+const float OVERLAY_FRAME_LINE_Y = 0.0f;
+const float OVERLAY_POSITION_LINE_Y = 40.0f;
+const float OVERLAY_FILL_HINT_Y = 60.0f;
+const float OVERLAY_RELIEF_HINT_Y = 80.0f;
+
+const char* const FILL_HINT_TEXT = "W - D3DFILL_WIREFRAME <> S";
+const char* const RELIEF_HINT_TEXT = "F -  flat land (to view the noise only) <> R";
+
+const WPARAM SEAMLESS_KEY = 'T';
+const WPARAM TILE_PREVIEW_KEY = 'P';
+
+const char* const SEAMLESS_STATUS_TEXT = "seamless";
+// Between the position line and what follows it on the status line.
+const float OVERLAY_STATUS_GAP = 12.0f;
+// Kept free at the window's right edge, as OVERLAY_LEFT at its left.
+const int OVERLAY_RIGHT_MARGIN = 2;
+
+// The scene's own commands besides the looks and the larger copies.
+struct SceneCommand
+{
+    DWORD id;
+    void (*run)(CMyD3DApplication& app, HWND hWnd);
+};
+const SceneCommand SCENE_COMMANDS[] = {
+    {IDM_COPY_TEXTURE, [](CMyD3DApplication& app, HWND) { app.CopyTexture(); }},
+    {IDM_SEAMLESS, [](CMyD3DApplication& app, HWND hWnd) { app.ToggleSeamless(hWnd); }},
+    {IDM_TILE_PREVIEW, [](CMyD3DApplication& app, HWND hWnd) { app.ToggleTilePreview(hWnd); }},
+    {IDM_EXPORT, [](CMyD3DApplication& app, HWND hWnd) { app.ChooseExport(hWnd); }},
+    {IDM_CANCEL_EXPORT, [](CMyD3DApplication& app, HWND) { app.CancelExport(); }},
+    {IDM_OPEN_SETTINGS, [](CMyD3DApplication& app, HWND hWnd) { app.OpenSettings(hWnd); }},
+    {IDM_SETTINGS_PANEL, [](CMyD3DApplication& app, HWND hWnd) { app.ShowSettingsPanel(hWnd); }},
+};
+
+} // namespace
+
+void CMyD3DApplication::ApplySceneKey(WPARAM wKey)
+{
+    for (const SteppingKey& stepping : STEPPING_KEYS)
+    {
+        if (stepping.key == wKey)
+        {
+            const NumberField& field = SETTINGS_NUMBERS[stepping.number];
+            float& value = field.of(settings);
+            value += stepping.direction * field.keyStep;
+            if (stepping.bFloored && value < field.lowest)
+            {
+                value = field.afterLowest;
+            }
+            regenerateTexture = true;
+            return;
+        }
+    }
+
+    if (wKey >= '1' && wKey <= '9')
+    {
+        bool& bEnabled = settings.octaveEnabled[wKey - '1'];
+        bEnabled = !bEnabled;
+        regenerateTexture = true;
+    }
+    else if (wKey == 'M' || wKey == 'N')
+    {
+        blendScene = wKey == 'N';
+        regenerateTexture = true;
+    }
+    else if (wKey == 'F' || wKey == 'R')
+    {
+        reliefMode = wKey == 'R';
+        regenerateTexture = true;
+    }
+    else if ((wKey == 'W' || wKey == 'S') && device)
+    {
+        const bool bWireframe = wKey == 'W';
+        wireframeFill = bWireframe;
+        device->SetTextureStageState(0, D3DTSS_COLOROP, bWireframe ? D3DTOP_SELECTARG2 : D3DTOP_SELECTARG1);
+        device->SetRenderState(D3DRS_FILLMODE, bWireframe ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
+    }
+    else if (wKey == 'V')
+    {
+        useVertexProgram = useVertexProgram ? 0 : 1;
+        if (useVertexProgram)
+        {
+            snprintf(statusText, sizeof(statusText), "%s %d", "using vertex shader", programNumber);
+        }
+        else
+        {
+            snprintf(statusText, sizeof(statusText), "%s", "using FF vertex pipeline");
+        }
+    }
+}
+
+void CMyD3DApplication::ChooseTextureLook(HWND hWnd, DWORD dwCommand)
+{
+    settings.noiseScale = DrawnTextureLook(dwCommand).startScale;
+    HMENU hMenu = GetMenu(hWnd);
+    CheckMenuItem(hMenu, settings.textureLook, MF_BYCOMMAND | MF_UNCHECKED);
+    CheckMenuItem(hMenu, dwCommand, MF_BYCOMMAND | MF_CHECKED);
+    settings.textureLook = dwCommand;
+    regenerateTexture = true;
+}
+
+void CMyD3DApplication::ToggleSeamless(HWND hWnd)
+{
+    settings.seamless = !settings.seamless;
+    CheckMenuItem(GetMenu(hWnd), IDM_SEAMLESS,
+                  MF_BYCOMMAND | (settings.seamless ? MF_CHECKED : MF_UNCHECKED));
+    regenerateTexture = true;
+}
+
+LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    // The framework's context menu offers nothing the keys do not.
+    if (uMsg == WM_CONTEXTMENU)
+    {
+        return 0;
+    }
+
+    // A modal dialog or box of the window's holds the panel too, so the
+    // settings cannot change under it.
+    if (uMsg == WM_ENABLE && settingsPanel.hPanel != NULL)
+    {
+        EnableWindow(settingsPanel.hPanel, wParam != 0);
+    }
+
+    // Whatever changes the settings, a key, a command or a dropped file,
+    // is seen here, so that each change is a step for Undo.
+    const SceneSettings before = settings;
+    const bool bDone = HandleSceneMessage(hWnd, uMsg, wParam);
+    StepSettingsHistory(hWnd, uMsg, wParam, lParam, before);
+    UpdateSettingsPanel();
+    KeepLastSession(hWnd, uMsg, wParam, before);
+    if (bDone)
+    {
+        return 0;
+    }
+    return CD3DApplication::HandleMessage(hWnd, uMsg, wParam, lParam);
+}
+
+bool CMyD3DApplication::HandleSceneMessage(HWND hWnd, UINT uMsg, WPARAM wParam)
+{
+    HandleSettingsMessage(hWnd, uMsg, wParam);
+    HandlePresetsMessage(hWnd, uMsg, wParam);
+    if (uMsg == WM_DROPFILES)
+    {
+        ApplyDroppedPicture(hWnd, reinterpret_cast<HDROP>(wParam));
+        return true;
+    }
+    if (uMsg == WM_KEYDOWN)
+    {
+        ApplySceneKey(wParam);
+        if (wParam == SEAMLESS_KEY)
+        {
+            ToggleSeamless(hWnd);
+        }
+        else if (wParam == TILE_PREVIEW_KEY)
+        {
+            ToggleTilePreview(hWnd);
+        }
+    }
+    else if (uMsg == WM_COMMAND)
+    {
+        // The command alone: a sender's notification code in the high word
+        // must not end up as the look.
+        const DWORD dwCommand = LOWORD(wParam);
+        if (FindTextureLook(dwCommand))
+        {
+            ChooseTextureLook(hWnd, dwCommand);
+        }
+        else if (LargeCopySizeOfCommand(dwCommand) != 0)
+        {
+            StartLargeCopy(LargeCopySizeOfCommand(dwCommand));
+        }
+        else
+        {
+            for (const SceneCommand& command : SCENE_COMMANDS)
+            {
+                if (command.id == dwCommand)
+                {
+                    command.run(*this, hWnd);
+                    break;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+void CMyD3DApplication::DrawOverlay()
+{
+    snprintf(statusText, sizeof(statusText), "x %0.6f y %0.6f z %0.6f scale %0.6f",
+             static_cast<double>(settings.noiseOffset[0]), static_cast<double>(settings.noiseOffset[1]),
+             static_cast<double>(settings.noiseOffset[2]), static_cast<double>(settings.noiseScale));
+
+    if (!overlayFont)
+    {
+        return;
+    }
+    overlayFont->DrawScreenText(OVERLAY_LEFT, OVERLAY_FRAME_LINE_Y, OVERLAY_STATUS_COLOUR, frameText, 0);
+    overlayFont->DrawScreenText(OVERLAY_LEFT, OVERLAY_POSITION_LINE_Y, OVERLAY_STATUS_COLOUR, statusText, 0);
+    DrawStatusAddition();
+    overlayFont->DrawScreenText(OVERLAY_LEFT, OVERLAY_FILL_HINT_Y, OVERLAY_HINT_COLOUR, FILL_HINT_TEXT, 0);
+    overlayFont->DrawScreenText(OVERLAY_LEFT, OVERLAY_RELIEF_HINT_Y, OVERLAY_HINT_COLOUR, RELIEF_HINT_TEXT,
+                                0);
+    DrawReadout();
+}
+
+void CMyD3DApplication::DrawReadout()
+{
+    sceneReadout.Draw(device, overlayFont, MakeReadoutState());
+}
+
+void CMyD3DApplication::DrawStatusAddition()
+{
+    char strAddition[STATUS_NOTE_SIZE + 16];
+    snprintf(strAddition, sizeof(strAddition), "%s%s%s", settings.seamless ? SEAMLESS_STATUS_TEXT : "",
+             (settings.seamless && statusNote.Text()[0]) ? "  " : "", statusNote.Text());
+    if (strAddition[0] == '\0')
+    {
+        return;
+    }
+    SIZE sizeStatus = {};
+    overlayFont->MeasureText(statusText, &sizeStatus);
+    const float left = OVERLAY_LEFT + static_cast<float>(sizeStatus.cx) + OVERLAY_STATUS_GAP;
+    // An export's long file names would run off the window's edge; the
+    // information block has the note whole.
+    const int room = static_cast<int>(backBufferDesc.Width) - static_cast<int>(left) - OVERLAY_RIGHT_MARGIN;
+    char strDrawable[sizeof(strAddition)];
+    OverlayText(strAddition, strDrawable, sizeof(strDrawable));
+    char strShown[sizeof(strAddition) + 4];
+    ShortenInMiddle(strDrawable, room, FontTextWidth, overlayFont, strShown, sizeof(strShown));
+    overlayFont->DrawScreenText(left, OVERLAY_POSITION_LINE_Y, OVERLAY_STATUS_COLOUR, strShown, 0);
+}
