@@ -576,4 +576,3 @@ bool ParseSettingsOrExportLine(const char* pText, size_t length, SceneSettings* 
     SettingsPartOfExportLine(strText, strLine, sizeof(strLine));
     return ParseSettingsLine(strLine, strlen(strLine), pSettings, strError, errorSize);
 }
-
