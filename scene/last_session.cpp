@@ -1,5 +1,5 @@
 // The last session's file: read once at the start, written through a file
-// beside it (png_file.h's WriteFileSafely), so that a crash in the middle of
+// beside it (safe_files.h's WriteFileSafely), so that a crash in the middle of
 // a write leaves the old line or the whole new one, never half of it.
 #include "scene/last_session.h"
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "scene/disk_files.h"
-#include "scene/png_file.h"
+#include "scene/safe_files.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "scene/disk_files.h"
 #include "scene/export_request.h"
 #include "scene/file_names.h"
-#include "scene/png_file.h"
+#include "scene/safe_files.h"
 #include "scene/settings_text.h"
 #include "scene/texture_looks.h"
 
