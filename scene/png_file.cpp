@@ -162,14 +162,70 @@ enum RowChange
     ROWS_AS_THEY_ARE,
     ROWS_RED_BLUE_SWAPPED, // the encoder takes BGR
     ROWS_BYTES_SWAPPED,    // the encoder takes 16-bit samples most significant byte first
+    ROWS_BGRX_TO_RGB,      // the encoder takes no 32-bit colours, only RGB
+    ROWS_BGRX_TO_BGR,      // or only BGR
 };
 
-// Hands the rows to the frame in bands, each copied into a packed buffer
-// and changed as the encoder needs.
+// The frame formats a kind of pixels can go in, the best first, and what
+// its rows need for each.
+struct FrameFormat
+{
+    PngPixels pixels;
+    const GUID* pFormat;
+    RowChange change;
+};
+const FrameFormat FRAME_FORMATS[] = {
+    {PNG_RGB8, &GUID_WICPixelFormat24bppRGB, ROWS_AS_THEY_ARE},
+    {PNG_RGB8, &GUID_WICPixelFormat24bppBGR, ROWS_RED_BLUE_SWAPPED},
+    {PNG_BGRX8, &GUID_WICPixelFormat32bppBGR, ROWS_AS_THEY_ARE},
+    {PNG_BGRX8, &GUID_WICPixelFormat24bppRGB, ROWS_BGRX_TO_RGB},
+    {PNG_BGRX8, &GUID_WICPixelFormat24bppBGR, ROWS_BGRX_TO_BGR},
+    {PNG_GREY16, &GUID_WICPixelFormat16bppGray, ROWS_AS_THEY_ARE},
+};
+
+size_t ChangedPixelBytes(PngPixels pixels, RowChange change)
+{
+    return change == ROWS_BGRX_TO_RGB || change == ROWS_BGRX_TO_BGR ? 3 : PngPixelBytes(pixels);
+}
+
+// One row of width pixels of pixelBytes each into pTarget, changed.
+void ChangeRow(const BYTE* pSource, UINT width, size_t pixelBytes, RowChange change, BYTE* pTarget)
+{
+    for (UINT x = 0; x < width; x++, pSource += pixelBytes)
+    {
+        switch (change)
+        {
+        case ROWS_AS_THEY_ARE:
+            memcpy(pTarget, pSource, pixelBytes);
+            pTarget += pixelBytes;
+            break;
+        case ROWS_RED_BLUE_SWAPPED:
+        case ROWS_BGRX_TO_RGB:
+            *pTarget++ = pSource[2];
+            *pTarget++ = pSource[1];
+            *pTarget++ = pSource[0];
+            break;
+        case ROWS_BYTES_SWAPPED:
+            *pTarget++ = pSource[1];
+            *pTarget++ = pSource[0];
+            break;
+        case ROWS_BGRX_TO_BGR:
+            *pTarget++ = pSource[0];
+            *pTarget++ = pSource[1];
+            *pTarget++ = pSource[2];
+            break;
+        }
+    }
+}
+
+// Hands the rows to the frame in bands: straight from the picture where
+// the encoder takes them as they are and packed, else each band copied into
+// a packed buffer and changed as the encoder needs.
 HRESULT WriteRows(IWICBitmapFrameEncode* pFrame, const PngPicture& picture, RowChange change)
 {
     const size_t pixelBytes = PngPixelBytes(picture.pixels);
-    const size_t packedRowBytes = picture.width * pixelBytes;
+    const size_t packedRowBytes = picture.width * ChangedPixelBytes(picture.pixels, change);
+    const bool bDirect = change == ROWS_AS_THEY_ARE && picture.rowBytes == packedRowBytes;
     size_t bandRows = BAND_BYTES / packedRowBytes;
     if (bandRows == 0)
     {
@@ -179,29 +235,24 @@ HRESULT WriteRows(IWICBitmapFrameEncode* pFrame, const PngPicture& picture, RowC
     {
         bandRows = picture.height;
     }
-    std::vector<BYTE> band(bandRows * packedRowBytes);
+    std::vector<BYTE> band(bDirect ? 0 : bandRows * packedRowBytes);
     for (UINT uRow = 0; uRow < picture.height;)
     {
         const UINT uRows =
             static_cast<UINT>(bandRows < picture.height - uRow ? bandRows : picture.height - uRow);
-        for (UINT i = 0; i < uRows; i++)
+        const BYTE* pFirst = picture.pRows + static_cast<size_t>(uRow) * picture.rowBytes;
+        if (!bDirect)
         {
-            const BYTE* pSource = picture.pRows + (static_cast<size_t>(uRow) + i) * picture.rowBytes;
-            BYTE* pTarget = &band[i * packedRowBytes];
-            memcpy(pTarget, pSource, packedRowBytes);
-            const size_t step = change == ROWS_RED_BLUE_SWAPPED ? 2 : 1;
-            if (change != ROWS_AS_THEY_ARE)
+            for (UINT i = 0; i < uRows; i++)
             {
-                for (size_t x = 0; x < packedRowBytes; x += pixelBytes)
-                {
-                    const BYTE first = pTarget[x];
-                    pTarget[x] = pTarget[x + step];
-                    pTarget[x + step] = first;
-                }
+                ChangeRow(pFirst + i * picture.rowBytes, picture.width, pixelBytes, change,
+                          &band[i * packedRowBytes]);
             }
+            pFirst = &band[0];
         }
-        const HRESULT hr = pFrame->WritePixels(uRows, static_cast<UINT>(packedRowBytes),
-                                               static_cast<UINT>(uRows * packedRowBytes), &band[0]);
+        const HRESULT hr =
+            pFrame->WritePixels(uRows, static_cast<UINT>(packedRowBytes),
+                                static_cast<UINT>(uRows * packedRowBytes), const_cast<BYTE*>(pFirst));
         if (FAILED(hr))
         {
             return hr;
@@ -211,25 +262,23 @@ HRESULT WriteRows(IWICBitmapFrameEncode* pFrame, const PngPicture& picture, RowC
     return S_OK;
 }
 
-// Sets the frame's pixel format to exactly the picture's, or for RGB to
-// BGR, whose rows then need red and blue swapped.
-HRESULT SetFramePixels(IWICBitmapFrameEncode* pFrame, PngPixels pixels, bool* pSwapRedBlue)
+// Sets the frame's pixel format to the first of FRAME_FORMATS for the
+// picture's pixels that the encoder takes exactly, and says what the rows
+// need for it.
+HRESULT SetFramePixels(IWICBitmapFrameEncode* pFrame, PngPixels pixels, RowChange* pChange)
 {
-    *pSwapRedBlue = false;
-    const GUID wanted = pixels == PNG_RGB8 ? GUID_WICPixelFormat24bppRGB : GUID_WICPixelFormat16bppGray;
-    WICPixelFormatGUID given = wanted;
-    HRESULT hr = pFrame->SetPixelFormat(&given);
-    if (FAILED(hr) || IsEqualGUID(given, wanted))
+    *pChange = ROWS_AS_THEY_ARE;
+    for (const FrameFormat& format : FRAME_FORMATS)
     {
-        return hr;
-    }
-    if (pixels == PNG_RGB8)
-    {
-        given = GUID_WICPixelFormat24bppBGR;
-        hr = pFrame->SetPixelFormat(&given);
-        if (FAILED(hr) || IsEqualGUID(given, GUID_WICPixelFormat24bppBGR))
+        if (format.pixels != pixels)
         {
-            *pSwapRedBlue = SUCCEEDED(hr);
+            continue;
+        }
+        WICPixelFormatGUID given = *format.pFormat;
+        const HRESULT hr = pFrame->SetPixelFormat(&given);
+        if (FAILED(hr) || IsEqualGUID(given, *format.pFormat))
+        {
+            *pChange = format.change;
             return hr;
         }
     }
@@ -269,16 +318,17 @@ HRESULT EncodeWithWic(IWICImagingFactory* pFactory, const PngPicture& picture, b
     // The encoder answers with the nearest format it writes, which need not
     // be the nearest without alpha (Wine's answers 24-bit RGB with 32-bit
     // BGRA); the Windows PNG encoder takes 24-bit pixels blue first.
-    bool bSwapRedBlue = false;
+    RowChange change = ROWS_AS_THEY_ARE;
     if (SUCCEEDED(hr))
     {
-        hr = SetFramePixels(frame.p, picture.pixels, &bSwapRedBlue);
+        hr = SetFramePixels(frame.p, picture.pixels, &change);
     }
     if (SUCCEEDED(hr))
     {
-        const RowChange change = bSwapRedBlue                                     ? ROWS_RED_BLUE_SWAPPED
-                                 : picture.pixels == PNG_GREY16 && bGreyBigEndian ? ROWS_BYTES_SWAPPED
-                                                                                  : ROWS_AS_THEY_ARE;
+        if (picture.pixels == PNG_GREY16 && bGreyBigEndian)
+        {
+            change = ROWS_BYTES_SWAPPED;
+        }
         hr = WriteRows(frame.p, picture, change);
     }
     if (SUCCEEDED(hr))
@@ -611,6 +661,8 @@ size_t PngPixelBytes(PngPixels pixels)
     {
     case PNG_RGB8:
         return 3;
+    case PNG_BGRX8:
+        return 4;
     case PNG_GREY16:
         return 2;
     }

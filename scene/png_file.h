@@ -15,6 +15,7 @@ enum PngPixels
 {
     PNG_RGB8,   // three bytes a pixel: red, green, blue
     PNG_GREY16, // one 16-bit value a pixel, in the processor's own byte order
+    PNG_BGRX8,  // four bytes a pixel: blue, green, red and one not written (a D3DCOLOR's)
 };
 
 // width x height pixels, the top row first, each row rowBytes after the one

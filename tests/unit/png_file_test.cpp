@@ -68,6 +68,17 @@ public:
                 {
                     TestRgb(x, y, pRow + x * 3);
                 }
+                else if (pixels == PNG_BGRX8)
+                {
+                    // Blue first, and a fourth byte that must not reach the file.
+                    BYTE rgb[3];
+                    TestRgb(x, y, rgb);
+                    BYTE* pPixel = pRow + x * 4;
+                    pPixel[0] = rgb[2];
+                    pPixel[1] = rgb[1];
+                    pPixel[2] = rgb[0];
+                    pPixel[3] = static_cast<BYTE>(x * 13 + y);
+                }
                 else
                 {
                     const uint16_t grey = TestGrey(x, y);
@@ -91,7 +102,7 @@ std::string CompareWithPattern(const PngImage& image, PngPixels pixels)
     {
         for (UINT x = 0; x < image.width; x++)
         {
-            if (pixels == PNG_RGB8)
+            if (pixels != PNG_GREY16)
             {
                 BYTE rgb[3];
                 TestRgb(x, y, rgb);
@@ -145,6 +156,10 @@ TEST(EncodePng, KeepsEveryPixelOfEachKindInItsPlace)
         {"grey 128x128", PNG_GREY16, 128, 128, 0},
         {"grey 257x3, rows padded", PNG_GREY16, 257, 3, 6},
         {"grey 2048x600, several bands", PNG_GREY16, 2048, 600, 0},
+        {"BGRX 1x1", PNG_BGRX8, 1, 1, 0},
+        {"BGRX 3x2, rows padded", PNG_BGRX8, 3, 2, 4},
+        {"BGRX 257x3, rows padded", PNG_BGRX8, 257, 3, 1},
+        {"BGRX 4096x200, several bands", PNG_BGRX8, 4096, 200, 0},
     };
     for (const auto& c : cases)
     {
@@ -157,13 +172,33 @@ TEST(EncodePng, KeepsEveryPixelOfEachKindInItsPlace)
         EXPECT_EQ(c.width, image.width);
         EXPECT_EQ(c.height, image.height);
         // Grey or RGB without alpha, which was not asked for.
-        EXPECT_EQ(c.pixels == PNG_RGB8 ? 2 : 0, image.colourType);
-        EXPECT_EQ(c.pixels == PNG_RGB8 ? 8 : 16, image.bitDepth);
+        EXPECT_EQ(c.pixels == PNG_GREY16 ? 0 : 2, image.colourType);
+        EXPECT_EQ(c.pixels == PNG_GREY16 ? 16 : 8, image.bitDepth);
         EXPECT_TRUE(image.texts.empty());
-        if (image.colourType == (c.pixels == PNG_RGB8 ? 2 : 0))
+        if (image.colourType == (c.pixels == PNG_GREY16 ? 0 : 2))
         {
             EXPECT_EQ("", CompareWithPattern(image, c.pixels));
         }
+    }
+}
+
+// A colour map goes to the encoder in the picture's own four bytes a pixel:
+// the file must be the one its RGB rows made, byte for byte.
+TEST(EncodePng, WritesFourByteColoursAsTheSameFileAsTheirRgb)
+{
+    const struct
+    {
+        UINT width;
+        UINT height;
+        size_t padding;
+    } cases[] = {{1, 1, 0}, {257, 3, 5}, {4096, 200, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const CTestPicture rgb(PNG_RGB8, c.width, c.height);
+        const CTestPicture bgrx(PNG_BGRX8, c.width, c.height, c.padding);
+        EXPECT_TRUE(EncodeOrFail(rgb.picture, KEYWORD, SETTINGS_LINE) ==
+                    EncodeOrFail(bgrx.picture, KEYWORD, SETTINGS_LINE));
     }
 }
 
