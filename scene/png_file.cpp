@@ -669,6 +669,25 @@ size_t PngPixelBytes(PngPixels pixels)
     return 0;
 }
 
+bool PngPictureOfImage(const CImage& image, PngPicture* pPicture)
+{
+    const struct
+    {
+        ImagePixels image;
+        PngPixels png;
+    } KINDS[] = {{IMAGE_BGRA8, PNG_BGRX8}, {IMAGE_RGB8, PNG_RGB8}, {IMAGE_GREY16, PNG_GREY16}};
+    for (const auto& kind : KINDS)
+    {
+        if (kind.image == image.Pixels() && !image.Empty())
+        {
+            *pPicture = {static_cast<UINT>(image.Width()), static_cast<UINT>(image.Height()), kind.png,
+                         image.Bytes(), image.Stride()};
+            return true;
+        }
+    }
+    return false;
+}
+
 HRESULT EncodePng(const PngPicture& picture, const char* strKeyword, const char* strText,
                   std::vector<BYTE>* pPng)
 {

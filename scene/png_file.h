@@ -9,6 +9,7 @@
 #include <stddef.h>
 #include <vector>
 
+#include "scene/image.h"
 #include "scene/safe_files.h"
 
 enum PngPixels
@@ -39,6 +40,11 @@ const size_t PNG_ERROR_SIZE = SAFE_WRITE_ERROR_SIZE;
 
 // Bytes a pixel of the kind takes in PngPicture's rows.
 size_t PngPixelBytes(PngPixels pixels);
+
+// The picture of an image whose pixels a PNG file holds (colours, RGB and
+// heights), its rows as they are: false, and *pPicture untouched, for an
+// empty image or one of sums or texels.
+bool PngPictureOfImage(const CImage& image, PngPicture* pPicture);
 
 // The PNG file's bytes in *pPng: the pixels as WIC encodes them and, when
 // strKeyword is not NULL, one tEXt chunk with strKeyword and strText right

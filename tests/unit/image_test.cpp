@@ -7,24 +7,24 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "scene/texture_image.h"
+#include "scene/image.h"
 
 namespace
 {
 
 TEST(TextureImageTest, RowsFollowOneAnotherFromTheTopAndANewImageIsAllZero)
 {
-    CTextureImage image;
+    CImage image;
     EXPECT_TRUE(image.Empty());
-    ASSERT_EQ(S_OK, image.Allocate(3, 2));
+    ASSERT_EQ(S_OK, image.Allocate(IMAGE_BGRA8, 3, 2));
     EXPECT_FALSE(image.Empty());
     EXPECT_EQ(3, image.Width());
     EXPECT_EQ(2, image.Height());
     // One block with a stride of the width: a writer hands over Row(0).
-    EXPECT_EQ(image.Row(0) + 3, image.Row(1));
+    EXPECT_EQ(image.Row<D3DCOLOR>(0) + 3, image.Row<D3DCOLOR>(1));
     for (int k = 0; k < 6; k++)
     {
-        EXPECT_EQ(0u, image.Row(0)[k]) << k;
+        EXPECT_EQ(0u, image.Row<D3DCOLOR>(0)[k]) << k;
     }
 
     image.Free();
@@ -36,8 +36,8 @@ TEST(TextureImageTest, RowsFollowOneAnotherFromTheTopAndANewImageIsAllZero)
     for (const auto& sides : badSides)
     {
         SCOPED_TRACE(testing::Message() << sides[0] << " x " << sides[1]);
-        ASSERT_EQ(S_OK, image.Allocate(2, 2));
-        EXPECT_EQ(E_INVALIDARG, image.Allocate(sides[0], sides[1]));
+        ASSERT_EQ(S_OK, image.Allocate(IMAGE_BGRA8, 2, 2));
+        EXPECT_EQ(E_INVALIDARG, image.Allocate(IMAGE_BGRA8, sides[0], sides[1]));
         EXPECT_TRUE(image.Empty()) << "what it held is gone";
         EXPECT_EQ(0, image.Width());
     }
@@ -57,12 +57,12 @@ TEST(TextureImageTest, TheGridsBottomRowBecomesThePicturesLastRow)
         0xFF000004, 0xFF000005, 0xFF000006, //
         0xFF000001, 0xFF000002, 0xFF000003, //
     };
-    CTextureImage image;
+    CImage image;
     ASSERT_EQ(S_OK, MakeGridImage(grid, 3, &image));
     ASSERT_EQ(3, image.Width());
     ASSERT_EQ(3, image.Height());
     EXPECT_EQ(std::vector<D3DCOLOR>(expectedFromTop, expectedFromTop + 9),
-              std::vector<D3DCOLOR>(image.Row(0), image.Row(0) + 9));
+              std::vector<D3DCOLOR>(image.Row<D3DCOLOR>(0), image.Row<D3DCOLOR>(0) + 9));
 }
 
 } // namespace
