@@ -1,6 +1,7 @@
-// The texture's picture on the processor: its rows packed from the top, as
-// an image file writer takes them, and the screen's picture made from the
-// grid, whose row 0 is the bottom row on the screen.
+// The pictures on the processor: their rows packed from the top, as an image
+// file writer takes them, each kind of pixel its size, the noise texel's
+// two parts, and the screen's picture made from the grid, whose row 0 is
+// the bottom row on the screen.
 #include <d3d9.h>
 #include <windows.h>
 
@@ -12,7 +13,7 @@
 namespace
 {
 
-TEST(TextureImageTest, RowsFollowOneAnotherFromTheTopAndANewImageIsAllZero)
+TEST(ImageTest, RowsFollowOneAnotherFromTheTopAndANewImageIsAllZero)
 {
     CImage image;
     EXPECT_TRUE(image.Empty());
@@ -43,7 +44,56 @@ TEST(TextureImageTest, RowsFollowOneAnotherFromTheTopAndANewImageIsAllZero)
     }
 }
 
-TEST(TextureImageTest, TheGridsBottomRowBecomesThePicturesLastRow)
+TEST(ImageTest, EveryKindOfPixelHasItsSizeAndAStrideOfAWholeRow)
+{
+    const struct
+    {
+        ImagePixels pixels;
+        size_t bytes;
+    } cases[] = {
+        {IMAGE_BGRA8, 4}, {IMAGE_RGB8, 3},  {IMAGE_GREY16, 2},
+        {IMAGE_TEXEL, 4}, {IMAGE_FLOAT, 4}, {IMAGE_FLOAT4, 16},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pixels);
+        CImage image;
+        ASSERT_EQ(S_OK, image.Allocate(c.pixels, 5, 3));
+        EXPECT_EQ(c.pixels, image.Pixels());
+        EXPECT_EQ(5 * c.bytes, image.Stride());
+        EXPECT_EQ(image.Bytes() + 2 * 5 * c.bytes, image.Row<BYTE>(2));
+        image.Bytes()[7] = 9;
+        image.Clear();
+        EXPECT_EQ(0, image.Bytes()[7]);
+    }
+    CImage image;
+    EXPECT_EQ(E_INVALIDARG, image.Allocate(static_cast<ImagePixels>(99), 2, 2));
+    EXPECT_TRUE(image.Empty());
+}
+
+TEST(ImageTest, ANoiseTexelIsItsBlueAndGreenParts)
+{
+    const struct
+    {
+        DWORD texel;
+        int blue;
+        int green;
+    } cases[] = {
+        {0x00000000, 0, 0},
+        {0xFF0000FF, 255, 0},
+        {0x1234FF00, 0, 255},
+        {0xABCD8040, 0x40, 0x80},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << c.texel);
+        const NoiseTexel texel = UnpackNoiseTexel(c.texel);
+        EXPECT_EQ(c.blue, texel.blue);
+        EXPECT_EQ(c.green, texel.green);
+    }
+}
+
+TEST(ImageTest, TheGridsBottomRowBecomesThePicturesLastRow)
 {
     // Grid rows from the bottom of the screen; three, so that a picture read
     // off by one row shows as well as an unturned one.
