@@ -2,10 +2,8 @@
 
 #include <windows.h>
 
-#include <new>
 #include <stdio.h>
 #include <string.h>
-#include <vector>
 
 #include "export/export_maps.h"
 #include "files/png_file.h"
@@ -53,23 +51,22 @@ struct MapWrite
 
 HRESULT WriteMap(MapWrite& write)
 {
-    const ExportMap& map = *write.pMap;
-    const UINT size = static_cast<UINT>(write.pJob->plan.size);
-    try
-    {
-        std::vector<BYTE> pixels;
-        const BYTE* pRows = map.make(*write.pJob, *write.pRequest, &pixels);
-        const PngPicture picture = {size, size, map.pixels, pRows,
-                                    static_cast<size_t>(size) * PngPixelBytes(map.pixels)};
-        return StagePngFile(write.strPath, picture, EXPORT_TEXT_KEYWORD, write.strLine, &write.staged,
-                            write.strError, sizeof(write.strError));
-    }
-    catch (const std::bad_alloc&)
+    CImage made;
+    const CImage* pMap = NULL;
+    // A maker fails only for want of memory.
+    const HRESULT hr = write.pMap->make(*write.pJob, *write.pRequest, &made, &pMap);
+    if (FAILED(hr))
     {
         snprintf(write.strError, sizeof(write.strError), "There is not enough memory to write %s.",
                  FileNameOf(write.strPath));
-        return E_OUTOFMEMORY;
+        return hr;
     }
+    // A picture of no kind a PNG holds stays empty, which the write refuses
+    // with its sentence.
+    PngPicture picture = {};
+    PngPictureOfImage(*pMap, &picture);
+    return StagePngFile(write.strPath, picture, EXPORT_TEXT_KEYWORD, write.strLine, &write.staged,
+                        write.strError, sizeof(write.strError));
 }
 
 DWORD WINAPI WriteMapThread(LPVOID pParameter)

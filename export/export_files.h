@@ -11,7 +11,7 @@
 // The keyword of the text chunk every exported file carries.
 extern const char* const EXPORT_TEXT_KEYWORD;
 
-// Whether every file the request asks for can be written (png_file.h's
+// Whether every file the request asks for can be written (safe_files.h's
 // CheckFileTarget on each), asked before the first tile is drawn so that a
 // mistake costs no drawing time. S_OK, or the first map's (colour, height,
 // normal) failure with one sentence naming its file in strError.

@@ -1,9 +1,8 @@
-#include "export/export_maps.h"
+#include "scene/export_maps.h"
 
 #include <math.h>
 
-#include "resources/resource.h"
-#include "render/large_copy.h"
+#include "scene/large_copy.h"
 
 namespace
 {
@@ -49,44 +48,44 @@ float Difference(const WORD* pLine, size_t stride, int size, int i, bool wrap)
            static_cast<float>(span);
 }
 
-size_t PixelCount(const LargeCopyJob& job)
+// The job's picture is the colour map as it stands.
+HRESULT MakeColourMap(const LargeCopyJob& job, const ExportRequest&, CImage*, const CImage** ppMap)
 {
-    const size_t size = static_cast<size_t>(job.plan.size);
-    return size * size;
+    *ppMap = &job.image;
+    return S_OK;
 }
 
-const BYTE* MakeColourPixels(const LargeCopyJob& job, const ExportRequest&, std::vector<BYTE>* pPixels)
+// So are its height samples.
+HRESULT MakeHeightMap(const LargeCopyJob& job, const ExportRequest&, CImage*, const CImage** ppMap)
 {
-    pPixels->resize(PixelCount(job) * 3);
-    ImageToRgb(job.image, pPixels->data());
-    return pPixels->data();
+    *ppMap = &job.heights;
+    return S_OK;
 }
 
-// The job's samples are the file's rows as they stand.
-const BYTE* MakeHeightPixels(const LargeCopyJob& job, const ExportRequest&, std::vector<BYTE>*)
+HRESULT MakeNormalMapOfJob(const LargeCopyJob& job, const ExportRequest& request, CImage* pMade,
+                           const CImage** ppMap)
 {
-    return reinterpret_cast<const BYTE*>(job.heights.data());
-}
-
-const BYTE* MakeNormalPixels(const LargeCopyJob& job, const ExportRequest& request,
-                             std::vector<BYTE>* pPixels)
-{
-    pPixels->resize(PixelCount(job) * 3);
+    const HRESULT hr = pMade->Allocate(IMAGE_RGB8, job.plan.size, job.plan.size);
+    if (FAILED(hr))
+    {
+        return hr;
+    }
     NormalMapOptions options;
     options.strength = request.normalStrength;
     options.yUp = request.normalGreen == NORMAL_MAP_GREEN_UP;
     // A seamless texture's normals are taken across its edges too.
     options.wrap = request.settings.seamless;
-    MakeNormalMap(job.heights.data(), job.plan.size, options, pPixels->data());
-    return pPixels->data();
+    MakeNormalMap(job.heights.Row<WORD>(0), job.plan.size, options, pMade->Row<BYTE>(0));
+    *ppMap = pMade;
+    return S_OK;
 }
 
 } // namespace
 
 const ExportMap EXPORT_MAPS[EXPORT_MAP_COUNT] = {
-    {"colour", EXPORT_MAP_COLOUR, "", IDC_EXPORT_COLOUR, false, PNG_RGB8, MakeColourPixels},
-    {"height", EXPORT_MAP_HEIGHT, "_height", IDC_EXPORT_HEIGHT, true, PNG_GREY16, MakeHeightPixels},
-    {"normal", EXPORT_MAP_NORMAL, "_normal", IDC_EXPORT_NORMAL, true, PNG_RGB8, MakeNormalPixels},
+    {"colour", EXPORT_MAP_COLOUR, "", false, IMAGE_BGRA8, MakeColourMap},
+    {"height", EXPORT_MAP_HEIGHT, "_height", true, IMAGE_GREY16, MakeHeightMap},
+    {"normal", EXPORT_MAP_NORMAL, "_normal", true, IMAGE_RGB8, MakeNormalMapOfJob},
 };
 
 bool ExportMapsNeedHeights(DWORD dwMaps)
@@ -116,9 +115,8 @@ WORD HeightSample(float s)
 
 WORD HeightSampleOfTexel(DWORD texel)
 {
-    const int b = static_cast<int>(texel & 0xFF);
-    const int g = static_cast<int>((texel >> 8) & 0xFF);
-    return HeightSample(static_cast<float>(b - g) / 255.0f);
+    const NoiseTexel parts = UnpackNoiseTexel(texel);
+    return HeightSample(static_cast<float>(parts.blue - parts.green) / 255.0f);
 }
 
 void MakeNormalMap(const WORD* pHeights, int size, const NormalMapOptions& options, BYTE* pNormals)
@@ -142,20 +140,6 @@ void MakeNormalMap(const WORD* pHeights, int size, const NormalMapOptions& optio
             pNormal[0] = NormalByte(nx / length);
             pNormal[1] = NormalByte(ny / length);
             pNormal[2] = NormalByte(1.0f / length);
-        }
-    }
-}
-
-void ImageToRgb(const CTextureImage& image, BYTE* pRgb)
-{
-    for (int y = 0; y < image.Height(); y++)
-    {
-        const D3DCOLOR* pRow = image.Row(y);
-        for (int x = 0; x < image.Width(); x++)
-        {
-            *pRgb++ = static_cast<BYTE>(pRow[x] >> 16);
-            *pRgb++ = static_cast<BYTE>(pRow[x] >> 8);
-            *pRgb++ = static_cast<BYTE>(pRow[x]);
         }
     }
 }

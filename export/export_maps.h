@@ -8,29 +8,25 @@
 #include <windows.h>
 
 #include <stddef.h>
-#include <vector>
 
-#include "export/export_request.h"
-#include "files/png_file.h"
-#include "picture/texture_image.h"
+#include "scene/export_request.h"
+#include "scene/image.h"
 
 struct LargeCopyJob;
 
-// The rows of a map's pixels (job.plan.size a side, rows top first, of the
-// entry's PngPixels) from the finished job and its request: in *pPixels, or
-// in the job itself when it holds them as they are. May throw
-// std::bad_alloc, which the writer turns into its sentence.
-typedef const BYTE* (*ExportMapMaker)(const LargeCopyJob& job, const ExportRequest& request,
-                                      std::vector<BYTE>* pPixels);
+// The map's picture (job.plan.size a side) from the finished job and its
+// request: made in *pMade, or one the job holds as it is; *ppMap points to
+// it. E_OUTOFMEMORY when the memory for it cannot be had.
+typedef HRESULT (*ExportMapMaker)(const LargeCopyJob& job, const ExportRequest& request, CImage* pMade,
+                                  const CImage** ppMap);
 
 struct ExportMap
 {
     const char* name;   // in maps= and the files' line, and the too-long message
     DWORD flag;         // an EXPORT_MAP_ value
     const char* suffix; // before the ".png" of FILE
-    int controlId;      // its check box in the Export dialog
     bool needsHeights;  // the job keeps the tiles' heights for it
-    PngPixels pixels;
+    ImagePixels pixels; // of the picture its maker gives
     ExportMapMaker make;
 };
 
@@ -41,7 +37,7 @@ extern const ExportMap EXPORT_MAPS[EXPORT_MAP_COUNT];
 bool ExportMapsNeedHeights(DWORD dwMaps);
 
 // The noise sum s of a texel as the relief shows it, (b - g) / 255 from the
-// blue (negative) and green (positive) parts, clamped to -1..1 and written
+// blue (negative) and green (positive) parts (UnpackNoiseTexel), clamped to -1..1 and written
 // as round((s + 1) / 2 * 65535): 0 is the lowest point, 65535 the highest.
 WORD HeightSample(float s);
 WORD HeightSampleOfTexel(DWORD texel);
@@ -60,6 +56,3 @@ struct NormalMapOptions
 // the screen's relief does, so a picture keeps its relief at every size.
 // Without wrap an edge texel takes the difference to its one neighbour.
 void MakeNormalMap(const WORD* pHeights, int size, const NormalMapOptions& options, BYTE* pNormals);
-
-// The picture's colours as 8-bit RGB rows, 3 bytes a pixel, red first.
-void ImageToRgb(const CTextureImage& image, BYTE* pRgb);

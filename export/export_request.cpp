@@ -105,15 +105,16 @@ template <size_t N> const char* NameOfValue(const NamedValue (&names)[N], int va
     return "";
 }
 
-// "colour, height or normal": every map's name, for a refusal of maps=.
-void FormatMapChoices(char* strText, size_t textSize)
+// "colour, height or normal", "up or down": every name of a table (of maps
+// or of named values), for a refusal of its field.
+template <class Entry, size_t N> void FormatChoices(const Entry (&table)[N], char* strText, size_t textSize)
 {
     size_t used = 0;
     strText[0] = '\0';
-    for (int i = 0; i < EXPORT_MAP_COUNT && used < textSize; i++)
+    for (size_t i = 0; i < N && used < textSize; i++)
     {
-        const char* strJoin = i == 0 ? "" : (i + 1 == EXPORT_MAP_COUNT ? " or " : ", ");
-        const int nWritten = snprintf(strText + used, textSize - used, "%s%s", strJoin, EXPORT_MAPS[i].name);
+        const char* strJoin = i == 0 ? "" : (i + 1 == N ? " or " : ", ");
+        const int nWritten = snprintf(strText + used, textSize - used, "%s%s", strJoin, table[i].name);
         used += nWritten > 0 ? static_cast<size_t>(nWritten) : 0;
     }
 }
@@ -128,6 +129,22 @@ template <size_t N> bool FindNamedValue(const NamedValue (&names)[N], const char
             return true;
         }
     }
+    return false;
+}
+
+// strValue as one of the names, or false with "FIELD: 'VALUE' is not A or B".
+template <size_t N>
+bool ParseNamedValue(ExportField field, const NamedValue (&names)[N], const char* strValue, int* pValue,
+                     char* strError, size_t errorSize)
+{
+    if (FindNamedValue(names, strValue, pValue))
+    {
+        return true;
+    }
+    char strChoices[64];
+    FormatChoices(names, strChoices, sizeof(strChoices));
+    snprintf(strError, errorSize, "%s: '%.*s' is not %s", EXPORT_FIELD_NAMES[field], QUOTED_TOKEN_CHARS,
+             strValue, strChoices);
     return false;
 }
 
@@ -180,7 +197,7 @@ bool ParseMaps(const char* strValue, ExportRequest* pRequest, char* strError, si
         if (dwMap == 0)
         {
             char strChoices[64];
-            FormatMapChoices(strChoices, sizeof(strChoices));
+            FormatChoices(EXPORT_MAPS, strChoices, sizeof(strChoices));
             snprintf(strError, errorSize, "maps: '%.*s' is not %s",
                      static_cast<int>(length < QUOTED_TOKEN_CHARS ? length : QUOTED_TOKEN_CHARS), p,
                      strChoices);
@@ -239,18 +256,15 @@ bool ParseExportField(ExportField field, const char* strValue, ExportRequest* pR
     case EXPORT_FIELD_STRENGTH:
         return ParseStrength(strValue, pRequest, strError, errorSize);
     case EXPORT_FIELD_NORMAL:
-        if (!FindNamedValue(NORMAL_GREEN_NAMES, strValue, &nValue))
+        if (!ParseNamedValue(field, NORMAL_GREEN_NAMES, strValue, &nValue, strError, errorSize))
         {
-            snprintf(strError, errorSize, "normal: '%.*s' is not up or down", QUOTED_TOKEN_CHARS, strValue);
             return false;
         }
         pRequest->normalGreen = static_cast<NormalMapGreen>(nValue);
         return true;
     case EXPORT_FIELD_DETAIL:
-        if (!FindNamedValue(DETAIL_NAMES, strValue, &nValue))
+        if (!ParseNamedValue(field, DETAIL_NAMES, strValue, &nValue, strError, errorSize))
         {
-            snprintf(strError, errorSize, "detail: '%.*s' is not texel or screen", QUOTED_TOKEN_CHARS,
-                     strValue);
             return false;
         }
         pRequest->detail = static_cast<ExportDetail>(nValue);

@@ -1,17 +1,15 @@
 // Copy in the Texture menu (Ctrl+C): the picture of the last regeneration,
 // kept on the processor, onto the clipboard. No device call is made, so the
 // copy never waits for the device.
-#include "export/texture_clipboard.h"
+#include "scene/texture_clipboard.h"
 
-#include <new>
 #include <string.h>
 #include <vector>
 
-#include "export/export_files.h"
-#include "export/export_maps.h"
-#include "app/my_application.h"
-#include "files/png_file.h"
-#include "export/settings_clipboard.h"
+#include "scene/export_files.h"
+#include "scene/my_application.h"
+#include "scene/png_file.h"
+#include "scene/settings_clipboard.h"
 
 ClipboardCalls clipboardCalls = {GlobalAlloc, GlobalFree,  SetClipboardData, OpenClipboard,
                                  Sleep,       MessageBeep, GetTickCount};
@@ -62,7 +60,7 @@ size_t ClipboardBitmapSize(int width, int height)
     return sizeof(BITMAPINFOHEADER) + ClipboardBitmapRowBytes(width) * static_cast<size_t>(height);
 }
 
-void WriteClipboardBitmap(const CTextureImage& image, BYTE* pBitmap)
+void WriteClipboardBitmap(const CImage& image, BYTE* pBitmap)
 {
     const int width = image.Width();
     const int height = image.Height();
@@ -81,7 +79,7 @@ void WriteClipboardBitmap(const CTextureImage& image, BYTE* pBitmap)
     BYTE* pRow = pBitmap + sizeof(BITMAPINFOHEADER);
     for (int y = height - 1; y >= 0; y--)
     {
-        const D3DCOLOR* pSource = image.Row(y);
+        const D3DCOLOR* pSource = image.Row<D3DCOLOR>(y);
         BYTE* pPixel = pRow;
         for (int i = 0; i < width; i++)
         {
@@ -98,7 +96,7 @@ void WriteClipboardBitmap(const CTextureImage& image, BYTE* pBitmap)
     }
 }
 
-HGLOBAL MakeClipboardBitmap(const CTextureImage& image)
+HGLOBAL MakeClipboardBitmap(const CImage& image)
 {
     HGLOBAL hBitmap =
         clipboardCalls.globalAlloc(GMEM_MOVEABLE, ClipboardBitmapSize(image.Width(), image.Height()));
@@ -188,22 +186,12 @@ namespace
 
 // The picture as a PNG file's bytes in movable memory; NULL when it cannot
 // be made.
-HGLOBAL MakeClipboardPng(const CTextureImage& image, const char* strSettingsLine)
+HGLOBAL MakeClipboardPng(const CImage& image, const char* strSettingsLine)
 {
-    std::vector<BYTE> rgb;
     std::vector<BYTE> png;
-    try
-    {
-        rgb.resize(static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height()) * 3);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return NULL;
-    }
-    ImageToRgb(image, rgb.data());
-    const PngPicture picture = {static_cast<UINT>(image.Width()), static_cast<UINT>(image.Height()), PNG_RGB8,
-                                rgb.data(), static_cast<size_t>(image.Width()) * 3};
-    if (FAILED(EncodePng(picture, strSettingsLine ? EXPORT_TEXT_KEYWORD : NULL, strSettingsLine, &png)))
+    PngPicture picture = {};
+    if (!PngPictureOfImage(image, &picture) ||
+        FAILED(EncodePng(picture, strSettingsLine ? EXPORT_TEXT_KEYWORD : NULL, strSettingsLine, &png)))
     {
         return NULL;
     }
@@ -230,7 +218,7 @@ UINT PngClipboardFormat()
     return U_FORMAT;
 }
 
-HRESULT MakeClipboardCopy(const CTextureImage& image, const char* strSettingsLine, HGLOBAL* phBitmap,
+HRESULT MakeClipboardCopy(const CImage& image, const char* strSettingsLine, HGLOBAL* phBitmap,
                           HGLOBAL* phSettingsText, HGLOBAL* phPng)
 {
     if (phPng != NULL)
@@ -262,7 +250,7 @@ HRESULT MakeClipboardCopy(const CTextureImage& image, const char* strSettingsLin
     return hBitmap != NULL ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT CopyTextureToClipboard(HWND hOwner, const CTextureImage& image, const char* strSettingsLine)
+HRESULT CopyTextureToClipboard(HWND hOwner, const CImage& image, const char* strSettingsLine)
 {
     HGLOBAL hBitmap = NULL;
     HGLOBAL hText = NULL;
@@ -288,7 +276,7 @@ void CMyD3DApplication::CopyTexture()
     {
         return;
     }
-    CTextureImage image;
+    CImage image;
     if (FAILED(MakeGridImage(gridColours.data(), gridSize, &image)))
     {
         SignalCopyFailed();

@@ -8,7 +8,7 @@
 
 #include <stddef.h>
 
-#include "picture/texture_image.h"
+#include "scene/image.h"
 
 // Bytes of one row of the packed bitmap: three a pixel, padded to four.
 size_t ClipboardBitmapRowBytes(int width);
@@ -21,11 +21,11 @@ size_t ClipboardBitmapSize(int width, int height);
 // bytes). A bitmap with a positive height stores its bottom row first, so
 // the image's last row goes in first; a pixel is blue, green, red, and the
 // padding is zero.
-void WriteClipboardBitmap(const CTextureImage& image, BYTE* pBitmap);
+void WriteClipboardBitmap(const CImage& image, BYTE* pBitmap);
 
 // Makes the packed bitmap in movable memory, ready for the clipboard; NULL
 // when the memory cannot be had.
-HGLOBAL MakeClipboardBitmap(const CTextureImage& image);
+HGLOBAL MakeClipboardBitmap(const CImage& image);
 
 // The bitmap of the image and, unless strSettingsLine is NULL, its settings
 // text (MakeSettingsText), both made before the clipboard is opened. On
@@ -33,7 +33,7 @@ HGLOBAL MakeClipboardBitmap(const CTextureImage& image);
 // the same picture as a PNG file's bytes too (the settings inside), for the
 // programs that take the "PNG" format: NULL when it cannot be made, which
 // fails nothing, since the bitmap is the copy every program takes.
-HRESULT MakeClipboardCopy(const CTextureImage& image, const char* strSettingsLine, HGLOBAL* phBitmap,
+HRESULT MakeClipboardCopy(const CImage& image, const char* strSettingsLine, HGLOBAL* phBitmap,
                           HGLOBAL* phSettingsText, HGLOBAL* phPng = NULL);
 
 // The clipboard format of PNG files, registered by its common name.
@@ -62,7 +62,7 @@ HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap, HGLOBAL hSettingsTex
 
 // The bitmap and the settings text first, then the clipboard; a failed copy
 // beeps.
-HRESULT CopyTextureToClipboard(HWND hOwner, const CTextureImage& image, const char* strSettingsLine = NULL);
+HRESULT CopyTextureToClipboard(HWND hOwner, const CImage& image, const char* strSettingsLine = NULL);
 
 // The beep of a copy that did not reach the clipboard.
 void SignalCopyFailed();

@@ -1,14 +1,15 @@
-#include "files/presets.h"
+#include "scene/presets.h"
 
 #include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "files/disk_files.h"
-#include "files/file_names.h"
-#include "files/png_file.h"
-#include "picture/settings_text.h"
-#include "picture/texture_looks.h"
+#include "scene/disk_files.h"
+#include "scene/export_request.h"
+#include "scene/file_names.h"
+#include "scene/safe_files.h"
+#include "scene/settings_text.h"
+#include "scene/texture_looks.h"
 
 namespace
 {

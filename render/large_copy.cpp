@@ -159,12 +159,11 @@ void WriteCopyTile(const DWORD* pTexels, int pitchTexels, LargeCopyJob& job, con
     for (int rr = 0; rr < tileSize; rr++)
     {
         const int rowFromTop = step.tileRow * tileSize + tileSize - 1 - rr;
-        D3DCOLOR* pPixel = job.image.Row(rowFromTop) + firstColumn;
+        D3DCOLOR* pPixel = job.image.Row<D3DCOLOR>(rowFromTop) + firstColumn;
         const DWORD* pRow = pTexels + static_cast<size_t>(rr) * pitchTexels;
-        if (!job.heights.empty() && !job.floatHeights)
+        if (!job.heights.Empty() && !job.floatHeights)
         {
-            WORD* pHeight =
-                job.heights.data() + static_cast<size_t>(rowFromTop) * job.plan.size + firstColumn;
+            WORD* pHeight = job.heights.Row<WORD>(rowFromTop) + firstColumn;
             for (int c = 0; c < tileSize; c++)
             {
                 pHeight[c] = HeightSampleOfTexel(pRow[c]);
@@ -173,11 +172,10 @@ void WriteCopyTile(const DWORD* pTexels, int pitchTexels, LargeCopyJob& job, con
         const LookColumn* pColumns = job.lookColumns.data() + firstColumn;
         for (int c = 0; c < tileSize; c++)
         {
-            const int b = static_cast<int>(pRow[c] & 0xFF);
-            const int g = static_cast<int>((pRow[c] >> 8) & 0xFF);
+            const NoiseTexel texel = UnpackNoiseTexel(pRow[c]);
             D3DCOLOR colour = 0;
             int diffuse = 0;
-            look.colour(b, g, pColumns[c], &colour, &diffuse);
+            look.colour(texel.blue, texel.green, pColumns[c], &colour, &diffuse);
             *pPixel++ = colour;
         }
     }
@@ -232,7 +230,7 @@ HRESULT CMyD3DApplication::BeginCopyJob(int size, const SceneSettings& picture, 
     // floating-point target; the 8-bit sum otherwise.
     const D3DFORMAT heightFormat = bHeights ? NoiseHeightFormatOfDevice() : D3DFMT_UNKNOWN;
     job.floatHeights = heightFormat != D3DFMT_UNKNOWN;
-    if (FAILED(job.image.Allocate(size, size)))
+    if (FAILED(job.image.Allocate(IMAGE_BGRA8, size, size)))
     {
         EndLargeCopy();
         return E_FAIL;
@@ -258,29 +256,33 @@ HRESULT CMyD3DApplication::BeginCopyJob(int size, const SceneSettings& picture, 
         MakeLargeCopyPlan(size, tileSize, picture.seamless, DrawnNoiseTurns(picture, turnGrid, bTexelDetail),
                           CopyTurnsPerStep(tileSize, job.floatHeights ? 2 : 1, pace));
 
-    const size_t tileTexels = static_cast<size_t>(tileSize) * static_cast<size_t>(tileSize);
-    if (bHeights)
+    HRESULT hr = bHeights ? job.heights.Allocate(IMAGE_GREY16, size, size) : S_OK;
+    if (SUCCEEDED(hr) && job.floatHeights)
     {
-        job.heights.assign(static_cast<size_t>(size) * static_cast<size_t>(size), 0);
-    }
-    if (job.floatHeights)
-    {
-        job.tileHeights.resize(tileTexels);
-        if (picture.seamless)
+        hr = job.tileHeights.Allocate(IMAGE_FLOAT, tileSize, tileSize);
+        if (SUCCEEDED(hr) && picture.seamless)
         {
-            job.tileHeightBlend.resize(tileTexels);
+            hr = job.tileHeightBlend.Allocate(IMAGE_FLOAT, tileSize, tileSize);
         }
+    }
+    if (SUCCEEDED(hr) && picture.seamless)
+    {
+        hr = job.seamlessSums.Allocate(IMAGE_FLOAT4, tileSize, tileSize);
+        if (SUCCEEDED(hr))
+        {
+            hr = job.tileTexels.Allocate(IMAGE_TEXEL, tileSize, tileSize);
+        }
+    }
+    if (FAILED(hr))
+    {
+        EndLargeCopy();
+        return E_FAIL;
     }
     job.lookColumns.resize(static_cast<size_t>(size));
     const TextureLook& look = DrawnTextureLook(picture.textureLook);
     for (int i = 0; i < size; i++)
     {
         job.lookColumns[i] = MakeLookColumn(look, i, size, picture.noiseScale, picture.seamless);
-    }
-    if (picture.seamless)
-    {
-        job.seamlessSums.assign(static_cast<size_t>(SEAMLESS_CHANNELS) * tileTexels, 0.0f);
-        job.tileTexels.resize(tileTexels);
     }
     job.active = true;
     return S_OK;
@@ -406,15 +408,16 @@ bool CMyD3DApplication::ReadCopyTile(const LargeCopyStep& step)
     {
         if (step.pass == 0)
         {
-            job.seamlessSums.assign(job.seamlessSums.size(), 0.0f);
+            job.seamlessSums.Clear();
         }
         const SeamlessRegion region = {tileSize, step.tileColumn * tileSize, step.tileRow * tileSize,
                                        job.plan.size};
-        AddSeamlessPass(pTexels, pitchTexels, region, step.pass, job.seamlessSums.data());
+        AddSeamlessPass(pTexels, pitchTexels, region, step.pass, job.seamlessSums.Row<float>(0));
         if (step.pass == job.plan.passes - 1)
         {
-            ResolveSeamlessPasses(job.seamlessSums.data(), job.tileTexels.size(), job.tileTexels.data());
-            WriteCopyTile(job.tileTexels.data(), tileSize, job, step);
+            ResolveSeamlessPasses(job.seamlessSums.Row<float>(0), job.tileTexels.PixelCount(),
+                                  job.tileTexels.Row<DWORD>(0));
+            WriteCopyTile(job.tileTexels.Row<DWORD>(0), tileSize, job, step);
         }
     }
     job.tileTarget->UnlockRect();
@@ -425,31 +428,30 @@ bool CMyD3DApplication::ReadTileHeights(const LargeCopyStep& step)
 {
     LargeCopyJob& job = largeCopy;
     const int tileSize = job.plan.tileSize;
-    if (!ReadNoiseHeightSums(job.tileHeights.data()))
+    if (!ReadNoiseHeightSums(job.tileHeights.Row<float>(0)))
     {
         return false;
     }
-    const float* pSums = job.tileHeights.data();
+    const float* pSums = job.tileHeights.Row<float>(0);
     if (job.settings.seamless)
     {
         if (step.pass == 0)
         {
-            job.tileHeightBlend.assign(job.tileHeightBlend.size(), 0.0f);
+            job.tileHeightBlend.Clear();
         }
         const SeamlessRegion region = {tileSize, step.tileColumn * tileSize, step.tileRow * tileSize,
                                        job.plan.size};
-        AddSeamlessHeightPass(pSums, region, step.pass, job.tileHeightBlend.data());
+        AddSeamlessHeightPass(pSums, region, step.pass, job.tileHeightBlend.Row<float>(0));
         if (step.pass != job.plan.passes - 1)
         {
             return true;
         }
-        pSums = job.tileHeightBlend.data();
+        pSums = job.tileHeightBlend.Row<float>(0);
     }
     for (int rr = 0; rr < tileSize; rr++)
     {
         const int rowFromTop = step.tileRow * tileSize + tileSize - 1 - rr;
-        WORD* pHeight = job.heights.data() + static_cast<size_t>(rowFromTop) * job.plan.size +
-                        static_cast<size_t>(step.tileColumn) * tileSize;
+        WORD* pHeight = job.heights.Row<WORD>(rowFromTop) + static_cast<size_t>(step.tileColumn) * tileSize;
         const float* pRow = pSums + static_cast<size_t>(rr) * tileSize;
         for (int c = 0; c < tileSize; c++)
         {
@@ -618,11 +620,11 @@ void CMyD3DApplication::EndLargeCopy()
     ReleaseCopyTileObjects();
     // The memory of a large copy goes with it.
     std::vector<LookColumn>().swap(job.lookColumns);
-    std::vector<float>().swap(job.seamlessSums);
-    std::vector<DWORD>().swap(job.tileTexels);
-    std::vector<WORD>().swap(job.heights);
-    std::vector<float>().swap(job.tileHeights);
-    std::vector<float>().swap(job.tileHeightBlend);
+    job.seamlessSums.Free();
+    job.tileTexels.Free();
+    job.heights.Free();
+    job.tileHeights.Free();
+    job.tileHeightBlend.Free();
     job.floatHeights = false;
     if (job.bitmap != NULL)
     {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "d3dx/render_to_surface.h"
-#include "export/export_request.h"
-#include "picture/scene_settings.h"
-#include "picture/texture_image.h"
-#include "picture/texture_looks.h"
+#include "scene/export_request.h"
+#include "scene/image.h"
+#include "scene/scene_settings.h"
+#include "scene/texture_looks.h"
 
 // Texels a side of the smallest tile: the screen image's size, which any
 // device that draws the screen's noise pass can draw.
@@ -98,15 +98,15 @@ struct LargeCopyJob
     bool active = false;
     LargeCopyPlan plan = {};
     int stepsDone = 0;
-    SceneSettings settings = {};        // as at its start: keys pressed meanwhile change the screen only
-    CTextureImage image;                // the copy's picture, filled tile by tile
-    std::vector<WORD> heights;          // an export's height samples, rows top first; empty for a copy
-    bool floatHeights = false;          // the heights from a floating-point pass, not the 8-bit sum
-    std::vector<float> tileHeights;     // the float pass of a tile, in the target's order
-    std::vector<float> tileHeightBlend; // a seamless tile's float passes, blended as they come
-    bool toFiles = false;               // an export: the end writes files, not the clipboard
-    bool texelDetail = false;           // an export's octaves down to its own texels
-    ExportRequest request = {};         // what an export writes, and where
+    SceneSettings settings = {}; // as at its start: keys pressed meanwhile change the screen only
+    CImage image;                // the copy's picture, filled tile by tile
+    CImage heights;              // an export's height samples (GREY16); empty for a copy
+    bool floatHeights = false;   // the heights from a floating-point pass, not the 8-bit sum
+    CImage tileHeights;          // the float pass of a tile (FLOAT), the target's picture
+    CImage tileHeightBlend;      // a seamless tile's float passes, blended as they come
+    bool toFiles = false;        // an export: the end writes files, not the clipboard
+    bool texelDetail = false;    // an export's octaves down to its own texels
+    ExportRequest request = {};  // what an export writes, and where
     // An export's files being written off the frames once its last tile is
     // in, and what the writing said.
     HANDLE writer = NULL;
@@ -118,8 +118,8 @@ struct LargeCopyJob
     IDirect3DSurface9* tileTarget = NULL;
     IDirect3DVertexBuffer9* tilePoints = NULL;
     std::vector<LookColumn> lookColumns; // one per column of the copy
-    std::vector<float> seamlessSums;     // the tile's passes, blended as they come
-    std::vector<DWORD> tileTexels;       // the blended tile
+    CImage seamlessSums;                 // the tile's passes (FLOAT4), blended as they come
+    CImage tileTexels;                   // the blended tile (TEXEL)
     // Once every tile is in: the bitmap and its settings text, kept while
     // another program holds the clipboard and tried again on later frames.
     HGLOBAL bitmap = NULL;

@@ -1,10 +1,11 @@
-#include "render/scene_grid.h"
+#include "scene/scene_grid.h"
 
 #include <math.h>
 #include <stdlib.h>
 #include <vector>
 
-#include "picture/texture_looks.h"
+#include "scene/image.h"
+#include "scene/texture_looks.h"
 
 namespace
 {
@@ -80,13 +81,14 @@ void BuildSceneGrid(const DWORD* pTexels, int pitchTexels, int gridSize, bool bR
         const DWORD* pRow = pTexels + static_cast<size_t>(r) * pitchTexels;
         for (int i = 0; i < n; i++)
         {
-            const int b = static_cast<int>(pRow[i] & 0xFF);
-            const int g = static_cast<int>((pRow[i] >> 8) & 0xFF);
+            const NoiseTexel texel = UnpackNoiseTexel(pRow[i]);
             const size_t index = static_cast<size_t>(r) * n + i;
             int diffuse = 0;
-            look.colour(b, g, lookColumns[i], &pColours[index], &diffuse);
+            look.colour(texel.blue, texel.green, lookColumns[i], &pColours[index], &diffuse);
             diffuseMap[index] = static_cast<BYTE>(diffuse & 0xFF);
-            heights[index] = bReliefMode ? static_cast<float>(ChannelFraction(b) - ChannelFraction(g)) : 0.0f;
+            heights[index] =
+                bReliefMode ? static_cast<float>(ChannelFraction(texel.blue) - ChannelFraction(texel.green))
+                            : 0.0f;
         }
     }
     // The map wraps from its last byte to its first, as its rows wrap below.

@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "scene/image.h"
+
 namespace
 {
 
@@ -58,8 +60,9 @@ void ComputeNoiseStatistics(const DWORD* pTexels, int pitchTexels, int gridSize,
         const DWORD* pRow = pTexels + static_cast<ptrdiff_t>(r) * pitchTexels;
         for (int c = 0; c < gridSize; ++c)
         {
-            const int b = static_cast<int>(pRow[c] & 0xFF);
-            const int g = static_cast<int>((pRow[c] >> 8) & 0xFF);
+            const NoiseTexel texel = UnpackNoiseTexel(pRow[c]);
+            const int b = texel.blue;
+            const int g = texel.green;
             const int d = b - g;
             nLowest = d < nLowest ? d : nLowest;
             nHighest = d > nHighest ? d : nHighest;

@@ -17,6 +17,8 @@
 #include "picture/settings_text.h"
 #include "picture/texture_looks.h"
 
+const int EXPORT_MAP_CONTROLS[EXPORT_MAP_COUNT] = {IDC_EXPORT_COLOUR, IDC_EXPORT_HEIGHT, IDC_EXPORT_NORMAL};
+
 namespace
 {
 
@@ -57,11 +59,11 @@ const int NORMAL_MAP_CONTROLS[] = {IDC_EXPORT_GREEN_UP, IDC_EXPORT_GREEN_DOWN, I
 DWORD CheckedMaps(HWND hDlg)
 {
     DWORD dwMaps = 0;
-    for (const ExportMap& map : EXPORT_MAPS)
+    for (int i = 0; i < EXPORT_MAP_COUNT; i++)
     {
-        if (IsDlgButtonChecked(hDlg, map.controlId) == BST_CHECKED)
+        if (IsDlgButtonChecked(hDlg, EXPORT_MAP_CONTROLS[i]) == BST_CHECKED)
         {
-            dwMaps |= map.flag;
+            dwMaps |= EXPORT_MAPS[i].flag;
         }
     }
     return dwMaps;
@@ -113,9 +115,10 @@ void FillSizes(HWND hList, int selectedSize)
 void FillControls(HWND hDlg, const ExportRequest& choices)
 {
     FillSizes(GetDlgItem(hDlg, IDC_EXPORT_SIZE), choices.size);
-    for (const ExportMap& map : EXPORT_MAPS)
+    for (int i = 0; i < EXPORT_MAP_COUNT; i++)
     {
-        CheckDlgButton(hDlg, map.controlId, (choices.maps & map.flag) ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(hDlg, EXPORT_MAP_CONTROLS[i],
+                       (choices.maps & EXPORT_MAPS[i].flag) ? BST_CHECKED : BST_UNCHECKED);
     }
     CheckRadioButton(hDlg, IDC_EXPORT_GREEN_UP, IDC_EXPORT_GREEN_DOWN,
                      choices.normalGreen == NORMAL_MAP_GREEN_DOWN ? IDC_EXPORT_GREEN_DOWN
@@ -346,9 +349,9 @@ INT_PTR CALLBACK ExportDialogProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lP
         EndDialog(hDlg, IDCANCEL);
         return TRUE;
     }
-    for (const ExportMap& map : EXPORT_MAPS)
+    for (int controlId : EXPORT_MAP_CONTROLS)
     {
-        if (LOWORD(wParam) == map.controlId)
+        if (LOWORD(wParam) == controlId)
         {
             if (HIWORD(wParam) == BN_CLICKED)
             {

@@ -7,6 +7,9 @@
 
 #include "export/export_request.h"
 
+// The check box of each map, indexed by ExportMapSlot as EXPORT_MAPS is.
+extern const int EXPORT_MAP_CONTROLS[EXPORT_MAP_COUNT];
+
 // Shows the dialog modal to hOwner. pRequest holds the picture's settings on
 // entry (its settings member is kept); on IDOK every other field is filled
 // (size, maps, green, strength, detail, the maps' paths). bFloatHeights

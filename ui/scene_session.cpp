@@ -7,8 +7,8 @@
 
 #include <stdio.h>
 
-#include "app/my_application.h"
-#include "files/png_file.h"
+#include "scene/my_application.h"
+#include "scene/safe_files.h"
 
 void CMyD3DApplication::RestoreLastSession(HWND hWnd)
 {
@@ -46,7 +46,7 @@ void CMyD3DApplication::KeepLastSession(HWND hWnd, UINT uMsg, WPARAM wParam, con
     {
         return;
     }
-    char strError[PNG_ERROR_SIZE];
+    char strError[SAFE_WRITE_ERROR_SIZE];
     if (lastSession.Watch(settings, strError, sizeof(strError)) == LAST_SESSION_WRITE_FAILED)
     {
         // Said once, never in a box: the program goes on, and the next
@@ -67,6 +67,6 @@ void CMyD3DApplication::KeepLastSession(HWND hWnd, UINT uMsg, WPARAM wParam, con
 
 void CMyD3DApplication::EndLastSession()
 {
-    char strError[PNG_ERROR_SIZE];
+    char strError[SAFE_WRITE_ERROR_SIZE];
     lastSession.Finish(settings, strError, sizeof(strError));
 }

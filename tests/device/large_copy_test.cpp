@@ -70,10 +70,14 @@ protected:
         }
         for (int row = 0; row < COPY_SIZE; row++)
         {
-            const D3DCOLOR* pRow = job.image.Row(row);
+            const D3DCOLOR* pRow = job.image.Row<D3DCOLOR>(row);
             drawn.picture.insert(drawn.picture.end(), pRow, pRow + COPY_SIZE);
         }
-        drawn.heights = job.heights;
+        if (!job.heights.Empty())
+        {
+            drawn.heights.assign(job.heights.Row<WORD>(0),
+                                 job.heights.Row<WORD>(0) + job.heights.PixelCount());
+        }
         app.EndLargeCopy();
         return drawn;
     }

@@ -104,8 +104,9 @@ TEST(ExportFiles, AMapThatCannotBeWrittenLeavesEveryOldMapAndNoNewFile)
     ASSERT_TRUE(SetFileAttributesA(request.paths[EXPORT_MAP_SLOT_COLOUR], FILE_ATTRIBUTE_READONLY));
     LargeCopyJob job;
     job.plan.size = request.size;
-    ASSERT_EQ(S_OK, job.image.Allocate(request.size, request.size));
-    job.heights.assign(static_cast<size_t>(request.size) * request.size, 12345);
+    ASSERT_EQ(S_OK, job.image.Allocate(IMAGE_BGRA8, request.size, request.size));
+    ASSERT_EQ(S_OK, job.heights.Allocate(IMAGE_GREY16, request.size, request.size));
+    std::fill(job.heights.Row<WORD>(0), job.heights.Row<WORD>(0) + job.heights.PixelCount(), WORD(12345));
 
     char strWritten[3 * FILE_PATH_SIZE] = "unchanged";
     char strError[EXPORT_ERROR_SIZE + 256] = "";

@@ -23,12 +23,12 @@ TEST(ExportedNormalMap, ItsGreenPointsUpOrDownThePictureAsTheExportAsks)
     const int size = 16;
     LargeCopyJob job;
     job.plan.size = size;
-    job.heights.resize(static_cast<size_t>(size) * size);
+    ASSERT_EQ(S_OK, job.heights.Allocate(IMAGE_GREY16, size, size));
     for (int y = 0; y < size; ++y)
     {
         for (int x = 0; x < size; ++x)
         {
-            job.heights[static_cast<size_t>(y) * size + x] = static_cast<WORD>(30000 + 500 * y);
+            job.heights.Row<WORD>(y)[x] = static_cast<WORD>(30000 + 500 * y);
         }
     }
     const struct
@@ -132,7 +132,7 @@ TEST_F(ExportWithoutFloatBlendingTest, TheHeightsAreThoseOfTheTilesPicture)
         for (int x = 0; x < request.size; ++x)
         {
             const WORD expected = HeightSampleOfTexel(PictureTexel(x, y));
-            const WORD height = app.largeCopy.heights[static_cast<size_t>(y) * request.size + x];
+            const WORD height = app.largeCopy.heights.Row<WORD>(y)[x];
             if (height != expected && nWrong++ < 5)
             {
                 ADD_FAILURE() << "(" << x << ", " << y << "): " << height << ", not " << expected;

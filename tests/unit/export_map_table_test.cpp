@@ -7,8 +7,9 @@
 #include <string>
 
 #include "resources/resource.h"
-#include "export/export_maps.h"
-#include "export/export_request.h"
+#include "scene/export_dialog.h"
+#include "scene/export_maps.h"
+#include "scene/export_request.h"
 
 namespace
 {
@@ -66,10 +67,10 @@ TEST(ExportMapTable, EveryControlIsACheckBoxOfTheExportDialog)
     HWND hDlg =
         CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_EXPORT), NULL, QuietDialogProc, 0);
     ASSERT_NE(hDlg, nullptr);
-    for (const ExportMap& map : EXPORT_MAPS)
+    for (int i = 0; i < EXPORT_MAP_COUNT; i++)
     {
-        SCOPED_TRACE(map.name);
-        HWND hControl = GetDlgItem(hDlg, map.controlId);
+        SCOPED_TRACE(EXPORT_MAPS[i].name);
+        HWND hControl = GetDlgItem(hDlg, EXPORT_MAP_CONTROLS[i]);
         ASSERT_NE(hControl, nullptr);
         EXPECT_EQ(GetWindowLongA(hControl, GWL_STYLE) & BS_TYPEMASK, BS_AUTOCHECKBOX);
     }

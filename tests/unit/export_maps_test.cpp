@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string.h>
+#include <string>
 #include <vector>
 
-#include "export/export_maps.h"
+#include "scene/export_maps.h"
+#include "scene/png_file.h"
+#include "tests/support/png_reader.h"
 
 namespace
 {
@@ -155,14 +159,27 @@ TEST(ExportNormals, AWrappedMapHasNoEdge)
 
 TEST(ExportColours, ThePictureGoesOutRedGreenBlueRowByRow)
 {
-    CTextureImage image;
-    ASSERT_EQ(S_OK, image.Allocate(2, 2));
-    image.Row(0)[0] = 0xFF102030;
-    image.Row(0)[1] = 0x00405060;
-    image.Row(1)[0] = 0xFF708090;
-    image.Row(1)[1] = 0xFFA0B0C0;
+    CImage image;
+    ASSERT_EQ(S_OK, image.Allocate(IMAGE_BGRA8, 2, 2));
+    image.Row<D3DCOLOR>(0)[0] = 0xFF102030;
+    image.Row<D3DCOLOR>(0)[1] = 0x00405060;
+    image.Row<D3DCOLOR>(1)[0] = 0xFF708090;
+    image.Row<D3DCOLOR>(1)[1] = 0xFFA0B0C0;
+    // As the colour map's file holds it.
+    PngPicture picture = {};
+    ASSERT_TRUE(PngPictureOfImage(image, &picture));
+    std::vector<BYTE> png;
+    ASSERT_EQ(S_OK, EncodePng(picture, NULL, NULL, &png));
+    PngImage read;
+    std::string strError;
+    ASSERT_TRUE(ReadPng(png, &read, &strError)) << strError;
+    ASSERT_EQ(3, read.channels);
     BYTE rgb[12] = {};
-    ImageToRgb(image, rgb);
+    for (int i = 0; i < 12; i++)
+    {
+        rgb[i] =
+            static_cast<BYTE>(read.Sample(static_cast<UINT>(i / 3 % 2), static_cast<UINT>(i / 6), i % 3));
+    }
     const BYTE expected[12] = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0xA0, 0xB0, 0xC0};
     EXPECT_EQ(0, memcmp(expected, rgb, sizeof(rgb)));
 }

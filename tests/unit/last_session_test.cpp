@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "files/last_session.h"
-#include "files/png_file.h"
-#include "picture/settings_text.h"
+#include "scene/last_session.h"
+#include "scene/safe_files.h"
+#include "scene/settings_text.h"
 #include "tests/support/fakes/scoped_platform_seams.h"
 #include "tests/support/not_files.h"
 #include "tests/support/temporary_folder.h"
@@ -82,18 +82,18 @@ bool FileExists(const std::string& strPath)
 class CInjectedFileCalls
 {
 public:
-    CInjectedFileCalls() : saved(pngFileCalls)
+    CInjectedFileCalls() : saved(safeFileCalls)
     {
         g_moves = 0;
         g_createError = ERROR_SUCCESS;
         g_moveError = ERROR_SUCCESS;
-        pngFileCalls.createFile = InjectedCreate;
-        pngFileCalls.moveFile = CountingMove;
+        safeFileCalls.createFile = InjectedCreate;
+        safeFileCalls.moveFile = CountingMove;
     }
-    ~CInjectedFileCalls() { pngFileCalls = saved; }
+    ~CInjectedFileCalls() { safeFileCalls = saved; }
 
 private:
-    PngFileCalls saved;
+    SafeFileCalls saved;
 };
 
 class LastSessionTest : public testing::Test
@@ -128,7 +128,7 @@ protected:
     std::string path;
     CInjectedFileCalls fileCalls;
     CLastSession session;
-    char strError[PNG_ERROR_SIZE] = "";
+    char strError[SAFE_WRITE_ERROR_SIZE] = "";
 };
 
 enum FileKind

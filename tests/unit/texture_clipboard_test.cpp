@@ -517,10 +517,10 @@ TEST(ClipboardBitmapTest, ThePicturesBottomRowGoesFirstEachPixelBlueGreenRedAndE
     // high and not square, so that a turned picture or swapped sides shows.
     const D3DCOLOR top[] = {0xFF102030, 0x00405060, 0xFF708090}; // an alpha of 0 changes nothing
     const D3DCOLOR bottom[] = {0xFFA0B0C0, 0xFFD0E0F0, 0x80010203};
-    CTextureImage image;
-    ASSERT_EQ(S_OK, image.Allocate(3, 2));
-    memcpy(image.Row(0), top, sizeof(top));
-    memcpy(image.Row(1), bottom, sizeof(bottom));
+    CImage image;
+    ASSERT_EQ(S_OK, image.Allocate(IMAGE_BGRA8, 3, 2));
+    memcpy(image.Row<D3DCOLOR>(0), top, sizeof(top));
+    memcpy(image.Row<D3DCOLOR>(1), bottom, sizeof(bottom));
 
     ASSERT_EQ(sizeof(BITMAPINFOHEADER) + 24u, ClipboardBitmapSize(3, 2));
     std::vector<BYTE> bitmap(ClipboardBitmapSize(3, 2), 0xEE);
