@@ -1,8 +1,8 @@
-#include "scene/export_maps.h"
+#include "export/export_maps.h"
 
 #include <math.h>
 
-#include "scene/large_copy.h"
+#include "render/large_copy.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 
 #include <stddef.h>
 
-#include "scene/export_request.h"
-#include "scene/image.h"
+#include "export/export_request.h"
+#include "picture/image.h"
 
 struct LargeCopyJob;
 

@@ -1,15 +1,15 @@
 // Copy in the Texture menu (Ctrl+C): the picture of the last regeneration,
 // kept on the processor, onto the clipboard. No device call is made, so the
 // copy never waits for the device.
-#include "scene/texture_clipboard.h"
+#include "export/texture_clipboard.h"
 
 #include <string.h>
 #include <vector>
 
-#include "scene/export_files.h"
-#include "scene/my_application.h"
-#include "scene/png_file.h"
-#include "scene/settings_clipboard.h"
+#include "export/export_files.h"
+#include "app/my_application.h"
+#include "files/png_file.h"
+#include "export/settings_clipboard.h"
 
 ClipboardCalls clipboardCalls = {GlobalAlloc, GlobalFree,  SetClipboardData, OpenClipboard,
                                  Sleep,       MessageBeep, GetTickCount};

@@ -8,7 +8,7 @@
 
 #include <stddef.h>
 
-#include "scene/image.h"
+#include "picture/image.h"
 
 // Bytes of one row of the packed bitmap: three a pixel, padded to four.
 size_t ClipboardBitmapRowBytes(int width);

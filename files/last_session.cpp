@@ -1,14 +1,14 @@
 // The last session's file: read once at the start, written through a file
 // beside it (safe_files.h's WriteFileSafely), so that a crash in the middle of
 // a write leaves the old line or the whole new one, never half of it.
-#include "scene/last_session.h"
+#include "files/last_session.h"
 
 #include <stdio.h>
 #include <string.h>
 #include <vector>
 
-#include "scene/disk_files.h"
-#include "scene/safe_files.h"
+#include "files/disk_files.h"
+#include "files/safe_files.h"
 
 namespace
 {

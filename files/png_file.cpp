@@ -1,5 +1,5 @@
 // PNG files through WIC, the text chunk added by hand and read back.
-#include "scene/png_file.h"
+#include "files/png_file.h"
 
 #include <windows.h>
 
@@ -12,7 +12,7 @@
 #include <string.h>
 #include <wincodec.h>
 
-#include "scene/disk_files.h"
+#include "files/disk_files.h"
 
 namespace
 {

@@ -1,15 +1,14 @@
-#include "scene/presets.h"
+#include "files/presets.h"
 
 #include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "scene/disk_files.h"
-#include "scene/export_request.h"
-#include "scene/file_names.h"
-#include "scene/safe_files.h"
-#include "scene/settings_text.h"
-#include "scene/texture_looks.h"
+#include "files/disk_files.h"
+#include "files/file_names.h"
+#include "files/safe_files.h"
+#include "picture/settings_text.h"
+#include "picture/texture_looks.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 // Files written through new files beside their targets, one at a time or
 // as a set, and the leftovers of programs that ended in the middle of one.
-#include "scene/safe_files.h"
+#include "files/safe_files.h"
 
 #include <windows.h>
 

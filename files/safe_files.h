@@ -8,7 +8,7 @@
 
 #include <stddef.h>
 
-#include "scene/file_names.h"
+#include "files/file_names.h"
 
 // Enough for any sentence of the writes below, path included.
 const size_t SAFE_WRITE_ERROR_SIZE = FILE_PATH_SIZE + 256;
@@ -66,7 +66,7 @@ void FormatWriteError(const char* strPath, const char* strReason, char* strError
 
 // The file calls that a test makes fail (a full disk, a refused rename)
 // and the clock of the wait for another program's set; the program keeps
-// the platform's own (through scene/file_names.h).
+// the platform's own (through files/file_names.h).
 struct SafeFileCalls
 {
     HANDLE(*createFile)

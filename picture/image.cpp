@@ -1,6 +1,6 @@
 // The picture on the processor, and the screen's picture made from the
 // grid's colours.
-#include "scene/image.h"
+#include "picture/image.h"
 
 #include <new>
 #include <string.h>

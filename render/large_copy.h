@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "d3dx/render_to_surface.h"
-#include "scene/export_request.h"
-#include "scene/image.h"
-#include "scene/scene_settings.h"
-#include "scene/texture_looks.h"
+#include "export/export_request.h"
+#include "picture/image.h"
+#include "picture/scene_settings.h"
+#include "picture/texture_looks.h"
 
 // Texels a side of the smallest tile: the screen image's size, which any
 // device that draws the screen's noise pass can draw.

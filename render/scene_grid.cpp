@@ -1,11 +1,11 @@
-#include "scene/scene_grid.h"
+#include "render/scene_grid.h"
 
 #include <math.h>
 #include <stdlib.h>
 #include <vector>
 
-#include "scene/image.h"
-#include "scene/texture_looks.h"
+#include "picture/image.h"
+#include "picture/texture_looks.h"
 
 namespace
 {

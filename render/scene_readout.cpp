@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "scene/image.h"
+#include "picture/image.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 
 #include <stdio.h>
 
-#include "scene/my_application.h"
-#include "scene/safe_files.h"
+#include "app/my_application.h"
+#include "files/safe_files.h"
 
 void CMyD3DApplication::RestoreLastSession(HWND hWnd)
 {

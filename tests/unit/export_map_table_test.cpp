@@ -7,9 +7,9 @@
 #include <string>
 
 #include "resources/resource.h"
-#include "scene/export_dialog.h"
-#include "scene/export_maps.h"
-#include "scene/export_request.h"
+#include "ui/export_dialog.h"
+#include "export/export_maps.h"
+#include "export/export_request.h"
 
 namespace
 {

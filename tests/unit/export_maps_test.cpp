@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/export_maps.h"
-#include "scene/png_file.h"
+#include "export/export_maps.h"
+#include "files/png_file.h"
 #include "tests/support/png_reader.h"
 
 namespace

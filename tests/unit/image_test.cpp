@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "scene/image.h"
+#include "picture/image.h"
 
 namespace
 {

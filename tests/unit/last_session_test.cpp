@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "scene/last_session.h"
-#include "scene/safe_files.h"
-#include "scene/settings_text.h"
+#include "files/last_session.h"
+#include "files/safe_files.h"
+#include "picture/settings_text.h"
 #include "tests/support/fakes/scoped_platform_seams.h"
 #include "tests/support/not_files.h"
 #include "tests/support/temporary_folder.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/safe_files.h"
+#include "files/safe_files.h"
 
 namespace
 {
