@@ -24,21 +24,18 @@ void CSettingsChanges::CommitSettingsChange(const SceneSettings& changed, DWORD 
 
 bool CSettingsChanges::Undo()
 {
-    SceneSettings stepped;
-    if (!history.Undo(*pSettings, &stepped))
-    {
-        return false;
-    }
-    const SceneSettings before = *pSettings;
-    *pSettings = stepped;
-    Show(before, true);
-    return true;
+    return Step(true);
 }
 
 bool CSettingsChanges::Redo()
 {
+    return Step(false);
+}
+
+bool CSettingsChanges::Step(bool bBack)
+{
     SceneSettings stepped;
-    if (!history.Redo(*pSettings, &stepped))
+    if (!(bBack ? history.Undo(*pSettings, &stepped) : history.Redo(*pSettings, &stepped)))
     {
         return false;
     }

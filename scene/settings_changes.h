@@ -68,6 +68,8 @@ public:
     void EndSession();
 
 private:
+    // Undo's step (bBack) or Redo's.
+    bool Step(bool bBack);
     // What follows every change once the settings are replaced: the
     // application's calls, and the session unless the change is the
     // session's own.
