@@ -42,13 +42,13 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
     char strPresetsPath[FILE_PATH_SIZE];
     if (UserFilePath(PRESETS_FILE_NAME, false, strPresetsPath, sizeof(strPresetsPath)))
     {
-        theApplication.presets.SetFilePath(strPresetsPath);
+        theApplication.presetCommands.SetFilePath(strPresetsPath);
     }
     // Only the program a user starts keeps a session; without a folder for
     // the user's files the path stays empty and the start says so.
     char strSession[FILE_PATH_SIZE] = "";
     UserFilePath(LAST_SESSION_FILE_NAME, true, strSession, sizeof(strSession));
-    theApplication.lastSession.SwitchOn(strSession, GetTickCount);
+    theApplication.settingsChanges.SwitchOnSession(strSession, GetTickCount);
 
     if (FAILED(theApplication.Startup(hInstance)))
     {
@@ -57,6 +57,6 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
     const INT nExitCode = theApplication.RunMessageLoop();
     // Esc ends the loop without closing the window, so FinishApp may not
     // have run; a second call writes nothing new.
-    theApplication.EndLastSession();
+    theApplication.settingsChanges.EndSession();
     return nExitCode;
 }

@@ -5,6 +5,7 @@
 #include <stdio.h>
 
 #include "framework/release_object.h"
+#include "resources/resource.h"
 #include "picture/noise_tables.h"
 #include "render/scene_grid.h"
 #include "render/vertex_programs.h"
@@ -15,6 +16,44 @@ namespace
 const int GRID_SIZE = 128;
 const DWORD OVERLAY_POINT_SIZE = 12;
 
+// What follows every change of the settings on the screen: the menu's marks
+// of the look, seamless mode and the history, the picture made again and the
+// panel. Unlike a choice in the menu, a look from pasted or opened settings
+// keeps the scale they give or the one the scene has.
+void ShowSettingsChange(CMyD3DApplication& app, const SceneSettings& before)
+{
+    const SceneSettings& settings = app.settings;
+    const CSettingsHistory& history = app.settingsChanges.History();
+    HMENU hMenu = GetMenu(app.mainWindow);
+    CheckMenuItem(hMenu, before.textureLook, MF_BYCOMMAND | MF_UNCHECKED);
+    CheckMenuItem(hMenu, settings.textureLook, MF_BYCOMMAND | MF_CHECKED);
+    CheckMenuItem(hMenu, IDM_SEAMLESS, MF_BYCOMMAND | (settings.seamless ? MF_CHECKED : MF_UNCHECKED));
+    EnableMenuItem(hMenu, IDM_UNDO, MF_BYCOMMAND | (history.CanUndo() ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(hMenu, IDM_REDO, MF_BYCOMMAND | (history.CanRedo() ? MF_ENABLED : MF_GRAYED));
+    app.regenerateTexture = true;
+    app.UpdateSettingsPanel();
+}
+
+SettingsChangeCalls SettingsChangeCallsOf(CMyD3DApplication* pApp)
+{
+    SettingsChangeCalls calls;
+    calls.changed = [pApp](const SceneSettings& before) { ShowSettingsChange(*pApp, before); };
+    calls.window = [pApp]() { return pApp->mainWindow; };
+    calls.say = [pApp](const char* strMessage) { pApp->sceneReadout.SetMessage(strMessage); };
+    return calls;
+}
+
+PresetCommandCalls PresetCommandCallsOf(CMyD3DApplication* pApp)
+{
+    PresetCommandCalls calls;
+    calls.suspendRendering = [pApp](BOOL bSuspend) { pApp->SuspendRendering(bSuspend); };
+    calls.say = [pApp](const char* strMessage) { pApp->sceneReadout.SetMessage(strMessage); };
+    calls.refuse = [pApp](const char* strPrefix, const char* strFault) {
+        pApp->RefuseSettings(strPrefix, strFault);
+    };
+    return calls;
+}
+
 } // namespace
 
 CMyD3DApplication::CMyD3DApplication()
@@ -23,9 +62,10 @@ CMyD3DApplication::CMyD3DApplication()
       noiseGridBuffer(NULL), noiseShader(NULL), noiseDeclaration(NULL), noiseTexture(NULL),
       heightRenderer(NULL), heightTarget(NULL), heightReadback(NULL), heightTargetSize(0), blendScene(false),
       regenerateTexture(true), gridSize(0), targetPitchTexels(0), reliefMode(true), gridColoursValid(false),
-      wireframeFill(false), tilePreview(false), tileTexture(NULL), tilePictureDue(false)
+      wireframeFill(false), tilePreview(false), tileTexture(NULL), tilePictureDue(false),
+      settingsChanges(&settings, SettingsChangeCallsOf(this)),
+      presetCommands(&settingsChanges, PresetCommandCallsOf(this))
 {
-    chosenPresetName[0] = '\0';
     ZeroMemory(&settingsPanel, sizeof(settingsPanel));
     windowTitle = "Tessaly: Texture Generator ";
     wantDepthBuffer = 1;
@@ -69,10 +109,21 @@ HRESULT CMyD3DApplication::PrepareApp()
             new NoiseGridVertex[static_cast<size_t>(gridSize) * static_cast<size_t>(gridSize)];
     }
     FillNoiseGridVertices(noiseGridVertices, gridSize);
-    LoadPresets(mainWindow);
+    presetCommands.Load(mainWindow);
     // Before the device and its first regeneration, which then draws the
-    // last session's picture.
-    RestoreLastSession(mainWindow);
+    // last session's picture. A word only where there is one; the presets'
+    // word of this start, when they had one, stays in front of it: each is
+    // news of a file of the user's.
+    char strSession[LAST_SESSION_MESSAGE_SIZE];
+    settingsChanges.RestoreSession(strSession, sizeof(strSession));
+    if (strSession[0] != '\0')
+    {
+        char strBoth[READOUT_MESSAGE_SIZE];
+        const char* strPresets = sceneReadout.Message();
+        snprintf(strBoth, sizeof(strBoth), "%s%s%s", strPresets, strPresets[0] != '\0' ? ". " : "",
+                 strSession);
+        sceneReadout.SetMessage(strBoth);
+    }
     return S_OK;
 }
 
@@ -141,7 +192,7 @@ HRESULT CMyD3DApplication::FinishApp()
     // A copy still waiting for the clipboard goes with the program; an
     // export whose files are being written ends with them complete.
     EndLargeCopy();
-    EndLastSession();
+    settingsChanges.EndSession();
     if (overlayFont)
     {
         delete overlayFont;

@@ -13,12 +13,11 @@
 #include "font/texture_font.h"
 #include "framework/d3d_application.h"
 #include "render/large_copy.h"
-#include "files/last_session.h"
 #include "render/noise_pass.h"
 #include "picture/panel_fields.h"
-#include "files/presets.h"
+#include "ui/preset_commands.h"
 #include "render/scene_readout.h"
-#include "picture/settings_history.h"
+#include "ui/settings_changes.h"
 #include "ui/settings_panel.h"
 #include "picture/settings_text.h"
 
@@ -93,29 +92,26 @@ public:
     void DrawOverlay();
     void DrawReadout();
 
-    // The scene's keys and Texture commands (scene_controls.cpp).
-    void ApplySceneKey(WPARAM wKey);
-    void ChooseTextureLook(HWND hWnd, DWORD dwCommand);
+    // The scene's keys and Texture commands (scene_controls.cpp); bRepeat
+    // for a key's auto-repeat, which joins the step its press began.
+    void ApplySceneKey(WPARAM wKey, bool bRepeat = false);
+    void ChooseTextureLook(DWORD dwCommand);
     // Every message the scene itself handles; true when it is done with it
     // and the framework must not see it.
-    bool HandleSceneMessage(HWND hWnd, UINT uMsg, WPARAM wParam);
+    bool HandleSceneMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
     // The last regeneration's picture onto the clipboard (texture_clipboard.cpp).
     void CopyTexture();
 
     // The settings as a whole and the information block (settings_commands.cpp).
-    void ApplySettings(HWND hWnd, const SceneSettings& applied);
     void PasteSettings(HWND hWnd);
     // A paste or an opened file that changes nothing: the line under the
     // overlay says why, after strPrefix, and the program beeps.
     void RefuseSettings(const char* strPrefix, const char* strFault);
-    void ResetSettings(HWND hWnd);
+    void ResetSettings();
     void ToggleInformation(HWND hWnd);
+    // Undo and Redo among them.
     void HandleSettingsMessage(HWND hWnd, UINT uMsg, WPARAM wParam);
-    // Undo and Redo (settings_commands.cpp): the commands themselves, or
-    // else the message's change of the settings from before as a step.
-    void StepSettingsHistory(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, const SceneSettings& before);
-    void UpdateUndoMenu(HWND hWnd);
     ReadoutState MakeReadoutState() const;
 
     // Copies at 512, 1024 and 2048, one step per frame (large_copy.cpp).
@@ -158,21 +154,12 @@ public:
     // A copy or an export asked for while one runs: a word, no second job.
     void RefuseSecondJob();
 
-    // Texture > Presets (preset_commands.cpp): the user's file read again
-    // (at the start and whenever the Texture menu opens) and the menu
-    // filled, a preset chosen, the current settings saved as one, one
-    // deleted.
-    void LoadPresets(HWND hWnd);
-    void HandlePresetsMessage(HWND hWnd, UINT uMsg, WPARAM wParam);
-    void ChoosePreset(HWND hWnd, DWORD dwCommand);
-    void SavePreset(HWND hWnd);
-    void DeletePreset(HWND hWnd, DWORD dwCommand);
-
     // Settings out of an exported picture (open_settings.cpp): File > Open
-    // settings... and a file dropped on the window.
+    // settings... and a file dropped on the window; dwKind is what made the
+    // change, for Undo.
     void OpenSettings(HWND hWnd);
-    void ApplySettingsFromPicture(HWND hWnd, const char* strPath);
-    void ApplyDroppedPicture(HWND hWnd, HDROP hDrop);
+    void ApplySettingsFromPicture(const char* strPath, DWORD dwKind = 0);
+    void ApplyDroppedPicture(HDROP hDrop);
     HRESULT RunExportNow(const ExportRequest& request, char* strWritten, size_t writtenSize, char* strError,
                          size_t errorSize);
     void AdvanceLargeCopy();
@@ -193,8 +180,9 @@ public:
     // message of the message line leave once their time is up.
     void ExpireNotes();
 
-    // Seamless mode on or off: T and the Texture menu (scene_controls.cpp).
-    void ToggleSeamless(HWND hWnd);
+    // Seamless mode on or off: T and the Texture menu (scene_controls.cpp),
+    // dwKind and bRepeat as ApplySceneKey's.
+    void ToggleSeamless(DWORD dwKind, bool bRepeat);
     // "seamless" and the copy's progress, after the position on the status line.
     void DrawStatusAddition();
 
@@ -222,12 +210,6 @@ public:
     // A change made in the panel, as one step for Undo or, with bRepeat,
     // as part of the step its slider's drag began.
     void ApplyPanelSettings(const SceneSettings& changed, DWORD dwKind, bool bRepeat);
-    // The last session (scene_session.cpp): read before the first picture,
-    // written a quiet second after each change the message made or at its
-    // timer, and at the end.
-    void RestoreLastSession(HWND hWnd);
-    void KeepLastSession(HWND hWnd, UINT uMsg, WPARAM wParam, const SceneSettings& before);
-    void EndLastSession();
 
     // Fields, in declaration order.
     CTextureFont* overlayFont;
@@ -293,16 +275,12 @@ public:
     bool tilePreview;
     IDirect3DTexture9* tileTexture;
     bool tilePictureDue;
-    // The settings before each change, for Undo and Redo.
-    CSettingsHistory settingsHistory;
     SettingsPanelState settingsPanel;
-    // The presets, and the name of the last one chosen or saved (empty
-    // before any), which Save preset suggests while it is one of the user's,
-    // so that a preset changed a little is kept again under its name.
-    CPresets presets;
-    char chosenPresetName[PRESET_NAME_SIZE];
-    // Off but in the program's own start (entry.cpp).
-    CLastSession lastSession;
+    // The one path of every change of settings: Undo's steps and the last
+    // session (off but in the program's own start, entry.cpp).
+    CSettingsChanges settingsChanges;
+    // Texture > Presets, which change the settings through settingsChanges.
+    CPresetCommands presetCommands;
 };
 
 extern CMyD3DApplication theApplication;

@@ -46,10 +46,10 @@ void CMyD3DApplication::OpenSettings(HWND hWnd)
     {
         return;
     }
-    ApplySettingsFromPicture(hWnd, strPath);
+    ApplySettingsFromPicture(strPath, IDM_OPEN_SETTINGS);
 }
 
-void CMyD3DApplication::ApplySettingsFromPicture(HWND hWnd, const char* strPath)
+void CMyD3DApplication::ApplySettingsFromPicture(const char* strPath, DWORD dwKind)
 {
     // As much text as Paste settings takes and one character more, so that
     // a longer one is refused in the same words.
@@ -96,20 +96,20 @@ void CMyD3DApplication::ApplySettingsFromPicture(HWND hWnd, const char* strPath)
         RefuseSettings(OPEN_FAULT_PREFIX, strFault);
         return;
     }
-    ApplySettings(hWnd, opened);
+    settingsChanges.CommitSettingsChange(opened, dwKind, false);
     char strMessage[READOUT_MESSAGE_SIZE];
     snprintf(strMessage, sizeof(strMessage), "Settings opened from %s", strName);
     sceneReadout.SetMessage(strMessage);
 }
 
-void CMyD3DApplication::ApplyDroppedPicture(HWND hWnd, HDROP hDrop)
+void CMyD3DApplication::ApplyDroppedPicture(HDROP hDrop)
 {
     wchar_t strWide[MAX_PATH] = L"";
     char strPath[FILE_PATH_SIZE] = "";
     // The first file alone: one picture's settings make one picture.
     if (DragQueryFileW(hDrop, 0, strWide, MAX_PATH) > 0 && WideToUtf8(strWide, strPath, sizeof(strPath)))
     {
-        ApplySettingsFromPicture(hWnd, strPath);
+        ApplySettingsFromPicture(strPath);
     }
     DragFinish(hDrop);
 }

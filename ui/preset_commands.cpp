@@ -2,14 +2,16 @@
 // applies a line, every field the preset's, one step for Undo; Save preset
 // and Delete preset change the user's file, which Undo does not cover, so a
 // deletion is asked about first.
+#include "ui/preset_commands.h"
+
 #include <windows.h>
 
 #include <ctype.h>
 #include <stdio.h>
 
 #include "framework/platform_seams.h"
-#include "app/my_application.h"
 #include "ui/preset_dialog.h"
+#include "render/scene_readout.h"
 #include "picture/texture_looks.h"
 
 namespace
@@ -36,7 +38,13 @@ bool HoldsPresetsMenu(HMENU hPopup, HMENU hPresetsMenu)
 
 } // namespace
 
-void CMyD3DApplication::LoadPresets(HWND hWnd)
+CPresetCommands::CPresetCommands(CSettingsChanges* pChanges, const PresetCommandCalls& calls)
+    : pChanges(pChanges), calls(calls)
+{
+    chosenName[0] = '\0';
+}
+
+void CPresetCommands::Load(HWND hWnd)
 {
     bool bChanged = false;
     char strError[PRESET_ERROR_SIZE] = "";
@@ -47,7 +55,7 @@ void CMyD3DApplication::LoadPresets(HWND hWnd)
     {
         char strMessage[READOUT_MESSAGE_SIZE];
         snprintf(strMessage, sizeof(strMessage), "%s%s", PRESETS_FAULT_PREFIX, strError);
-        sceneReadout.SetMessage(strMessage);
+        calls.say(strMessage);
     }
     else if (bChanged && !presets.Skipped().empty())
     {
@@ -61,7 +69,7 @@ void CMyD3DApplication::LoadPresets(HWND hWnd)
         char strMessage[READOUT_MESSAGE_SIZE];
         snprintf(strMessage, sizeof(strMessage), "%s line %d skipped: %s%s", PRESETS_FILE_NAME,
                  first.lineNumber, first.reason, strMore);
-        sceneReadout.SetMessage(strMessage);
+        calls.say(strMessage);
     }
     HMENU hMenu = hWnd ? GetMenu(hWnd) : NULL;
     FillPresetsMenu(FindPresetsMenu(hMenu), presets);
@@ -69,14 +77,14 @@ void CMyD3DApplication::LoadPresets(HWND hWnd)
     EnableMenuItem(hMenu, IDM_SAVE_PRESET, MF_BYCOMMAND | (presets.FilePath()[0] ? MF_ENABLED : MF_GRAYED));
 }
 
-void CMyD3DApplication::HandlePresetsMessage(HWND hWnd, UINT uMsg, WPARAM wParam)
+void CPresetCommands::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam)
 {
     if (uMsg == WM_INITMENUPOPUP)
     {
         // A hand edit of the file shows without a restart.
         if (HoldsPresetsMenu(reinterpret_cast<HMENU>(wParam), FindPresetsMenu(GetMenu(hWnd))))
         {
-            LoadPresets(hWnd);
+            Load(hWnd);
         }
         return;
     }
@@ -87,38 +95,38 @@ void CMyD3DApplication::HandlePresetsMessage(HWND hWnd, UINT uMsg, WPARAM wParam
     const DWORD dwCommand = LOWORD(wParam);
     if (dwCommand == IDM_SAVE_PRESET)
     {
-        SavePreset(hWnd);
+        Save(hWnd);
     }
     else if (dwCommand >= IDM_PRESET_FIRST && dwCommand <= IDM_PRESET_LAST)
     {
-        ChoosePreset(hWnd, dwCommand);
+        Choose(dwCommand);
     }
     else if (dwCommand >= IDM_DELETE_PRESET_FIRST && dwCommand <= IDM_DELETE_PRESET_LAST)
     {
-        DeletePreset(hWnd, dwCommand);
+        Delete(hWnd, dwCommand);
     }
 }
 
-void CMyD3DApplication::ChoosePreset(HWND hWnd, DWORD dwCommand)
+void CPresetCommands::Choose(DWORD dwCommand)
 {
     const Preset* pPreset = presets.OfCommand(dwCommand);
     if (pPreset == NULL)
     {
         return;
     }
-    ApplySettings(hWnd, pPreset->settings);
-    snprintf(chosenPresetName, sizeof(chosenPresetName), "%s", pPreset->name);
+    pChanges->CommitSettingsChange(pPreset->settings, dwCommand, false);
+    snprintf(chosenName, sizeof(chosenName), "%s", pPreset->name);
     char strMessage[READOUT_MESSAGE_SIZE];
     snprintf(strMessage, sizeof(strMessage), "Preset %s", pPreset->name);
-    sceneReadout.SetMessage(strMessage);
+    calls.say(strMessage);
 }
 
-void CMyD3DApplication::SavePreset(HWND hWnd)
+void CPresetCommands::Save(HWND hWnd)
 {
     char strError[PRESET_ERROR_SIZE] = "";
     if (FAILED(presets.Load(NULL, strError, sizeof(strError))))
     {
-        RefuseSettings(SAVE_FAULT_PREFIX, strError);
+        calls.refuse(SAVE_FAULT_PREFIX, strError);
         return;
     }
     FillPresetsMenu(FindPresetsMenu(GetMenu(hWnd)), presets);
@@ -126,14 +134,14 @@ void CMyD3DApplication::SavePreset(HWND hWnd)
     // The user's preset last chosen, to replace it; otherwise the look's
     // name with the first number that no preset has.
     char strSuggestion[PRESET_NAME_SIZE] = "";
-    if (chosenPresetName[0] != '\0' && presets.FindUser(chosenPresetName) >= 0)
+    if (chosenName[0] != '\0' && presets.FindUser(chosenName) >= 0)
     {
-        snprintf(strSuggestion, sizeof(strSuggestion), "%s", chosenPresetName);
+        snprintf(strSuggestion, sizeof(strSuggestion), "%s", chosenName);
     }
     else
     {
         char strLook[PRESET_NAME_SIZE];
-        snprintf(strLook, sizeof(strLook), "%s", DrawnTextureLook(settings.textureLook).name);
+        snprintf(strLook, sizeof(strLook), "%s", DrawnTextureLook(pChanges->Settings().textureLook).name);
         strLook[0] = static_cast<char>(toupper(static_cast<unsigned char>(strLook[0])));
         for (unsigned number = 2; number < 1000; ++number)
         {
@@ -146,26 +154,26 @@ void CMyD3DApplication::SavePreset(HWND hWnd)
     }
 
     char strName[PRESET_NAME_SIZE] = "";
-    SuspendRendering(TRUE);
+    calls.suspendRendering(TRUE);
     const bool bChosen = ShowSavePresetDialog(hWnd, presets, strSuggestion, strName, sizeof(strName));
-    SuspendRendering(FALSE);
+    calls.suspendRendering(FALSE);
     if (!bChosen)
     {
         return;
     }
-    if (FAILED(presets.Save(strName, settings, strError, sizeof(strError))))
+    if (FAILED(presets.Save(strName, pChanges->Settings(), strError, sizeof(strError))))
     {
-        RefuseSettings(SAVE_FAULT_PREFIX, strError);
+        calls.refuse(SAVE_FAULT_PREFIX, strError);
         return;
     }
     FillPresetsMenu(FindPresetsMenu(GetMenu(hWnd)), presets);
-    snprintf(chosenPresetName, sizeof(chosenPresetName), "%s", strName);
+    snprintf(chosenName, sizeof(chosenName), "%s", strName);
     char strMessage[READOUT_MESSAGE_SIZE];
     snprintf(strMessage, sizeof(strMessage), "Preset %s saved", strName);
-    sceneReadout.SetMessage(strMessage);
+    calls.say(strMessage);
 }
 
-void CMyD3DApplication::DeletePreset(HWND hWnd, DWORD dwCommand)
+void CPresetCommands::Delete(HWND hWnd, DWORD dwCommand)
 {
     const size_t index = dwCommand - IDM_DELETE_PRESET_FIRST;
     if (index >= presets.UserCount())
@@ -178,10 +186,10 @@ void CMyD3DApplication::DeletePreset(HWND hWnd, DWORD dwCommand)
     snprintf(strQuestion, sizeof(strQuestion), "Delete the preset %s?", strName);
     char strCaption[128] = "";
     GetWindowTextA(hWnd, strCaption, sizeof(strCaption));
-    SuspendRendering(TRUE);
+    calls.suspendRendering(TRUE);
     const int nAnswer =
         g_platform.messageBox(hWnd, strQuestion, strCaption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
-    SuspendRendering(FALSE);
+    calls.suspendRendering(FALSE);
     if (nAnswer != IDYES)
     {
         return;
@@ -191,10 +199,10 @@ void CMyD3DApplication::DeletePreset(HWND hWnd, DWORD dwCommand)
     FillPresetsMenu(FindPresetsMenu(GetMenu(hWnd)), presets);
     if (FAILED(hr))
     {
-        RefuseSettings(DELETE_FAULT_PREFIX, strError);
+        calls.refuse(DELETE_FAULT_PREFIX, strError);
         return;
     }
     char strMessage[READOUT_MESSAGE_SIZE];
     snprintf(strMessage, sizeof(strMessage), "Preset %s deleted", strName);
-    sceneReadout.SetMessage(strMessage);
+    calls.say(strMessage);
 }

@@ -41,6 +41,8 @@ const char* const FILL_HINT_TEXT = "W - D3DFILL_WIREFRAME <> S";
 const char* const RELIEF_HINT_TEXT = "F -  flat land (to view the noise only) <> R";
 
 const WPARAM SEAMLESS_KEY = 'T';
+// Bit 30 of a WM_KEYDOWN's lParam: the key was already down, an auto-repeat.
+const LPARAM KEY_WAS_DOWN = 1 << 30;
 const WPARAM TILE_PREVIEW_KEY = 'P';
 
 const char* const SEAMLESS_STATUS_TEXT = "seamless";
@@ -57,7 +59,7 @@ struct SceneCommand
 };
 const SceneCommand SCENE_COMMANDS[] = {
     {IDM_COPY_TEXTURE, [](CMyD3DApplication& app, HWND) { app.CopyTexture(); }},
-    {IDM_SEAMLESS, [](CMyD3DApplication& app, HWND hWnd) { app.ToggleSeamless(hWnd); }},
+    {IDM_SEAMLESS, [](CMyD3DApplication& app, HWND) { app.ToggleSeamless(IDM_SEAMLESS, false); }},
     {IDM_TILE_PREVIEW, [](CMyD3DApplication& app, HWND hWnd) { app.ToggleTilePreview(hWnd); }},
     {IDM_EXPORT, [](CMyD3DApplication& app, HWND hWnd) { app.ChooseExport(hWnd); }},
     {IDM_CANCEL_EXPORT, [](CMyD3DApplication& app, HWND) { app.CancelExport(); }},
@@ -67,31 +69,35 @@ const SceneCommand SCENE_COMMANDS[] = {
 
 } // namespace
 
-void CMyD3DApplication::ApplySceneKey(WPARAM wKey)
+void CMyD3DApplication::ApplySceneKey(WPARAM wKey, bool bRepeat)
 {
+    const DWORD dwKind = static_cast<DWORD>(wKey);
+    SceneSettings changed = settings;
     for (const SteppingKey& stepping : STEPPING_KEYS)
     {
         if (stepping.key == wKey)
         {
             const NumberField& field = SETTINGS_NUMBERS[stepping.number];
-            float& value = field.of(settings);
+            float& value = field.of(changed);
             value += stepping.direction * field.keyStep;
             if (stepping.bFloored && value < field.lowest)
             {
                 value = field.afterLowest;
             }
-            regenerateTexture = true;
+            settingsChanges.CommitSettingsChange(changed, dwKind, bRepeat);
             return;
         }
     }
 
     if (wKey >= '1' && wKey <= '9')
     {
-        bool& bEnabled = settings.octaveEnabled[wKey - '1'];
+        bool& bEnabled = changed.octaveEnabled[wKey - '1'];
         bEnabled = !bEnabled;
-        regenerateTexture = true;
+        settingsChanges.CommitSettingsChange(changed, dwKind, bRepeat);
+        return;
     }
-    else if (wKey == 'M' || wKey == 'N')
+    // The view's keys are no steps for Undo: they change no settings.
+    if (wKey == 'M' || wKey == 'N')
     {
         blendScene = wKey == 'N';
         regenerateTexture = true;
@@ -122,22 +128,19 @@ void CMyD3DApplication::ApplySceneKey(WPARAM wKey)
     }
 }
 
-void CMyD3DApplication::ChooseTextureLook(HWND hWnd, DWORD dwCommand)
+void CMyD3DApplication::ChooseTextureLook(DWORD dwCommand)
 {
-    settings.noiseScale = DrawnTextureLook(dwCommand).startScale;
-    HMENU hMenu = GetMenu(hWnd);
-    CheckMenuItem(hMenu, settings.textureLook, MF_BYCOMMAND | MF_UNCHECKED);
-    CheckMenuItem(hMenu, dwCommand, MF_BYCOMMAND | MF_CHECKED);
-    settings.textureLook = dwCommand;
-    regenerateTexture = true;
+    SceneSettings changed = settings;
+    changed.noiseScale = DrawnTextureLook(dwCommand).startScale;
+    changed.textureLook = dwCommand;
+    settingsChanges.CommitSettingsChange(changed, dwCommand, false);
 }
 
-void CMyD3DApplication::ToggleSeamless(HWND hWnd)
+void CMyD3DApplication::ToggleSeamless(DWORD dwKind, bool bRepeat)
 {
-    settings.seamless = !settings.seamless;
-    CheckMenuItem(GetMenu(hWnd), IDM_SEAMLESS,
-                  MF_BYCOMMAND | (settings.seamless ? MF_CHECKED : MF_UNCHECKED));
-    regenerateTexture = true;
+    SceneSettings changed = settings;
+    changed.seamless = !changed.seamless;
+    settingsChanges.CommitSettingsChange(changed, dwKind, bRepeat);
 }
 
 LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -155,13 +158,12 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
         EnableWindow(settingsPanel.hPanel, wParam != 0);
     }
 
-    // Whatever changes the settings, a key, a command or a dropped file,
-    // is seen here, so that each change is a step for Undo.
-    const SceneSettings before = settings;
-    const bool bDone = HandleSceneMessage(hWnd, uMsg, wParam);
-    StepSettingsHistory(hWnd, uMsg, wParam, lParam, before);
+    // A change of the settings takes their one path wherever it is made;
+    // the view's keys change none, and the panel shows them too. The last
+    // session's timer and the end of the user's session come here.
+    const bool bDone = HandleSceneMessage(hWnd, uMsg, wParam, lParam);
     UpdateSettingsPanel();
-    KeepLastSession(hWnd, uMsg, wParam, before);
+    settingsChanges.HandleSessionMessage(uMsg, wParam);
     if (bDone)
     {
         return 0;
@@ -169,21 +171,22 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
     return CD3DApplication::HandleMessage(hWnd, uMsg, wParam, lParam);
 }
 
-bool CMyD3DApplication::HandleSceneMessage(HWND hWnd, UINT uMsg, WPARAM wParam)
+bool CMyD3DApplication::HandleSceneMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     HandleSettingsMessage(hWnd, uMsg, wParam);
-    HandlePresetsMessage(hWnd, uMsg, wParam);
+    presetCommands.HandleMessage(hWnd, uMsg, wParam);
     if (uMsg == WM_DROPFILES)
     {
-        ApplyDroppedPicture(hWnd, reinterpret_cast<HDROP>(wParam));
+        ApplyDroppedPicture(reinterpret_cast<HDROP>(wParam));
         return true;
     }
     if (uMsg == WM_KEYDOWN)
     {
-        ApplySceneKey(wParam);
+        const bool bRepeat = (lParam & KEY_WAS_DOWN) != 0;
+        ApplySceneKey(wParam, bRepeat);
         if (wParam == SEAMLESS_KEY)
         {
-            ToggleSeamless(hWnd);
+            ToggleSeamless(SEAMLESS_KEY, bRepeat);
         }
         else if (wParam == TILE_PREVIEW_KEY)
         {
@@ -197,7 +200,7 @@ bool CMyD3DApplication::HandleSceneMessage(HWND hWnd, UINT uMsg, WPARAM wParam)
         const DWORD dwCommand = LOWORD(wParam);
         if (FindTextureLook(dwCommand))
         {
-            ChooseTextureLook(hWnd, dwCommand);
+            ChooseTextureLook(dwCommand);
         }
         else if (LargeCopySizeOfCommand(dwCommand) != 0)
         {

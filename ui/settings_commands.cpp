@@ -21,22 +21,8 @@ const char* const PASTED_MESSAGE = "Settings pasted";
 const char* const RESET_MESSAGE = "Settings reset to the start values";
 const char* const UNDONE_MESSAGE = "Settings undone";
 const char* const REDONE_MESSAGE = "Settings redone";
-// Bit 30 of a WM_KEYDOWN's lParam: the key was already down, an auto-repeat.
-const LPARAM KEY_WAS_DOWN = 1 << 30;
 
 } // namespace
-
-void CMyD3DApplication::ApplySettings(HWND hWnd, const SceneSettings& applied)
-{
-    // Unlike a choice in the menu, a look from the settings keeps the scale
-    // they give or the one the scene has.
-    HMENU hMenu = GetMenu(hWnd);
-    CheckMenuItem(hMenu, settings.textureLook, MF_BYCOMMAND | MF_UNCHECKED);
-    CheckMenuItem(hMenu, applied.textureLook, MF_BYCOMMAND | MF_CHECKED);
-    settings = applied;
-    CheckMenuItem(hMenu, IDM_SEAMLESS, MF_BYCOMMAND | (settings.seamless ? MF_CHECKED : MF_UNCHECKED));
-    regenerateTexture = true;
-}
 
 void CMyD3DApplication::PasteSettings(HWND hWnd)
 {
@@ -64,7 +50,7 @@ void CMyD3DApplication::PasteSettings(HWND hWnd)
         RefuseSettings(PASTE_FAULT_PREFIX, strFault);
         return;
     }
-    ApplySettings(hWnd, pasted);
+    settingsChanges.CommitSettingsChange(pasted, IDM_PASTE_SETTINGS, false);
     sceneReadout.SetMessage(PASTED_MESSAGE);
 }
 
@@ -76,7 +62,7 @@ void CMyD3DApplication::RefuseSettings(const char* strPrefix, const char* strFau
     settingsPasteCalls.messageBeep(MB_ICONWARNING);
 }
 
-void CMyD3DApplication::ResetSettings(HWND hWnd)
+void CMyD3DApplication::ResetSettings()
 {
     // Solid fill and the vertex program as their keys set them.
     ApplySceneKey('S');
@@ -86,44 +72,8 @@ void CMyD3DApplication::ResetSettings(HWND hWnd)
     }
     blendScene = false;
     reliefMode = true;
-    ApplySettings(hWnd, StartSceneSettings());
+    settingsChanges.CommitSettingsChange(StartSceneSettings(), IDM_RESET_SETTINGS, false);
     sceneReadout.SetMessage(RESET_MESSAGE);
-}
-
-void CMyD3DApplication::StepSettingsHistory(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
-                                            const SceneSettings& before)
-{
-    const bool bCommand = uMsg == WM_COMMAND;
-    const DWORD dwCommand = bCommand ? LOWORD(wParam) : 0;
-    if (dwCommand == IDM_UNDO || dwCommand == IDM_REDO)
-    {
-        // A step is applied as pasted settings are, the look's scale kept.
-        SceneSettings stepped;
-        const bool bStepped = dwCommand == IDM_UNDO ? settingsHistory.Undo(settings, &stepped)
-                                                    : settingsHistory.Redo(settings, &stepped);
-        if (bStepped)
-        {
-            ApplySettings(hWnd, stepped);
-            sceneReadout.SetMessage(dwCommand == IDM_UNDO ? UNDONE_MESSAGE : REDONE_MESSAGE);
-            UpdateUndoMenu(hWnd);
-        }
-        return;
-    }
-    if (SameSceneSettings(before, settings))
-    {
-        return;
-    }
-    const bool bKey = uMsg == WM_KEYDOWN;
-    settingsHistory.Record(before, settings, bKey ? static_cast<DWORD>(wParam) : dwCommand,
-                           bKey && (lParam & KEY_WAS_DOWN) != 0);
-    UpdateUndoMenu(hWnd);
-}
-
-void CMyD3DApplication::UpdateUndoMenu(HWND hWnd)
-{
-    HMENU hMenu = GetMenu(hWnd);
-    EnableMenuItem(hMenu, IDM_UNDO, MF_BYCOMMAND | (settingsHistory.CanUndo() ? MF_ENABLED : MF_GRAYED));
-    EnableMenuItem(hMenu, IDM_REDO, MF_BYCOMMAND | (settingsHistory.CanRedo() ? MF_ENABLED : MF_GRAYED));
 }
 
 void CMyD3DApplication::ToggleInformation(HWND hWnd)
@@ -158,7 +108,20 @@ void CMyD3DApplication::HandleSettingsMessage(HWND hWnd, UINT uMsg, WPARAM wPara
         PasteSettings(hWnd);
         break;
     case IDM_RESET_SETTINGS:
-        ResetSettings(hWnd);
+        ResetSettings();
+        break;
+    case IDM_UNDO:
+        // A step is applied as pasted settings are, the look's scale kept.
+        if (settingsChanges.Undo())
+        {
+            sceneReadout.SetMessage(UNDONE_MESSAGE);
+        }
+        break;
+    case IDM_REDO:
+        if (settingsChanges.Redo())
+        {
+            sceneReadout.SetMessage(REDONE_MESSAGE);
+        }
         break;
     }
 }

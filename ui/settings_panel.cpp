@@ -375,15 +375,8 @@ void CMyD3DApplication::ApplyPanelSettings(const SceneSettings& changed, DWORD d
     {
         settingsPanel.slidingControl = 0;
     }
-    const SceneSettings before = settings;
-    ApplySettings(mainWindow, changed);
-    settingsHistory.Record(before, settings, dwKind, bRepeat);
-    UpdateUndoMenu(mainWindow);
-    // The panel's messages are its own, not the window's: the last session
-    // hears of the change here.
-    KeepLastSession(mainWindow, 0, 0, before);
+    settingsChanges.CommitSettingsChange(changed, dwKind, bRepeat);
     sceneReadout.SetMessage(NULL);
-    UpdateSettingsPanel();
 }
 
 void CMyD3DApplication::UpdateSettingsPanel()

@@ -459,7 +459,7 @@ protected:
     // The program's start with the file as it is.
     void Start()
     {
-        app.lastSession.SwitchOn(path.c_str(), FakeTickCount);
+        app.settingsChanges.SwitchOnSession(path.c_str(), FakeTickCount);
         BringUp();
     }
 
@@ -493,7 +493,7 @@ TEST_F(SceneLastSessionTest, TheFirstRegenerationDrawsTheSessionWithItsMenuMarks
     EXPECT_TRUE(Checked(IDM_TEXTURE_WOOD));
     EXPECT_FALSE(Checked(IDM_TEXTURE_STONE));
     EXPECT_TRUE(Checked(IDM_SEAMLESS));
-    EXPECT_FALSE(app.settingsHistory.CanUndo()) << "the session is where the history starts";
+    EXPECT_FALSE(app.settingsChanges.History().CanUndo()) << "the session is where the history starts";
     EXPECT_STREQ("", app.sceneReadout.Message());
 
     ASSERT_TRUE(app.regenerateTexture);
@@ -514,7 +514,7 @@ TEST_F(SceneLastSessionTest, ABadFileStartsAtTheStartValuesWithOneLineAndNoBox)
     // The next key is something new: the word goes.
     Key('W');
     EXPECT_STREQ("", app.sceneReadout.Message());
-    app.EndLastSession();
+    app.settingsChanges.EndSession();
     EXPECT_EQ("tessaly look=granite\r\n", ReadWholeFile(path))
         << "kept while the settings are the start values";
     EXPECT_TRUE(seams.messageBoxes.empty());
@@ -524,7 +524,7 @@ TEST_F(SceneLastSessionTest, AtAFirstStartThePresetsWordAndTheSessionsBothShow)
 {
     const std::string strPresets = folder.Path("presets.txt");
     ASSERT_TRUE(WriteWholeFile(strPresets, "no name here\r\n"));
-    app.presets.SetFilePath(strPresets.c_str());
+    app.presetCommands.SetFilePath(strPresets.c_str());
     Start();
     EXPECT_EQ("presets.txt line 1 skipped: there is no ':' after a name. No last session" + START_NOTE,
               std::string(app.sceneReadout.Message()));
@@ -557,7 +557,7 @@ TEST_F(SceneLastSessionTest, KeysAreWrittenAtTheTimerOnceTheyHaveRestedASecondAn
 
     // Seamless, then the end at once (Esc).
     Key('T');
-    app.EndLastSession();
+    app.settingsChanges.EndSession();
     EXPECT_EQ(LineOf(app.settings) + "\r\n", ReadWholeFile(path));
     EXPECT_NE(std::string::npos, ReadWholeFile(path).find("seamless=on"));
     EXPECT_EQ(2, g_moves);
@@ -573,7 +573,7 @@ TEST_F(SceneLastSessionTest, AFailedWriteIsSaidOnTheMessageLineNeverInABox)
     SendMessageA(hWnd, WM_TIMER, LAST_SESSION_TIMER, 0);
     EXPECT_EQ(0u, std::string(app.sceneReadout.Message()).find("Could not write " + path));
     EXPECT_TRUE(seams.messageBoxes.empty());
-    app.EndLastSession();
+    app.settingsChanges.EndSession();
     EXPECT_EQ(WOOD_LINE + "\r\n", ReadWholeFile(path));
     EXPECT_TRUE(seams.messageBoxes.empty());
 }
@@ -589,10 +589,10 @@ TEST_F(SceneWithoutSessionTest, AProgramNeverSwitchedOnLeavesTheUsersFolderAlone
     SetEnvironmentVariableA("APPDATA", applicationData.Path().c_str());
 
     BringUp();
-    EXPECT_FALSE(app.lastSession.IsOn());
+    EXPECT_FALSE(app.settingsChanges.SessionIsOn());
     EXPECT_STREQ("", app.sceneReadout.Message());
     app.ApplySceneKey('D');
-    app.EndLastSession();
+    app.settingsChanges.EndSession();
     app.FinishApp();
     EXPECT_TRUE(FolderNames(applicationData.Path()).empty());
 

@@ -52,7 +52,7 @@ protected:
         {
             ASSERT_TRUE(WriteWholeFile(strPath, strFile));
         }
-        app.presets.SetFilePath(strPath.c_str());
+        app.presetCommands.SetFilePath(strPath.c_str());
         app.animating = TRUE;
         BringUp();
         PaintTargetAtEndScene(Texel);
@@ -145,19 +145,19 @@ TEST_F(PresetCommandsTest, APresetGivesExactlyItsSettingsLineAndOneStepForUndo)
     {
         SCOPED_TRACE(testCase.name);
         // Back to the changed settings first, by Undo itself.
-        while (LineOf(app.settings) != strBefore && app.settingsHistory.CanUndo())
+        while (LineOf(app.settings) != strBefore && app.settingsChanges.History().CanUndo())
         {
             Command(IDM_UNDO);
         }
         ASSERT_EQ(LineOf(app.settings), strBefore);
         Regenerate();
-        const size_t steps = app.settingsHistory.UndoSteps();
+        const size_t steps = app.settingsChanges.History().UndoSteps();
 
         Command(testCase.command);
         EXPECT_EQ(LineOf(app.settings), testCase.line);
         EXPECT_EQ(Message(), std::string("Preset ") + testCase.name);
         EXPECT_TRUE(app.regenerateTexture);
-        EXPECT_EQ(app.settingsHistory.UndoSteps(), steps + 1) << "one step";
+        EXPECT_EQ(app.settingsChanges.History().UndoSteps(), steps + 1) << "one step";
         HMENU hMenu = GetMenu(hWnd);
         EXPECT_EQ((GetMenuState(hMenu, app.settings.textureLook, MF_BYCOMMAND) & MF_CHECKED) != 0, true);
         EXPECT_EQ((GetMenuState(hMenu, IDM_SEAMLESS, MF_BYCOMMAND) & MF_CHECKED) != 0, app.settings.seamless);
@@ -276,7 +276,7 @@ TEST_F(PresetCommandsTest, DeletePresetAsksFirstAndTakesOutOnlyThatLine)
     EXPECT_EQ(Message(), "Preset A deleted");
     EXPECT_EQ(MenuNames(), std::string(BUILT_INS) + "B;-&Save preset...;|B;");
     // The settings are no step of Undo's: a file is not a setting.
-    EXPECT_FALSE(app.settingsHistory.CanUndo());
+    EXPECT_FALSE(app.settingsChanges.History().CanUndo());
     EXPECT_EQ(seams.messageBoxes.size(), 2u);
 
     // The built-ins have no Delete command, and one past the list does nothing.

@@ -110,7 +110,7 @@ TEST_F(SceneReadoutTest, TheBlockShowsEverySettingAndMarksWhatWaitsForTheNextIma
 
     // Stopped: the keys change the values, the image waits for a step.
     app.animating = FALSE;
-    app.ChooseTextureLook(NULL, IDM_TEXTURE_MARBLE);
+    app.ChooseTextureLook(IDM_TEXTURE_MARBLE);
     for (WPARAM wKey : std::vector<WPARAM>{'D', 'Y', 'Y', '3', '9', VK_RIGHT, VK_UP, 'A', 'A'})
     {
         Key(wKey);

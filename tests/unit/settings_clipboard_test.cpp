@@ -272,7 +272,7 @@ TEST_F(SettingsPasteTest, OpenSettingsAppliesThePicturesLineByThePasteRules)
 
     const std::string strGood = WritePicture(
         "tessaly-open-good.png", "tessaly look=wood scale=0.25 x=1 size=512 maps=colour detail=screen");
-    app.ApplySettingsFromPicture(hWnd, strGood.c_str());
+    app.ApplySettingsFromPicture(strGood.c_str());
     EXPECT_STREQ("Settings opened from tessaly-open-good.png", app.sceneReadout.Message());
     EXPECT_EQ(LineOf(expected), LineOf(app.settings)) << "every field named, the others as they were";
     EXPECT_TRUE(Checked(IDM_TEXTURE_WOOD));
@@ -306,7 +306,7 @@ TEST_F(SettingsPasteTest, OpenSettingsAppliesThePicturesLineByThePasteRules)
     {
         SCOPED_TRACE(refusal.path);
         g_beeps.clear();
-        app.ApplySettingsFromPicture(hWnd, refusal.path.c_str());
+        app.ApplySettingsFromPicture(refusal.path.c_str());
         EXPECT_STREQ(refusal.message, app.sceneReadout.Message());
         EXPECT_EQ(1u, g_beeps.size());
         EXPECT_EQ(0, memcmp(&before, &app.settings, sizeof(before)));
@@ -332,7 +332,7 @@ TEST_F(SettingsPasteTest, OpenSettingsRefusesWhatIsNoFileOnADiskAtOnceAndAHugeFi
     {
         SCOPED_TRACE(notFile.kind);
         g_beeps.clear();
-        CallOrEndTheTest(notFile.kind, [&] { app.ApplySettingsFromPicture(hWnd, notFile.path.c_str()); });
+        CallOrEndTheTest(notFile.kind, [&] { app.ApplySettingsFromPicture(notFile.path.c_str()); });
         EXPECT_EQ("Open settings: " + notFile.reason, app.sceneReadout.Message());
         EXPECT_EQ(1u, g_beeps.size());
         const SceneSnapshot after = Snapshot();
@@ -371,7 +371,7 @@ TEST_F(SettingsPasteTest, OpenSettingsTakesAsLongATextAsPasteAndRefusesALongerOn
             << strError;
         app.settings = StartSceneSettings();
         g_beeps.clear();
-        app.ApplySettingsFromPicture(hWnd, strPath.c_str());
+        app.ApplySettingsFromPicture(strPath.c_str());
         if (testCase.reason.empty())
         {
             EXPECT_STREQ("Settings opened from long.png", app.sceneReadout.Message());

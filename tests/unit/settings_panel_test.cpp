@@ -198,11 +198,11 @@ TEST_F(SettingsPanelTest, ATypedNumberAppliesOnEnterAsOneStepAndARefusedOneSaysW
         SCOPED_TRACE(std::string(c.strText) + " in field " + std::to_string(c.field));
         // A fresh panel each time: a refused text stays in its field.
         app.CloseSettingsPanel();
-        app.ResetSettings(hWnd);
+        app.ResetSettings();
         Command(IDM_SETTINGS_PANEL);
         hPanel = app.settingsPanel.hPanel;
         ASSERT_NE(nullptr, hPanel);
-        app.settingsHistory = CSettingsHistory();
+        app.settingsChanges.ForgetHistory();
         app.regenerateTexture = false;
         g_nBeeps = 0;
         const std::string before = SettingsLine();
@@ -213,14 +213,14 @@ TEST_F(SettingsPanelTest, ATypedNumberAppliesOnEnterAsOneStepAndARefusedOneSaysW
         if (c.strLine)
         {
             EXPECT_EQ(c.strLine, SettingsLine());
-            EXPECT_EQ(1u, app.settingsHistory.UndoSteps());
+            EXPECT_EQ(1u, app.settingsChanges.History().UndoSteps());
             EXPECT_TRUE(app.regenerateTexture);
             EXPECT_EQ(0, g_nBeeps);
         }
         else
         {
             EXPECT_EQ(before, SettingsLine()) << "the picture keeps its settings";
-            EXPECT_EQ(0u, app.settingsHistory.UndoSteps());
+            EXPECT_EQ(0u, app.settingsChanges.History().UndoSteps());
             EXPECT_FALSE(app.regenerateTexture);
             EXPECT_EQ(1, g_nBeeps);
             EXPECT_EQ(GetDlgItem(hPanel, c.field), GetFocus()) << "the field to mend has the focus";
@@ -244,13 +244,13 @@ TEST_F(SettingsPanelTest, ATypedNumberAppliesOnEnterAsOneStepAndARefusedOneSaysW
 
     // Leaving a field applies it too; Enter again with nothing new typed
     // is no step.
-    const size_t steps = app.settingsHistory.UndoSteps();
+    const size_t steps = app.settingsChanges.History().UndoSteps();
     SetDlgItemTextA(hPanel, IDC_PANEL_OFFSET_Y, "0.25");
     SendMessageA(hPanel, WM_COMMAND, MAKEWPARAM(IDC_PANEL_OFFSET_Y, EN_KILLFOCUS),
                  reinterpret_cast<LPARAM>(GetDlgItem(hPanel, IDC_PANEL_OFFSET_Y)));
     EXPECT_EQ(0.25f, app.settings.noiseOffset[1]);
     PressInPanel(GetDlgItem(hPanel, IDC_PANEL_OFFSET_Y), VK_RETURN);
-    EXPECT_EQ(steps + 1, app.settingsHistory.UndoSteps());
+    EXPECT_EQ(steps + 1, app.settingsChanges.History().UndoSteps());
 }
 
 TEST_F(SettingsPanelTest, ADragIsOneStepForUndoAndOneRegenerationAFrame)
@@ -265,7 +265,7 @@ TEST_F(SettingsPanelTest, ADragIsOneStepForUndoAndOneRegenerationAFrame)
     EXPECT_EQ(640, SliderAt(slider)) << "the panel never moves a thumb the user holds";
     Slide(slider, 640, TB_THUMBPOSITION);
     LetGo(slider);
-    EXPECT_EQ(1u, app.settingsHistory.UndoSteps());
+    EXPECT_EQ(1u, app.settingsChanges.History().UndoSteps());
 
     // However many moves came between two frames, one regeneration.
     ASSERT_EQ(S_OK, app.AdvanceScene());
@@ -276,7 +276,7 @@ TEST_F(SettingsPanelTest, ADragIsOneStepForUndoAndOneRegenerationAFrame)
     Slide(IDC_PANEL_OFFSET_X_SLIDER, 600);
     Slide(IDC_PANEL_OFFSET_X_SLIDER, 700);
     LetGo(IDC_PANEL_OFFSET_X_SLIDER);
-    EXPECT_EQ(2u, app.settingsHistory.UndoSteps());
+    EXPECT_EQ(2u, app.settingsChanges.History().UndoSteps());
     EXPECT_EQ(PanelSliderValue(NUMBER_X, 700), app.settings.noiseOffset[0]);
     Command(IDM_UNDO);
     EXPECT_EQ("0", Text(IDC_PANEL_OFFSET_X));
@@ -303,7 +303,7 @@ TEST_F(SettingsPanelTest, TheLookTheSwitchesAndTheViewApplyAtOnce)
     EXPECT_EQ("tessaly look=marble scale=0.5 lacunarity=1.5 x=0 y=0 z=0 octaves=23456789 seamless=on",
               SettingsLine());
     EXPECT_TRUE(GetMenuState(GetMenu(hWnd), IDM_SEAMLESS, MF_BYCOMMAND) & MF_CHECKED);
-    EXPECT_EQ(4u, app.settingsHistory.UndoSteps());
+    EXPECT_EQ(4u, app.settingsChanges.History().UndoSteps());
 
     // The view's switches are the keys' and, like them, no step.
     Click(IDC_PANEL_RELIEF);
@@ -315,7 +315,7 @@ TEST_F(SettingsPanelTest, TheLookTheSwitchesAndTheViewApplyAtOnce)
     EXPECT_TRUE(app.blendScene);
     EXPECT_EQ(0, app.useVertexProgram);
     EXPECT_STREQ("using FF vertex pipeline", app.statusText);
-    EXPECT_EQ(4u, app.settingsHistory.UndoSteps());
+    EXPECT_EQ(4u, app.settingsChanges.History().UndoSteps());
     Click(IDC_PANEL_VERTEX_PROGRAM);
     Click(IDC_PANEL_WIREFRAME);
     EXPECT_EQ(1, app.useVertexProgram);

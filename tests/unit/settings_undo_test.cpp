@@ -212,7 +212,7 @@ TEST_F(SettingsUndoTest, AKeysRepeatAfterCtrlZIsAStepOfItsOwn)
         EXPECT_TRUE(PressKey('Z', true));
         ExpectSettings(strStart, true, false);
         // Back to an empty history for the next key.
-        app.settingsHistory = CSettingsHistory();
+        app.settingsChanges.ForgetHistory();
     }
 }
 
