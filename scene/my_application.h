@@ -95,7 +95,7 @@ public:
 
     // The scene's keys and Texture commands (scene_controls.cpp).
     void ApplySceneKey(WPARAM wKey);
-    void ChooseTextureLook(HWND hWnd, DWORD dwCommand);
+    void ChooseTextureLook(HWND hWnd, int look);
     // Every message the scene itself handles; true when it is done with it
     // and the framework must not see it.
     bool HandleSceneMessage(HWND hWnd, UINT uMsg, WPARAM wParam);

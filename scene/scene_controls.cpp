@@ -6,6 +6,7 @@
 
 #include "resources/resource.h"
 #include "scene/large_copy.h"
+#include "scene/look_commands.h"
 #include "scene/my_application.h"
 #include "scene/status_note.h"
 #include "scene/texture_looks.h"
@@ -122,13 +123,11 @@ void CMyD3DApplication::ApplySceneKey(WPARAM wKey)
     }
 }
 
-void CMyD3DApplication::ChooseTextureLook(HWND hWnd, DWORD dwCommand)
+void CMyD3DApplication::ChooseTextureLook(HWND hWnd, int look)
 {
-    settings.noiseScale = DrawnTextureLook(dwCommand).startScale;
-    HMENU hMenu = GetMenu(hWnd);
-    CheckMenuItem(hMenu, settings.textureLook, MF_BYCOMMAND | MF_UNCHECKED);
-    CheckMenuItem(hMenu, dwCommand, MF_BYCOMMAND | MF_CHECKED);
-    settings.textureLook = dwCommand;
+    settings.noiseScale = DrawnTextureLook(look).startScale;
+    MarkLookInMenu(GetMenu(hWnd), settings.textureLook, look);
+    settings.textureLook = look;
     regenerateTexture = true;
 }
 
@@ -195,9 +194,9 @@ bool CMyD3DApplication::HandleSceneMessage(HWND hWnd, UINT uMsg, WPARAM wParam)
         // The command alone: a sender's notification code in the high word
         // must not end up as the look.
         const DWORD dwCommand = LOWORD(wParam);
-        if (FindTextureLook(dwCommand))
+        if (LookOfCommand(dwCommand) >= 0)
         {
-            ChooseTextureLook(hWnd, dwCommand);
+            ChooseTextureLook(hWnd, LookOfCommand(dwCommand));
         }
         else if (LargeCopySizeOfCommand(dwCommand) != 0)
         {

@@ -3,8 +3,6 @@
 #include <float.h>
 #include <string.h>
 
-#include "resources/resource.h"
-
 namespace
 {
 
@@ -70,7 +68,7 @@ SceneSettings StartSceneSettings()
 {
     SceneSettings settings;
     ZeroMemory(&settings, sizeof(settings));
-    settings.textureLook = IDM_TEXTURE_STONE;
+    settings.textureLook = 0; // Stone
     for (const NumberField& field : SETTINGS_NUMBERS)
     {
         field.of(settings) = field.start;

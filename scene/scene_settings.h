@@ -10,7 +10,7 @@ const int OCTAVE_SWITCHES = 9;
 
 struct SceneSettings
 {
-    DWORD textureLook; // the Texture command of the look (texture_looks.h)
+    int textureLook; // the look's index in TEXTURE_LOOKS (texture_looks.h)
     float noiseScale;
     float lacunarity;
     float noiseOffset[3];

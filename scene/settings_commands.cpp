@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "scene/export_request.h"
+#include "scene/look_commands.h"
 #include "scene/my_application.h"
 #include "scene/settings_clipboard.h"
 
@@ -31,8 +32,7 @@ void CMyD3DApplication::ApplySettings(HWND hWnd, const SceneSettings& applied)
     // Unlike a choice in the menu, a look from the settings keeps the scale
     // they give or the one the scene has.
     HMENU hMenu = GetMenu(hWnd);
-    CheckMenuItem(hMenu, settings.textureLook, MF_BYCOMMAND | MF_UNCHECKED);
-    CheckMenuItem(hMenu, applied.textureLook, MF_BYCOMMAND | MF_CHECKED);
+    MarkLookInMenu(hMenu, settings.textureLook, applied.textureLook);
     settings = applied;
     CheckMenuItem(hMenu, IDM_SEAMLESS, MF_BYCOMMAND | (settings.seamless ? MF_CHECKED : MF_UNCHECKED));
     regenerateTexture = true;

@@ -253,7 +253,7 @@ void CMyD3DApplication::HandlePanelCommand(HWND hPanel, int control, WORD wCode)
             if (selected >= 0 && selected < TEXTURE_LOOK_COUNT)
             {
                 SceneSettings changed = settings;
-                changed.textureLook = TEXTURE_LOOKS[selected].command;
+                changed.textureLook = static_cast<int>(selected);
                 changed.noiseScale = TEXTURE_LOOKS[selected].startScale;
                 ApplyPanelSettings(changed, control, false);
             }
@@ -436,8 +436,8 @@ void CMyD3DApplication::UpdateSettingsPanel()
             }
         }
     }
-    const TextureLook* pLook = FindTextureLook(settings.textureLook);
-    SendDlgItemMessageA(hPanel, IDC_PANEL_LOOK, CB_SETCURSEL, pLook ? pLook - TEXTURE_LOOKS : 0, 0);
+    const int look = FindTextureLook(settings.textureLook) ? settings.textureLook : 0;
+    SendDlgItemMessageA(hPanel, IDC_PANEL_LOOK, CB_SETCURSEL, look, 0);
     SetChecked(hPanel, IDC_PANEL_SEAMLESS, settings.seamless);
     for (int octave = 0; octave < OCTAVE_SWITCHES; octave++)
     {

@@ -83,7 +83,7 @@ bool ReadLook(const char* strValue, SceneSettings* pSettings, char* strError, si
     {
         if (SameWordIgnoringCase(strValue, TEXTURE_LOOKS[k].name))
         {
-            pSettings->textureLook = TEXTURE_LOOKS[k].command;
+            pSettings->textureLook = k;
             return true;
         }
     }
@@ -364,7 +364,7 @@ void FormatShortestFloat(float value, char* strText, size_t textSize)
     snprintf(strText, textSize, "%s", strTry);
 }
 
-const char* SettingsLookName(DWORD textureLook)
+const char* SettingsLookName(int textureLook)
 {
     const TextureLook* pLook = FindTextureLook(textureLook);
     return pLook ? pLook->name : NULL;

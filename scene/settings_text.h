@@ -52,8 +52,8 @@ bool IsDecimalNumber(const char* strText);
 bool ReadSingleNumber(const char* strName, const char* strText, float* pValue, char* strError,
                       size_t errorSize);
 
-// "stone", "clouds", "marble", "wood"; NULL for any other command.
-const char* SettingsLookName(DWORD textureLook);
+// "stone", "clouds", "marble", "wood"; NULL for an index that names no look.
+const char* SettingsLookName(int textureLook);
 
 // The digits of the switches that are on ("1234" ...), or "none".
 void FormatOctaves(const bool* pOctaveEnabled, char* strText, size_t textSize);

@@ -17,6 +17,7 @@
 
 #include "resources/resource.h"
 #include "scene/last_session.h"
+#include "scene/look_commands.h"
 #include "scene/png_file.h"
 #include "scene/settings_text.h"
 #include "tests/support/fakes/scoped_platform_seams.h"
@@ -340,7 +341,7 @@ TEST_F(LastSessionTest, TheEndWritesAtOnceWhatTheNextStartGetsBackBitForBit)
 
     // Numbers that no short decimal holds exactly.
     SceneSettings ended = start;
-    ended.textureLook = IDM_TEXTURE_CLOUDS;
+    ended.textureLook = LookOfCommand(IDM_TEXTURE_CLOUDS);
     ended.noiseScale = 0.1f;
     ended.lacunarity = 1.0000001f;
     ended.noiseOffset[0] = -1e-7f;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/look_commands.h"
 #include "scene/settings_clipboard.h"
 #include "tests/unit/fake_scene_fixture.h"
 
@@ -292,7 +293,7 @@ TEST_F(SettingsPanelTest, TheLookTheSwitchesAndTheViewApplyAtOnce)
     SendMessageA(hLooks, CB_SETCURSEL, 2, 0);
     SendMessageA(hPanel, WM_COMMAND, MAKEWPARAM(IDC_PANEL_LOOK, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(hLooks));
-    EXPECT_EQ(static_cast<DWORD>(IDM_TEXTURE_MARBLE), app.settings.textureLook);
+    EXPECT_EQ(LookOfCommand(IDM_TEXTURE_MARBLE), app.settings.textureLook);
     EXPECT_EQ(0.5f, app.settings.noiseScale) << "as the menu chooses a look";
     EXPECT_EQ("0.5", Text(IDC_PANEL_SCALE));
     EXPECT_TRUE(GetMenuState(GetMenu(hWnd), IDM_TEXTURE_MARBLE, MF_BYCOMMAND) & MF_CHECKED);
