@@ -26,7 +26,6 @@ CMyD3DApplication::CMyD3DApplication()
       wireframeFill(false), tilePreview(false), tileTexture(NULL), tilePictureDue(false)
 {
     chosenPresetName[0] = '\0';
-    ZeroMemory(&settingsPanel, sizeof(settingsPanel));
     windowTitle = "Tessaly: Texture Generator ";
     wantDepthBuffer = 1;
     startWidth = 800;
@@ -62,7 +61,12 @@ HRESULT CMyD3DApplication::PrepareApp()
         DragAcceptFiles(mainWindow, TRUE);
     }
     GenerateNoiseTables();
-    settings.noiseOffset[0] = settings.noiseOffset[1] = settings.noiseOffset[2] = 0.0f;
+    // The preparation starts the noise at its place of the start values,
+    // whatever the offset was before.
+    for (SettingsField field : {FIELD_X, FIELD_Y, FIELD_Z})
+    {
+        SETTINGS_FIELDS[field].of(settings) = SETTINGS_FIELDS[field].start;
+    }
     if (noiseGridVertices == NULL)
     {
         noiseGridVertices =

@@ -22,7 +22,7 @@
 #include "scene/settings_panel.h"
 #include "scene/settings_text.h"
 
-class CMyD3DApplication : public CD3DApplication
+class CMyD3DApplication : public CD3DApplication, public ISettingsPanelOwner
 {
 public:
     CMyD3DApplication();
@@ -207,21 +207,18 @@ public:
     void DrawTilePreview();
     void ReleaseTilePreview();
 
-    // The settings panel (settings_panel.cpp): Texture > Settings... opens
+    // The settings panel (panel_owner.cpp): Texture > Settings... opens
     // it beside the window (or brings it forward); UpdateSettingsPanel
-    // shows in it whatever the window's keys and commands changed.
+    // shows in it whatever the window's keys and commands changed, and
+    // closes it in full screen.
     void ShowSettingsPanel(HWND hWnd);
-    void PlaceSettingsPanel(HWND hWnd);
-    void CloseSettingsPanel();
     void UpdateSettingsPanel();
-    INT_PTR HandlePanelMessage(HWND hPanel, UINT uMsg, WPARAM wParam, LPARAM lParam);
-    void HandlePanelCommand(HWND hPanel, int control, WORD wCode);
-    void HandlePanelSlider(HWND hPanel, int control, WORD wCode);
-    // A field's text applied; false, with the fault shown, when refused.
-    bool ApplyPanelField(HWND hPanel, SettingsNumber number);
-    // A change made in the panel, as one step for Undo or, with bRepeat,
-    // as part of the step its slider's drag began.
-    void ApplyPanelSettings(const SceneSettings& changed, DWORD dwKind, bool bRepeat);
+    PanelView MakePanelView() const;
+    // What the panel reports (ISettingsPanelOwner).
+    void ApplyPanelSettings(const SceneSettings& changed, DWORD dwKind, bool bRepeat) override;
+    void ApplyPanelView(PanelViewSwitch viewSwitch, bool bOn) override;
+    void RefusePanelText() override;
+    void PanelWindowChanged(HWND hPanel, bool bOpen) override;
     // The last session (scene_session.cpp): read before the first picture,
     // written a quiet second after each change the message made or at its
     // timer, and at the end.
@@ -295,7 +292,7 @@ public:
     bool tilePictureDue;
     // The settings before each change, for Undo and Redo.
     CSettingsHistory settingsHistory;
-    SettingsPanelState settingsPanel;
+    CSettingsPanel settingsPanel;
     // The presets, and the name of the last one chosen or saved (empty
     // before any), which Save preset suggests while it is one of the user's,
     // so that a preset changed a little is kept again under its name.

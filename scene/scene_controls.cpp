@@ -18,16 +18,16 @@ namespace
 struct SteppingKey
 {
     WPARAM key;
-    SettingsNumber number;
+    SettingsField field;
     float direction;
     bool bFloored; // below the number's lowest it goes on at its afterLowest
 };
 const SteppingKey STEPPING_KEYS[] = {
-    {'D', NUMBER_SCALE, 1.0f, false},      {'C', NUMBER_SCALE, -1.0f, false},
-    {'A', NUMBER_Z, 1.0f, false},          {'Z', NUMBER_Z, -1.0f, false},
-    {'Y', NUMBER_LACUNARITY, 1.0f, false}, {'H', NUMBER_LACUNARITY, -1.0f, true},
-    {VK_UP, NUMBER_Y, 1.0f, false},        {VK_DOWN, NUMBER_Y, -1.0f, false},
-    {VK_LEFT, NUMBER_X, 1.0f, false},      {VK_RIGHT, NUMBER_X, -1.0f, false},
+    {'D', FIELD_SCALE, 1.0f, false},      {'C', FIELD_SCALE, -1.0f, false},
+    {'A', FIELD_Z, 1.0f, false},          {'Z', FIELD_Z, -1.0f, false},
+    {'Y', FIELD_LACUNARITY, 1.0f, false}, {'H', FIELD_LACUNARITY, -1.0f, true},
+    {VK_UP, FIELD_Y, 1.0f, false},        {VK_DOWN, FIELD_Y, -1.0f, false},
+    {VK_LEFT, FIELD_X, 1.0f, false},      {VK_RIGHT, FIELD_X, -1.0f, false},
 };
 
 const D3DCOLOR OVERLAY_STATUS_COLOUR = 0xFFFFFF00;
@@ -74,7 +74,7 @@ void CMyD3DApplication::ApplySceneKey(WPARAM wKey)
     {
         if (stepping.key == wKey)
         {
-            const NumberField& field = SETTINGS_NUMBERS[stepping.number];
+            const FieldDescriptor& field = SETTINGS_FIELDS[stepping.field];
             float& value = field.of(settings);
             value += stepping.direction * field.keyStep;
             if (stepping.bFloored && value < field.lowest)
@@ -149,9 +149,9 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
 
     // A modal dialog or box of the window's holds the panel too, so the
     // settings cannot change under it.
-    if (uMsg == WM_ENABLE && settingsPanel.hPanel != NULL)
+    if (uMsg == WM_ENABLE && settingsPanel.IsOpen())
     {
-        EnableWindow(settingsPanel.hPanel, wParam != 0);
+        EnableWindow(settingsPanel.Window(), wParam != 0);
     }
 
     // Whatever changes the settings, a key, a command or a dropped file,

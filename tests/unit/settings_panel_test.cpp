@@ -39,14 +39,14 @@ protected:
         PaintTargetAtEndScene([](UINT column, UINT row) { return 0xFF000000u | (column * 2) << 8 | row; });
         ASSERT_EQ(S_OK, app.AdvanceScene());
         Command(IDM_SETTINGS_PANEL);
-        hPanel = app.settingsPanel.hPanel;
+        hPanel = app.settingsPanel.Window();
         ASSERT_NE(nullptr, hPanel);
         FakeLog().Clear();
     }
 
     void TearDown() override
     {
-        app.CloseSettingsPanel();
+        app.settingsPanel.Close();
         settingsPasteCalls.messageBeep = MessageBeep;
         SceneWindowOnFakeDeviceTest::TearDown();
     }
@@ -132,7 +132,7 @@ TEST_F(SettingsPanelTest, ShowsEverySettingAndFollowsTheWindowsKeysAndCommands)
     EXPECT_FALSE(Ticked(IDC_PANEL_BLENDING));
     EXPECT_TRUE(Ticked(IDC_PANEL_VERTEX_PROGRAM));
     EXPECT_FALSE(Ticked(IDC_PANEL_SEAMLESS));
-    EXPECT_EQ(PanelSliderPosition(NUMBER_SCALE, 1.0f), SliderAt(IDC_PANEL_SCALE_SLIDER));
+    EXPECT_EQ(PanelSliderPosition(FIELD_SCALE, 1.0f), SliderAt(IDC_PANEL_SCALE_SLIDER));
 
     // Keys pressed in the window.
     for (UINT vk :
@@ -152,7 +152,7 @@ TEST_F(SettingsPanelTest, ShowsEverySettingAndFollowsTheWindowsKeysAndCommands)
     EXPECT_TRUE(Ticked(IDC_PANEL_WIREFRAME));
     EXPECT_TRUE(Ticked(IDC_PANEL_BLENDING));
     EXPECT_FALSE(Ticked(IDC_PANEL_VERTEX_PROGRAM));
-    EXPECT_EQ(PanelSliderPosition(NUMBER_SCALE, 1.0625f), SliderAt(IDC_PANEL_SCALE_SLIDER));
+    EXPECT_EQ(PanelSliderPosition(FIELD_SCALE, 1.0625f), SliderAt(IDC_PANEL_SCALE_SLIDER));
 
     // The menu's look with its scale, then Undo and Reset.
     Command(IDM_TEXTURE_WOOD);
@@ -168,7 +168,7 @@ TEST_F(SettingsPanelTest, ShowsEverySettingAndFollowsTheWindowsKeysAndCommands)
 
     // Opened again, the panel is the same one, brought forward.
     Command(IDM_SETTINGS_PANEL);
-    EXPECT_EQ(hPanel, app.settingsPanel.hPanel);
+    EXPECT_EQ(hPanel, app.settingsPanel.Window());
 }
 
 TEST_F(SettingsPanelTest, ATypedNumberAppliesOnEnterAsOneStepAndARefusedOneSaysWhyAndChangesNothing)
@@ -198,10 +198,10 @@ TEST_F(SettingsPanelTest, ATypedNumberAppliesOnEnterAsOneStepAndARefusedOneSaysW
     {
         SCOPED_TRACE(std::string(c.strText) + " in field " + std::to_string(c.field));
         // A fresh panel each time: a refused text stays in its field.
-        app.CloseSettingsPanel();
+        app.settingsPanel.Close();
         app.ResetSettings(hWnd);
         Command(IDM_SETTINGS_PANEL);
-        hPanel = app.settingsPanel.hPanel;
+        hPanel = app.settingsPanel.Window();
         ASSERT_NE(nullptr, hPanel);
         app.settingsHistory = CSettingsHistory();
         app.regenerateTexture = false;
@@ -261,7 +261,7 @@ TEST_F(SettingsPanelTest, ADragIsOneStepForUndoAndOneRegenerationAFrame)
     {
         Slide(slider, position);
     }
-    EXPECT_EQ(PanelSliderValue(NUMBER_SCALE, 640), app.settings.noiseScale);
+    EXPECT_EQ(PanelSliderValue(FIELD_SCALE, 640), app.settings.noiseScale);
     EXPECT_EQ("3.63", Text(IDC_PANEL_SCALE)) << "the field follows the drag with a number a user would type";
     EXPECT_EQ(640, SliderAt(slider)) << "the panel never moves a thumb the user holds";
     Slide(slider, 640, TB_THUMBPOSITION);
@@ -278,13 +278,13 @@ TEST_F(SettingsPanelTest, ADragIsOneStepForUndoAndOneRegenerationAFrame)
     Slide(IDC_PANEL_OFFSET_X_SLIDER, 700);
     LetGo(IDC_PANEL_OFFSET_X_SLIDER);
     EXPECT_EQ(2u, app.settingsHistory.UndoSteps());
-    EXPECT_EQ(PanelSliderValue(NUMBER_X, 700), app.settings.noiseOffset[0]);
+    EXPECT_EQ(PanelSliderValue(FIELD_X, 700), app.settings.noiseOffset[0]);
     Command(IDM_UNDO);
     EXPECT_EQ("0", Text(IDC_PANEL_OFFSET_X));
-    EXPECT_EQ(PanelSliderPosition(NUMBER_X, 0.0f), SliderAt(IDC_PANEL_OFFSET_X_SLIDER));
+    EXPECT_EQ(PanelSliderPosition(FIELD_X, 0.0f), SliderAt(IDC_PANEL_OFFSET_X_SLIDER));
     Command(IDM_UNDO);
     EXPECT_EQ("1", Text(IDC_PANEL_SCALE));
-    EXPECT_EQ(PanelSliderPosition(NUMBER_SCALE, 1.0f), SliderAt(slider));
+    EXPECT_EQ(PanelSliderPosition(FIELD_SCALE, 1.0f), SliderAt(slider));
 }
 
 TEST_F(SettingsPanelTest, TheLookTheSwitchesAndTheViewApplyAtOnce)
@@ -329,7 +329,7 @@ TEST_F(SettingsPanelTest, EscClosesThePanelAndNeverTheProgram)
     SetDlgItemTextA(hPanel, IDC_PANEL_SCALE, "7");
     PressInPanel(GetDlgItem(hPanel, IDC_PANEL_LOOK), VK_ESCAPE);
     EXPECT_FALSE(IsWindow(hPanel));
-    EXPECT_EQ(nullptr, app.settingsPanel.hPanel);
+    EXPECT_EQ(nullptr, app.settingsPanel.Window());
     EXPECT_EQ(nullptr, app.modelessDialog);
     EXPECT_TRUE(IsWindow(hWnd));
     MSG msg;
@@ -339,7 +339,7 @@ TEST_F(SettingsPanelTest, EscClosesThePanelAndNeverTheProgram)
     // Open again where it was, showing the settings of now.
     Key('D');
     Command(IDM_SETTINGS_PANEL);
-    hPanel = app.settingsPanel.hPanel;
+    hPanel = app.settingsPanel.Window();
     ASSERT_NE(nullptr, hPanel);
     EXPECT_EQ("1.03125", Text(IDC_PANEL_SCALE));
     EXPECT_EQ("", Text(IDC_PANEL_FAULT));
