@@ -9,6 +9,7 @@
 #include "picture/noise_tables.h"
 #include "render/scene_grid.h"
 #include "render/vertex_programs.h"
+#include "ui/look_commands.h"
 
 namespace
 {
@@ -25,8 +26,7 @@ void ShowSettingsChange(CMyD3DApplication& app, const SceneSettings& before)
     const SceneSettings& settings = app.settings;
     const CSettingsHistory& history = app.settingsChanges.History();
     HMENU hMenu = GetMenu(app.mainWindow);
-    CheckMenuItem(hMenu, before.textureLook, MF_BYCOMMAND | MF_UNCHECKED);
-    CheckMenuItem(hMenu, settings.textureLook, MF_BYCOMMAND | MF_CHECKED);
+    MarkLookInMenu(hMenu, before.textureLook, settings.textureLook);
     CheckMenuItem(hMenu, IDM_SEAMLESS, MF_BYCOMMAND | (settings.seamless ? MF_CHECKED : MF_UNCHECKED));
     EnableMenuItem(hMenu, IDM_UNDO, MF_BYCOMMAND | (history.CanUndo() ? MF_ENABLED : MF_GRAYED));
     EnableMenuItem(hMenu, IDM_REDO, MF_BYCOMMAND | (history.CanRedo() ? MF_ENABLED : MF_GRAYED));
@@ -66,7 +66,6 @@ CMyD3DApplication::CMyD3DApplication()
       settingsChanges(&settings, SettingsChangeCallsOf(this)),
       presetCommands(&settingsChanges, PresetCommandCallsOf(this))
 {
-    ZeroMemory(&settingsPanel, sizeof(settingsPanel));
     windowTitle = "Tessaly: Texture Generator ";
     wantDepthBuffer = 1;
     startWidth = 800;
@@ -102,7 +101,12 @@ HRESULT CMyD3DApplication::PrepareApp()
         DragAcceptFiles(mainWindow, TRUE);
     }
     GenerateNoiseTables();
-    settings.noiseOffset[0] = settings.noiseOffset[1] = settings.noiseOffset[2] = 0.0f;
+    // The preparation starts the noise at its place of the start values,
+    // whatever the offset was before.
+    for (SettingsField field : {FIELD_X, FIELD_Y, FIELD_Z})
+    {
+        SETTINGS_FIELDS[field].of(settings) = SETTINGS_FIELDS[field].start;
+    }
     if (noiseGridVertices == NULL)
     {
         noiseGridVertices =

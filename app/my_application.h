@@ -21,7 +21,7 @@
 #include "ui/settings_panel.h"
 #include "picture/settings_text.h"
 
-class CMyD3DApplication : public CD3DApplication
+class CMyD3DApplication : public CD3DApplication, public ISettingsPanelOwner
 {
 public:
     CMyD3DApplication();
@@ -95,7 +95,7 @@ public:
     // The scene's keys and Texture commands (scene_controls.cpp); bRepeat
     // for a key's auto-repeat, which joins the step its press began.
     void ApplySceneKey(WPARAM wKey, bool bRepeat = false);
-    void ChooseTextureLook(DWORD dwCommand);
+    void ChooseTextureLook(int look);
     // Every message the scene itself handles; true when it is done with it
     // and the framework must not see it.
     bool HandleSceneMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -195,21 +195,18 @@ public:
     void DrawTilePreview();
     void ReleaseTilePreview();
 
-    // The settings panel (settings_panel.cpp): Texture > Settings... opens
+    // The settings panel (panel_owner.cpp): Texture > Settings... opens
     // it beside the window (or brings it forward); UpdateSettingsPanel
-    // shows in it whatever the window's keys and commands changed.
+    // shows in it whatever the window's keys and commands changed, and
+    // closes it in full screen.
     void ShowSettingsPanel(HWND hWnd);
-    void PlaceSettingsPanel(HWND hWnd);
-    void CloseSettingsPanel();
     void UpdateSettingsPanel();
-    INT_PTR HandlePanelMessage(HWND hPanel, UINT uMsg, WPARAM wParam, LPARAM lParam);
-    void HandlePanelCommand(HWND hPanel, int control, WORD wCode);
-    void HandlePanelSlider(HWND hPanel, int control, WORD wCode);
-    // A field's text applied; false, with the fault shown, when refused.
-    bool ApplyPanelField(HWND hPanel, SettingsNumber number);
-    // A change made in the panel, as one step for Undo or, with bRepeat,
-    // as part of the step its slider's drag began.
-    void ApplyPanelSettings(const SceneSettings& changed, DWORD dwKind, bool bRepeat);
+    PanelView MakePanelView() const;
+    // What the panel reports (ISettingsPanelOwner).
+    void ApplyPanelSettings(const SceneSettings& changed, DWORD dwKind, bool bRepeat) override;
+    void ApplyPanelView(PanelViewSwitch viewSwitch, bool bOn) override;
+    void RefusePanelText() override;
+    void PanelWindowChanged(HWND hPanel, bool bOpen) override;
 
     // Fields, in declaration order.
     CTextureFont* overlayFont;
@@ -275,7 +272,7 @@ public:
     bool tilePreview;
     IDirect3DTexture9* tileTexture;
     bool tilePictureDue;
-    SettingsPanelState settingsPanel;
+    CSettingsPanel settingsPanel;
     // The one path of every change of settings: Undo's steps and the last
     // session (off but in the program's own start, entry.cpp).
     CSettingsChanges settingsChanges;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
+#include "ui/look_commands.h"
 #include "app/my_application.h"
 
 namespace
@@ -64,9 +65,9 @@ const char* KeyName(WPARAM wKey)
     return strKey;
 }
 
-const char* LookName(DWORD dwLook)
+const char* LookName(int look)
 {
-    switch (dwLook)
+    switch (CommandOfLook(look))
     {
     case IDM_TEXTURE_STONE:
         return "Stone";
@@ -364,8 +365,9 @@ void PrintHeader(CMyD3DApplication& app, BOOL bEventQuery)
            app.backBufferDesc.Height, FormatName(app.backBufferDesc.Format),
            FormatName(app.presentParams.AutoDepthStencilFormat), app.windowed ? "windowed" : "full screen");
     printf("Scene: %s, %s fill, %s, %d octaves, %s, grid %d x %d\n", app.reliefMode ? "relief" : "flat land",
-           dwFillMode == D3DFILL_WIREFRAME ? "wireframe" : "solid", LookName(app.settings.textureLook), nOctaves,
-           app.useVertexProgram ? "vertex program" : "fixed-function pipeline", app.gridSize, app.gridSize);
+           dwFillMode == D3DFILL_WIREFRAME ? "wireframe" : "solid", LookName(app.settings.textureLook),
+           nOctaves, app.useVertexProgram ? "vertex program" : "fixed-function pipeline", app.gridSize,
+           app.gridSize);
     if (!bEventQuery)
     {
         printf("(no event query on this device: the device's finishing times are those of Present)\n");

@@ -382,7 +382,7 @@ void MeasureSceneAndCopies(CMyD3DApplication& app, IDirect3DQuery9* pQuery)
     SceneSettings settings = StartSceneSettings();
     for (int k = 0; k < TEXTURE_LOOK_COUNT; ++k)
     {
-        settings.textureLook = TEXTURE_LOOKS[k].command;
+        settings.textureLook = k;
         char strName[64];
         snprintf(strName, sizeof(strName), "CPU grid build alone, %s%s", TEXTURE_LOOKS[k].name,
                  k == 0 ? " (default)" : "");

@@ -14,16 +14,17 @@
 const int EXPORT_SIZES[] = {128, 256, 512, 1024, 2048, 4096};
 const int EXPORT_SIZE_COUNT = sizeof(EXPORT_SIZES) / sizeof(EXPORT_SIZES[0]);
 
-const char* const EXPORT_USAGE_TEXT =
+namespace
+{
+
+const char* const EXPORT_USAGE_HEAD_TEXT =
     "usage: tessaly.exe export FILE.png [name=value ...]\n"
     "Writes the texture as PNG without opening a window: FILE.png the colour map,\n"
     "FILE_height.png and FILE_normal.png the height and normal maps. Without\n"
     "arguments the program opens its window; --help, -h or /? prints this.\n"
-    "Fields, each at most once, with their defaults:\n"
-    "  look=stone         stone, clouds, marble or wood\n"
-    "  scale=1 lacunarity=1.5 x=0 y=0 z=0\n"
-    "  octaves=12345678   the octaves that are on (digits 1 to 9), or none\n"
-    "  seamless=off       on or off\n"
+    "Fields, each at most once, with their defaults:\n";
+// After the settings line's fields, which their table writes.
+const char* const EXPORT_USAGE_FIELDS_TEXT =
     "  size=1024          128, 256, 512, 1024, 2048 or 4096 texels a side\n"
     "  maps=colour        any of colour, height and normal, joined by commas\n"
     "  normal=up          the normal map's green: up (OpenGL) or down (DirectX)\n"
@@ -34,6 +35,24 @@ const char* const EXPORT_USAGE_TEXT =
     "Exit codes: 0 written, 1 the export failed, 2 bad arguments.\n"
     "Example:\n"
     "  tessaly.exe export \"C:\\My textures\\wood.png\" look=wood maps=colour,normal\n";
+// The whole of --help is under 1500 characters.
+const size_t EXPORT_USAGE_SIZE = 4096;
+
+const char* MakeUsageText()
+{
+    static char strUsage[EXPORT_USAGE_SIZE];
+    char strFields[EXPORT_USAGE_SIZE];
+    FormatFieldsUsage(strFields, sizeof(strFields));
+    snprintf(strUsage, sizeof(strUsage), "%s%s%s", EXPORT_USAGE_HEAD_TEXT, strFields,
+             EXPORT_USAGE_FIELDS_TEXT);
+    return strUsage;
+}
+
+} // namespace
+
+// Built when the program starts, from SETTINGS_FIELDS, whose entries are
+// filled in before any code runs.
+const char* const EXPORT_USAGE_TEXT = MakeUsageText();
 
 namespace
 {

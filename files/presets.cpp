@@ -104,7 +104,7 @@ std::vector<Preset> MakeBuiltInPresets()
         snprintf(preset.name, sizeof(preset.name), "%s", TEXTURE_LOOKS[k].name);
         preset.name[0] = static_cast<char>(toupper(static_cast<unsigned char>(preset.name[0])));
         preset.settings = StartSceneSettings();
-        preset.settings.textureLook = TEXTURE_LOOKS[k].command;
+        preset.settings.textureLook = k;
         preset.settings.noiseScale = TEXTURE_LOOKS[k].startScale;
         presets.push_back(preset);
     }

@@ -41,27 +41,27 @@ int ClampPosition(double position, int last)
 
 } // namespace
 
-int PanelSliderLast(SettingsNumber number)
+int PanelSliderLast(SettingsField field)
 {
-    return SETTINGS_NUMBERS[number].slider.last;
+    return SETTINGS_FIELDS[field].slider.last;
 }
 
-const char* PanelNumberName(SettingsNumber number)
+const char* PanelNumberName(SettingsField field)
 {
-    return SETTINGS_NUMBERS[number].name;
+    return SETTINGS_FIELDS[field].name;
 }
 
-float PanelNumberValue(const SceneSettings& settings, SettingsNumber number)
+float PanelNumberValue(const SceneSettings& settings, SettingsField field)
 {
-    return NumberValue(settings, number);
+    return NumberValue(settings, field);
 }
 
-void SetPanelNumberValue(SceneSettings* pSettings, SettingsNumber number, float value)
+void SetPanelNumberValue(SceneSettings* pSettings, SettingsField field, float value)
 {
-    SETTINGS_NUMBERS[number].of(*pSettings) = value;
+    SETTINGS_FIELDS[field].of(*pSettings) = value;
 }
 
-bool ReadPanelNumber(SettingsNumber number, const char* strText, SceneSettings* pSettings, char* strError,
+bool ReadPanelNumber(SettingsField field, const char* strText, SceneSettings* pSettings, char* strError,
                      size_t errorSize)
 {
     const char* pStart = strText;
@@ -80,7 +80,7 @@ bool ReadPanelNumber(SettingsNumber number, const char* strText, SceneSettings* 
     {
         if (IsSpaceTabOrLineEnd(pStart[i]))
         {
-            snprintf(strError, errorSize, "%s: '%.*s' is not a number", PanelNumberName(number),
+            snprintf(strError, errorSize, "%s: '%.*s' is not a number", PanelNumberName(field),
                      static_cast<int>(length < 24 ? length : 24), pStart);
             return false;
         }
@@ -90,11 +90,11 @@ bool ReadPanelNumber(SettingsNumber number, const char* strText, SceneSettings* 
     char strLine[SETTINGS_TEXT_LIMIT + 2];
     const size_t longest = SETTINGS_TEXT_LIMIT + 1;
     const int lineLength =
-        snprintf(strLine, sizeof(strLine), "%s %s=%.*s", SETTINGS_WORD, PanelNumberName(number),
+        snprintf(strLine, sizeof(strLine), "%s %s=%.*s", SETTINGS_WORD, PanelNumberName(field),
                  static_cast<int>(length < longest ? length : longest), pStart);
     if (lineLength < 0)
     {
-        snprintf(strError, errorSize, "%s is not a number", PanelNumberName(number));
+        snprintf(strError, errorSize, "%s is not a number", PanelNumberName(field));
         return false;
     }
     const size_t lineChars = static_cast<size_t>(lineLength);
@@ -107,9 +107,9 @@ void FormatPanelNumber(float value, char* strText, size_t textSize)
     FormatShortestFloat(value, strText, textSize);
 }
 
-int PanelSliderPosition(SettingsNumber number, float value)
+int PanelSliderPosition(SettingsField field, float value)
 {
-    const NumberSlider& slider = SETTINGS_NUMBERS[number].slider;
+    const NumberSlider& slider = SETTINGS_FIELDS[field].slider;
     const double v = value;
     if (slider.mapping == SLIDER_LOGARITHMIC)
     {
@@ -122,9 +122,9 @@ int PanelSliderPosition(SettingsNumber number, float value)
     return ClampPosition((v - slider.low) / slider.span * slider.last, slider.last);
 }
 
-float PanelSliderValue(SettingsNumber number, int position)
+float PanelSliderValue(SettingsField field, int position)
 {
-    const NumberSlider& slider = SETTINGS_NUMBERS[number].slider;
+    const NumberSlider& slider = SETTINGS_FIELDS[field].slider;
     const double part = static_cast<double>(ClampPosition(position, slider.last)) / slider.last;
     if (slider.mapping == SLIDER_LOGARITHMIC)
     {

@@ -10,7 +10,7 @@ const int OCTAVE_SWITCHES = 9;
 
 struct SceneSettings
 {
-    DWORD textureLook; // the Texture command of the look (texture_looks.h)
+    int textureLook; // the look's index in TEXTURE_LOOKS (texture_looks.h)
     float noiseScale;
     float lacunarity;
     float noiseOffset[3];
@@ -18,16 +18,30 @@ struct SceneSettings
     bool seamless;
 };
 
-// The plain numbers of the settings, in the order the settings line writes
-// them; SETTINGS_NUMBERS has an entry for each.
-enum SettingsNumber
+// The fields of the settings, in the order the settings line writes them;
+// SETTINGS_FIELDS has an entry for each.
+enum SettingsField
 {
-    NUMBER_SCALE,
-    NUMBER_LACUNARITY,
-    NUMBER_X,
-    NUMBER_Y,
-    NUMBER_Z,
-    NUMBER_COUNT
+    FIELD_LOOK,
+    FIELD_SCALE,
+    FIELD_LACUNARITY,
+    FIELD_X,
+    FIELD_Y,
+    FIELD_Z,
+    FIELD_OCTAVES,
+    FIELD_SEAMLESS,
+    FIELD_COUNT
+};
+
+// What a field holds, which decides how it is read, written, compared and
+// shown; each kind has its functions where those are done.
+enum FieldKind
+{
+    FIELD_KIND_LOOK,    // a look's index, written as its name
+    FIELD_KIND_NUMBER,  // a float, written in its shortest form
+    FIELD_KIND_OCTAVES, // the octave switches, written as the digits that are on
+    FIELD_KIND_FLAG,    // on or off
+    FIELD_KIND_COUNT
 };
 
 enum SliderMapping
@@ -51,16 +65,25 @@ struct NumberSlider
     int digits;
 };
 
-// One number of the settings: everything that reads, writes, compares,
-// starts, steps or shows it goes by this entry.
-struct NumberField
+// One field of the settings: everything that reads, writes, compares,
+// starts, steps or shows it goes by this entry, so a new field is an entry
+// here and its effect.
+struct FieldDescriptor
 {
-    const char* name; // in the settings line, the panel's messages and --help
+    const char* name; // in the settings line, the panel's messages, the readout and --help
+    FieldKind kind;
+    // The member of a number or a flag (the look and the octaves are one
+    // field each, whose kind knows its member).
     float& (*of)(SceneSettings& settings);
-    float start; // what a new scene and Reset settings have
-    // The smallest value the settings line takes, and its words for one
-    // below (after "name: 'text' "); NULL where only single precision limits
-    // it, which every number refuses beyond in its own words.
+    bool& (*flagOf)(SceneSettings& settings);
+    // What a new scene and Reset settings have: a number's value, the look's
+    // index, the octaves' switches as bits (bit k the switch of key k + 1),
+    // a flag's 1 for on.
+    float start;
+    // The smallest value the settings line takes of a number, and its words
+    // for one below (after "name: 'text' "); NULL where only single
+    // precision limits it, which every number refuses beyond in its own
+    // words.
     float lowest;
     const char* belowWords;
     NumberSlider slider;
@@ -68,12 +91,22 @@ struct NumberField
     // step down below lowest goes on instead.
     float keyStep;
     float afterLowest;
+    // After "name has no value" when the line gives it none.
+    const char* emptyHint;
+    // --help's words after "name=start"; NULL for a number, which goes on
+    // one line with the numbers beside it.
+    const char* usageWords;
+    // The line of the information block that shows it (0 to 2).
+    int readoutLine;
 };
 
-extern const NumberField SETTINGS_NUMBERS[NUMBER_COUNT];
+extern const FieldDescriptor SETTINGS_FIELDS[FIELD_COUNT];
 
-// The number in settings.
-float NumberValue(const SceneSettings& settings, SettingsNumber number);
+// A number's value in settings (a field of FIELD_KIND_NUMBER).
+float NumberValue(const SceneSettings& settings, SettingsField field);
+
+// The same value in both, a number bit for bit.
+bool SameFieldValue(const SceneSettings& first, const SceneSettings& second, SettingsField field);
 
 // The values a new scene starts with, and Reset settings returns to.
 SceneSettings StartSceneSettings();

@@ -77,13 +77,14 @@ private:
     char* m_p;
 };
 
-bool ReadLook(const char* strValue, SceneSettings* pSettings, char* strError, size_t errorSize)
+bool ReadLook(const FieldDescriptor&, const char* strValue, SceneSettings* pSettings, char* strError,
+              size_t errorSize)
 {
     for (int k = 0; k < TEXTURE_LOOK_COUNT; ++k)
     {
         if (SameWordIgnoringCase(strValue, TEXTURE_LOOKS[k].name))
         {
-            pSettings->textureLook = TEXTURE_LOOKS[k].command;
+            pSettings->textureLook = k;
             return true;
         }
     }
@@ -91,105 +92,27 @@ bool ReadLook(const char* strValue, SceneSettings* pSettings, char* strError, si
     return false;
 }
 
-void WriteLook(const SceneSettings& settings, char* strText, size_t textSize)
+void WriteLook(const FieldDescriptor&, const SceneSettings& settings, char* strText, size_t textSize)
 {
     const char* strLook = SettingsLookName(settings.textureLook);
     snprintf(strText, textSize, "%s", strLook ? strLook : "stone");
 }
 
-bool ReadOctaves(const char* strValue, SceneSettings* pSettings, char* strError, size_t errorSize)
+// Every look's name: "stone, clouds, marble or wood".
+void WriteLookUsage(const FieldDescriptor&, char* strText, size_t textSize)
 {
-    bool enabled[OCTAVE_SWITCHES] = {};
-    if (!SameWordIgnoringCase(strValue, NO_OCTAVES_TEXT))
+    size_t used = 0;
+    strText[0] = '\0';
+    for (int k = 0; k < TEXTURE_LOOK_COUNT && used < textSize; ++k)
     {
-        for (const char* p = strValue; *p; ++p)
-        {
-            if (*p < '1' || *p > '9')
-            {
-                snprintf(strError, errorSize, "octaves: '%c' is not a digit 1 to 9", *p);
-                return false;
-            }
-            bool& bOn = enabled[*p - '1'];
-            if (bOn)
-            {
-                snprintf(strError, errorSize, "octaves: %c appears twice", *p);
-                return false;
-            }
-            bOn = true;
-        }
+        const char* strBefore = k == 0 ? "" : (k + 1 == TEXTURE_LOOK_COUNT ? " or " : ", ");
+        const int nWritten =
+            snprintf(strText + used, textSize - used, "%s%s", strBefore, TEXTURE_LOOKS[k].name);
+        used += nWritten > 0 ? static_cast<size_t>(nWritten) : 0;
     }
-    memcpy(pSettings->octaveEnabled, enabled, sizeof(enabled));
-    return true;
 }
 
-void WriteOctaves(const SceneSettings& settings, char* strText, size_t textSize)
-{
-    FormatOctaves(settings.octaveEnabled, strText, textSize);
-}
-
-bool ReadSeamless(const char* strValue, SceneSettings* pSettings, char* strError, size_t errorSize)
-{
-    if (SameWordIgnoringCase(strValue, ON_TEXT) || SameWordIgnoringCase(strValue, OFF_TEXT))
-    {
-        pSettings->seamless = SameWordIgnoringCase(strValue, ON_TEXT);
-        return true;
-    }
-    snprintf(strError, errorSize, "seamless: '%.*s' is not on or off", QUOTED_TOKEN_CHARS, strValue);
-    return false;
-}
-
-void WriteSeamless(const SceneSettings& settings, char* strText, size_t textSize)
-{
-    snprintf(strText, textSize, "%s", settings.seamless ? ON_TEXT : OFF_TEXT);
-}
-
-// A field of the line that is not one of SETTINGS_NUMBERS.
-struct WordField
-{
-    const char* name;
-    const char* emptyHint; // after "name has no value"
-    bool (*read)(const char* strValue, SceneSettings* pSettings, char* strError, size_t errorSize);
-    void (*write)(const SceneSettings& settings, char* strText, size_t textSize);
-};
-// The line has these before the numbers, and these after them.
-const WordField LEADING_FIELDS[] = {
-    {"look", "", ReadLook, WriteLook},
-};
-const WordField TRAILING_FIELDS[] = {
-    {"octaves", " (octaves=none turns all off)", ReadOctaves, WriteOctaves},
-    {"seamless", "", ReadSeamless, WriteSeamless},
-};
-const int LEADING_COUNT = sizeof(LEADING_FIELDS) / sizeof(LEADING_FIELDS[0]);
-const int TRAILING_COUNT = sizeof(TRAILING_FIELDS) / sizeof(TRAILING_FIELDS[0]);
-const int FIELD_COUNT = LEADING_COUNT + NUMBER_COUNT + TRAILING_COUNT;
-// Enough for any field's value: a number, the longest look, all octaves.
-const size_t FIELD_TEXT_SIZE = FLOAT_TEXT_SIZE;
-
-// The line's field at index (0 to FIELD_COUNT - 1, in the line's order):
-// its word field, or NULL and its number.
-const WordField* LineField(int index, SettingsNumber* pNumber)
-{
-    *pNumber = NUMBER_COUNT;
-    if (index < LEADING_COUNT)
-    {
-        return &LEADING_FIELDS[index];
-    }
-    if (index < LEADING_COUNT + NUMBER_COUNT)
-    {
-        *pNumber = static_cast<SettingsNumber>(index - LEADING_COUNT);
-        return NULL;
-    }
-    return &TRAILING_FIELDS[index - LEADING_COUNT - NUMBER_COUNT];
-}
-
-const char* LineFieldName(int index)
-{
-    SettingsNumber number;
-    const WordField* pWord = LineField(index, &number);
-    return pWord ? pWord->name : SETTINGS_NUMBERS[number].name;
-}
-
-bool ReadNumber(const NumberField& field, const char* strValue, SceneSettings* pSettings, char* strError,
+bool ReadNumber(const FieldDescriptor& field, const char* strValue, SceneSettings* pSettings, char* strError,
                 size_t errorSize)
 {
     float value = 0.0f;
@@ -207,23 +130,100 @@ bool ReadNumber(const NumberField& field, const char* strValue, SceneSettings* p
     return true;
 }
 
+void WriteNumber(const FieldDescriptor& field, const SceneSettings& settings, char* strText, size_t textSize)
+{
+    SceneSettings copy = settings;
+    FormatShortestFloat(field.of(copy), strText, textSize);
+}
+
+bool ReadOctaves(const FieldDescriptor& field, const char* strValue, SceneSettings* pSettings, char* strError,
+                 size_t errorSize)
+{
+    bool enabled[OCTAVE_SWITCHES] = {};
+    if (!SameWordIgnoringCase(strValue, NO_OCTAVES_TEXT))
+    {
+        for (const char* p = strValue; *p; ++p)
+        {
+            if (*p < '1' || *p > '9')
+            {
+                snprintf(strError, errorSize, "%s: '%c' is not a digit 1 to 9", field.name, *p);
+                return false;
+            }
+            bool& bOn = enabled[*p - '1'];
+            if (bOn)
+            {
+                snprintf(strError, errorSize, "%s: %c appears twice", field.name, *p);
+                return false;
+            }
+            bOn = true;
+        }
+    }
+    memcpy(pSettings->octaveEnabled, enabled, sizeof(enabled));
+    return true;
+}
+
+void WriteOctaves(const FieldDescriptor&, const SceneSettings& settings, char* strText, size_t textSize)
+{
+    FormatOctaves(settings.octaveEnabled, strText, textSize);
+}
+
+bool ReadFlag(const FieldDescriptor& field, const char* strValue, SceneSettings* pSettings, char* strError,
+              size_t errorSize)
+{
+    if (SameWordIgnoringCase(strValue, ON_TEXT) || SameWordIgnoringCase(strValue, OFF_TEXT))
+    {
+        field.flagOf(*pSettings) = SameWordIgnoringCase(strValue, ON_TEXT);
+        return true;
+    }
+    snprintf(strError, errorSize, "%s: '%.*s' is not on or off", field.name, QUOTED_TOKEN_CHARS, strValue);
+    return false;
+}
+
+void WriteFlag(const FieldDescriptor& field, const SceneSettings& settings, char* strText, size_t textSize)
+{
+    SceneSettings copy = settings;
+    snprintf(strText, textSize, "%s", field.flagOf(copy) ? ON_TEXT : OFF_TEXT);
+}
+
+// The field's own words in --help.
+void WriteUsageWords(const FieldDescriptor& field, char* strText, size_t textSize)
+{
+    snprintf(strText, textSize, "%s", field.usageWords ? field.usageWords : "");
+}
+
+// Each kind's reading and writing in the line, in the order of FieldKind;
+// a kind without usage words goes on one line of --help with its
+// neighbours of the same kind.
+struct FieldKindText
+{
+    bool (*read)(const FieldDescriptor& field, const char* strValue, SceneSettings* pSettings, char* strError,
+                 size_t errorSize);
+    void (*write)(const FieldDescriptor& field, const SceneSettings& settings, char* strText,
+                  size_t textSize);
+    void (*usage)(const FieldDescriptor& field, char* strText, size_t textSize);
+};
+const FieldKindText FIELD_KIND_TEXTS[FIELD_KIND_COUNT] = {
+    {ReadLook, WriteLook, WriteLookUsage},
+    {ReadNumber, WriteNumber, NULL},
+    {ReadOctaves, WriteOctaves, WriteUsageWords},
+    {ReadFlag, WriteFlag, WriteUsageWords},
+};
+// Enough for any field's value: a number, the longest look, all octaves.
+const size_t FIELD_TEXT_SIZE = FLOAT_TEXT_SIZE;
+// The column of --help where a field's words begin, after two blanks.
+const int USAGE_COLUMN = 19;
+
 // One field's value into settings; false with the message on a fault.
-bool ParseFieldValue(int index, const char* strValue, SceneSettings* pSettings, char* strError,
+bool ParseFieldValue(SettingsField field, const char* strValue, SceneSettings* pSettings, char* strError,
                      size_t errorSize)
 {
-    SettingsNumber number;
-    const WordField* pWord = LineField(index, &number);
+    const FieldDescriptor& descriptor = SETTINGS_FIELDS[field];
     if (*strValue == '\0')
     {
-        snprintf(strError, errorSize, "%s has no value%s", LineFieldName(index),
-                 pWord ? pWord->emptyHint : "");
+        snprintf(strError, errorSize, "%s has no value%s", descriptor.name, descriptor.emptyHint);
         return false;
     }
-    if (pWord)
-    {
-        return pWord->read(strValue, pSettings, strError, errorSize);
-    }
-    return ReadNumber(SETTINGS_NUMBERS[number], strValue, pSettings, strError, errorSize);
+    return FIELD_KIND_TEXTS[descriptor.kind].read(descriptor, strValue, pSettings, strError, errorSize);
 }
 
 } // namespace
@@ -364,7 +364,7 @@ void FormatShortestFloat(float value, char* strText, size_t textSize)
     snprintf(strText, textSize, "%s", strTry);
 }
 
-const char* SettingsLookName(DWORD textureLook)
+const char* SettingsLookName(int textureLook)
 {
     const TextureLook* pLook = FindTextureLook(textureLook);
     return pLook ? pLook->name : NULL;
@@ -391,6 +391,12 @@ void FormatOctaves(const bool* pOctaveEnabled, char* strText, size_t textSize)
     }
 }
 
+void FormatFieldValue(const SceneSettings& settings, SettingsField field, char* strText, size_t textSize)
+{
+    const FieldDescriptor& descriptor = SETTINGS_FIELDS[field];
+    FIELD_KIND_TEXTS[descriptor.kind].write(descriptor, settings, strText, textSize);
+}
+
 void FormatSettingsLine(const SceneSettings& settings, char* strText, size_t textSize)
 {
     // Written whole first, so that a short textSize cuts the line as one
@@ -400,24 +406,52 @@ void FormatSettingsLine(const SceneSettings& settings, char* strText, size_t tex
     for (int index = 0; index < FIELD_COUNT; ++index)
     {
         char strValue[FIELD_TEXT_SIZE];
-        SettingsNumber number;
-        const WordField* pWord = LineField(index, &number);
-        if (pWord)
-        {
-            pWord->write(settings, strValue, sizeof(strValue));
-        }
-        else
-        {
-            FormatShortestFloat(NumberValue(settings, number), strValue, sizeof(strValue));
-        }
+        FormatFieldValue(settings, static_cast<SettingsField>(index), strValue, sizeof(strValue));
         const size_t used = nLength > 0 ? static_cast<size_t>(nLength) : 0;
         if (used < sizeof(strLine))
         {
-            nLength +=
-                snprintf(strLine + used, sizeof(strLine) - used, " %s=%s", LineFieldName(index), strValue);
+            nLength += snprintf(strLine + used, sizeof(strLine) - used, " %s=%s", SETTINGS_FIELDS[index].name,
+                                strValue);
         }
     }
     snprintf(strText, textSize, "%s", strLine);
+}
+
+void FormatFieldsUsage(char* strText, size_t textSize)
+{
+    if (textSize == 0)
+    {
+        return;
+    }
+    strText[0] = '\0';
+    const SceneSettings start = StartSceneSettings();
+    size_t used = 0;
+    for (int index = 0; index < FIELD_COUNT && used < textSize; ++index)
+    {
+        const FieldDescriptor& field = SETTINGS_FIELDS[index];
+        const FieldKindText& kind = FIELD_KIND_TEXTS[field.kind];
+        char strStart[FIELD_TEXT_SIZE + 32];
+        char strValue[FIELD_TEXT_SIZE];
+        FormatFieldValue(start, static_cast<SettingsField>(index), strValue, sizeof(strValue));
+        snprintf(strStart, sizeof(strStart), "%s=%s", field.name, strValue);
+        int nWritten = 0;
+        if (kind.usage)
+        {
+            char strWords[SETTINGS_ERROR_SIZE];
+            kind.usage(field, strWords, sizeof(strWords));
+            nWritten =
+                snprintf(strText + used, textSize - used, "  %-*s%s\n", USAGE_COLUMN, strStart, strWords);
+        }
+        else
+        {
+            // Beside the field before it when that is of the same kind.
+            const bool bFirst = index == 0 || SETTINGS_FIELDS[index - 1].kind != field.kind;
+            const bool bLast = index + 1 == FIELD_COUNT || SETTINGS_FIELDS[index + 1].kind != field.kind;
+            nWritten = snprintf(strText + used, textSize - used, "%s%s%s", bFirst ? "  " : " ", strStart,
+                                bLast ? "\n" : "");
+        }
+        used += nWritten > 0 ? static_cast<size_t>(nWritten) : 0;
+    }
 }
 
 void FormatTextTooLong(char* strError, size_t errorSize)
@@ -472,7 +506,7 @@ bool ParseSettingsLine(const char* pText, size_t length, SceneSettings* pSetting
         }
         *pEquals = '\0';
         int nField = 0;
-        while (nField < FIELD_COUNT && !SameWordIgnoringCase(strWord, LineFieldName(nField)))
+        while (nField < FIELD_COUNT && !SameWordIgnoringCase(strWord, SETTINGS_FIELDS[nField].name))
         {
             ++nField;
         }
@@ -483,11 +517,11 @@ bool ParseSettingsLine(const char* pText, size_t length, SceneSettings* pSetting
         }
         if (seen[nField])
         {
-            snprintf(strError, errorSize, "%s is given twice", LineFieldName(nField));
+            snprintf(strError, errorSize, "%s is given twice", SETTINGS_FIELDS[nField].name);
             return false;
         }
         seen[nField] = true;
-        if (!ParseFieldValue(nField, pEquals + 1, &work, strError, errorSize))
+        if (!ParseFieldValue(static_cast<SettingsField>(nField), pEquals + 1, &work, strError, errorSize))
         {
             return false;
         }

@@ -52,11 +52,14 @@ bool IsDecimalNumber(const char* strText);
 bool ReadSingleNumber(const char* strName, const char* strText, float* pValue, char* strError,
                       size_t errorSize);
 
-// "stone", "clouds", "marble", "wood"; NULL for any other command.
-const char* SettingsLookName(DWORD textureLook);
+// "stone", "clouds", "marble", "wood"; NULL for an index that names no look.
+const char* SettingsLookName(int textureLook);
 
 // The digits of the switches that are on ("1234" ...), or "none".
 void FormatOctaves(const bool* pOctaveEnabled, char* strText, size_t textSize);
+
+// One field's value as the line writes it, after "name=".
+void FormatFieldValue(const SceneSettings& settings, SettingsField field, char* strText, size_t textSize);
 
 // The whole line, NUL-terminated and cut to textSize.
 void FormatSettingsLine(const SceneSettings& settings, char* strText, size_t textSize);
@@ -71,6 +74,10 @@ void FormatSettingsLine(const SceneSettings& settings, char* strText, size_t tex
 // turns every switch off; seamless is on or off; an empty value is a fault.
 bool ParseSettingsLine(const char* pText, size_t length, SceneSettings* pSettings, char* strError,
                        size_t errorSize);
+// --help's lines of the fields, each with its start value: a field's own
+// words at a column, the numbers side by side on one line.
+void FormatFieldsUsage(char* strText, size_t textSize);
+
 // The parser's reason for a text longer than SETTINGS_TEXT_LIMIT, for a
 // reader that finds one too long to hand it over.
 void FormatTextTooLong(char* strError, size_t errorSize);

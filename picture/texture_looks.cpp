@@ -3,7 +3,6 @@
 #include <math.h>
 #include <stdlib.h>
 
-#include "resources/resource.h"
 #include "picture/banded_trig.h"
 
 namespace
@@ -121,28 +120,21 @@ void WoodTexelColour(int b, int g, const LookColumn& column, D3DCOLOR* pColour, 
 } // namespace
 
 const TextureLook TEXTURE_LOOKS[] = {
-    {IDM_TEXTURE_STONE, "stone", 1.0f, StoneColour, NULL, NULL},
-    {IDM_TEXTURE_CLOUDS, "clouds", 1.0f, CloudsColour, NULL, NULL},
-    {IDM_TEXTURE_MARBLE, "marble", 0.5f, MarbleTexelColour, MarbleColumn, SeamlessMarbleColumn},
-    {IDM_TEXTURE_WOOD, "wood", 0.15f, WoodTexelColour, WoodColumn, SeamlessWoodColumn},
+    {"stone", 1.0f, StoneColour, NULL, NULL},
+    {"clouds", 1.0f, CloudsColour, NULL, NULL},
+    {"marble", 0.5f, MarbleTexelColour, MarbleColumn, SeamlessMarbleColumn},
+    {"wood", 0.15f, WoodTexelColour, WoodColumn, SeamlessWoodColumn},
 };
 const int TEXTURE_LOOK_COUNT = sizeof(TEXTURE_LOOKS) / sizeof(TEXTURE_LOOKS[0]);
 
-const TextureLook* FindTextureLook(DWORD dwCommand)
+const TextureLook* FindTextureLook(int look)
 {
-    for (const TextureLook& look : TEXTURE_LOOKS)
-    {
-        if (look.command == dwCommand)
-        {
-            return &look;
-        }
-    }
-    return NULL;
+    return look >= 0 && look < TEXTURE_LOOK_COUNT ? &TEXTURE_LOOKS[look] : NULL;
 }
 
-const TextureLook& DrawnTextureLook(DWORD textureLook)
+const TextureLook& DrawnTextureLook(int look)
 {
-    const TextureLook* pLook = FindTextureLook(textureLook);
+    const TextureLook* pLook = FindTextureLook(look);
     return pLook ? *pLook : TEXTURE_LOOKS[0];
 }
 

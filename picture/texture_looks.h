@@ -1,7 +1,8 @@
-// The looks of the Texture menu as data: each one's command, its name in the
-// settings line, the scale a choice in the menu sets, and how it colours a
-// texel. Everything that asks about looks reads this table, so a new look is
-// one entry here and its line in the menu.
+// The looks as data: each one's name in the settings line, the scale a
+// choice of it sets, and how it colours a texel. The settings hold a look as
+// its index here. Everything that asks about looks reads this table, so a new
+// look is one entry here, its command in look_commands.cpp and its line in
+// the menu.
 #pragma once
 
 #include <d3d9.h>
@@ -21,7 +22,6 @@ typedef void (*LookColourFunction)(int b, int g, const LookColumn& column, D3DCO
 
 struct TextureLook
 {
-    DWORD command;    // its Texture menu command, also the scene's textureLook
     const char* name; // in the settings line
     float startScale; // the noiseScale a choice in the menu sets
     LookColourFunction colour;
@@ -32,10 +32,10 @@ struct TextureLook
 extern const TextureLook TEXTURE_LOOKS[];
 extern const int TEXTURE_LOOK_COUNT;
 
-// The look of a Texture command; NULL for every other command.
-const TextureLook* FindTextureLook(DWORD dwCommand);
-// The look a picture is drawn in: Stone for a value that names no look.
-const TextureLook& DrawnTextureLook(DWORD textureLook);
+// The look at index look of TEXTURE_LOOKS; NULL for an index beyond it.
+const TextureLook* FindTextureLook(int look);
+// The look a picture is drawn in: Stone for an index that names no look.
+const TextureLook& DrawnTextureLook(int look);
 
 LookColumn MakeLookColumn(const TextureLook& look, int column, int gridSize, float noiseScale,
                           bool bSeamless);

@@ -14,6 +14,9 @@ const int CHANNEL_MAX = 255;
 // b - g runs over 2 * 255 + 1 values.
 const int NOISE_SPAN = 2 * CHANNEL_MAX + 1;
 const double PERCENT = 100.0;
+// The block's lines of settings fields (FieldDescriptor::readoutLine); the
+// last one follows the view's words.
+const int READOUT_FIELD_LINES = 3;
 
 const D3DCOLOR READOUT_TEXT_COLOUR = 0xFFFFFF00;
 const D3DCOLOR READOUT_BACKDROP = 0xFF000000;
@@ -94,18 +97,26 @@ void FormatReadoutText(const ReadoutState& state, const NoiseStatistics& statist
     // Before the first image every value still waits for it.
     const bool bAll = !state.haveImage;
 
-    char strNumber[NUMBER_COUNT][FLOAT_TEXT_SIZE];
-    const char* strChanged[NUMBER_COUNT];
-    for (int n = 0; n < NUMBER_COUNT; ++n)
+    // Each field as "name value" and its mark, on its own line of the
+    // block, two blanks apart.
+    char strFields[READOUT_FIELD_LINES][READOUT_MESSAGE_SIZE] = {};
+    for (int n = 0; n < FIELD_COUNT; ++n)
     {
-        const SettingsNumber number = static_cast<SettingsNumber>(n);
-        const float value = NumberValue(now, number);
-        FormatShortestFloat(value, strNumber[n], sizeof(strNumber[n]));
-        strChanged[n] = Mark(bAll || !SameFloatBits(value, NumberValue(then, number)));
+        const SettingsField field = static_cast<SettingsField>(n);
+        const FieldDescriptor& descriptor = SETTINGS_FIELDS[field];
+        char strValue[FLOAT_TEXT_SIZE];
+        FormatFieldValue(now, field, strValue, sizeof(strValue));
+        // The line writes a look it does not know as stone; the block shows
+        // that it is none.
+        if (descriptor.kind == FIELD_KIND_LOOK && SettingsLookName(now.textureLook) == NULL)
+        {
+            snprintf(strValue, sizeof(strValue), "?");
+        }
+        char* strLine = strFields[descriptor.readoutLine];
+        const size_t used = strlen(strLine);
+        snprintf(strLine + used, sizeof(strFields[0]) - used, "%s%s %s%s", used > 0 ? "  " : "",
+                 descriptor.name, strValue, Mark(bAll || !SameFieldValue(now, then, field)));
     }
-    char strOctaves[OCTAVE_SWITCHES + 1];
-    FormatOctaves(now.octaveEnabled, strOctaves, sizeof(strOctaves));
-    const char* strLook = SettingsLookName(now.textureLook);
 
     char strMinimum[FLOAT_TEXT_SIZE], strMaximum[FLOAT_TEXT_SIZE], strMean[FLOAT_TEXT_SIZE];
     char strSaturated[FLOAT_TEXT_SIZE], strZero[FLOAT_TEXT_SIZE];
@@ -137,21 +148,12 @@ void FormatReadoutText(const ReadoutState& state, const NoiseStatistics& statist
         strImage[1][0] = '\0';
     }
 
-    snprintf(
-        strText, textSize,
-        "look %s%s  scale %s%s  lacunarity %s%s  octaves %s%s\n"
-        "x %s%s  y %s%s  z %s%s\n"
-        "%s  %s  %s%s  %s  blending %s  seamless %s%s\n"
-        "%s\n%s%s",
-        strLook ? strLook : "?", Mark(bAll || now.textureLook != then.textureLook), strNumber[NUMBER_SCALE],
-        strChanged[NUMBER_SCALE], strNumber[NUMBER_LACUNARITY], strChanged[NUMBER_LACUNARITY], strOctaves,
-        Mark(bAll || memcmp(now.octaveEnabled, then.octaveEnabled, sizeof(now.octaveEnabled)) != 0),
-        strNumber[NUMBER_X], strChanged[NUMBER_X], strNumber[NUMBER_Y], strChanged[NUMBER_Y],
-        strNumber[NUMBER_Z], strChanged[NUMBER_Z], state.running ? "running" : "stopped",
-        state.vertexProgram ? "vertex program" : "fixed function", state.reliefMode ? "relief" : "flat",
-        Mark(bAll || state.reliefMode != state.regeneratedRelief), state.wireframe ? "wireframe" : "solid",
-        state.blending ? "on" : "off", now.seamless ? "on" : "off",
-        Mark(bAll || now.seamless != then.seamless), strImage[0], strImage[1], strNote);
+    snprintf(strText, textSize, "%s\n%s\n%s  %s  %s%s  %s  blending %s%s%s\n%s\n%s%s", strFields[0],
+             strFields[1], state.running ? "running" : "stopped",
+             state.vertexProgram ? "vertex program" : "fixed function", state.reliefMode ? "relief" : "flat",
+             Mark(bAll || state.reliefMode != state.regeneratedRelief),
+             state.wireframe ? "wireframe" : "solid", state.blending ? "on" : "off",
+             strFields[2][0] ? "  " : "", strFields[2], strImage[0], strImage[1], strNote);
 }
 
 void BuildHistogramStrip(const NoiseStatistics& statistics, float top, float textWidth,

@@ -6,6 +6,7 @@
 
 #include "resources/resource.h"
 #include "render/large_copy.h"
+#include "ui/look_commands.h"
 #include "app/my_application.h"
 #include "render/status_note.h"
 #include "picture/texture_looks.h"
@@ -17,16 +18,16 @@ namespace
 struct SteppingKey
 {
     WPARAM key;
-    SettingsNumber number;
+    SettingsField field;
     float direction;
     bool bFloored; // below the number's lowest it goes on at its afterLowest
 };
 const SteppingKey STEPPING_KEYS[] = {
-    {'D', NUMBER_SCALE, 1.0f, false},      {'C', NUMBER_SCALE, -1.0f, false},
-    {'A', NUMBER_Z, 1.0f, false},          {'Z', NUMBER_Z, -1.0f, false},
-    {'Y', NUMBER_LACUNARITY, 1.0f, false}, {'H', NUMBER_LACUNARITY, -1.0f, true},
-    {VK_UP, NUMBER_Y, 1.0f, false},        {VK_DOWN, NUMBER_Y, -1.0f, false},
-    {VK_LEFT, NUMBER_X, 1.0f, false},      {VK_RIGHT, NUMBER_X, -1.0f, false},
+    {'D', FIELD_SCALE, 1.0f, false},      {'C', FIELD_SCALE, -1.0f, false},
+    {'A', FIELD_Z, 1.0f, false},          {'Z', FIELD_Z, -1.0f, false},
+    {'Y', FIELD_LACUNARITY, 1.0f, false}, {'H', FIELD_LACUNARITY, -1.0f, true},
+    {VK_UP, FIELD_Y, 1.0f, false},        {VK_DOWN, FIELD_Y, -1.0f, false},
+    {VK_LEFT, FIELD_X, 1.0f, false},      {VK_RIGHT, FIELD_X, -1.0f, false},
 };
 
 const D3DCOLOR OVERLAY_STATUS_COLOUR = 0xFFFFFF00;
@@ -77,7 +78,7 @@ void CMyD3DApplication::ApplySceneKey(WPARAM wKey, bool bRepeat)
     {
         if (stepping.key == wKey)
         {
-            const NumberField& field = SETTINGS_NUMBERS[stepping.number];
+            const FieldDescriptor& field = SETTINGS_FIELDS[stepping.field];
             float& value = field.of(changed);
             value += stepping.direction * field.keyStep;
             if (stepping.bFloored && value < field.lowest)
@@ -128,12 +129,13 @@ void CMyD3DApplication::ApplySceneKey(WPARAM wKey, bool bRepeat)
     }
 }
 
-void CMyD3DApplication::ChooseTextureLook(DWORD dwCommand)
+void CMyD3DApplication::ChooseTextureLook(int look)
 {
     SceneSettings changed = settings;
-    changed.noiseScale = DrawnTextureLook(dwCommand).startScale;
-    changed.textureLook = dwCommand;
-    settingsChanges.CommitSettingsChange(changed, dwCommand, false);
+    changed.noiseScale = DrawnTextureLook(look).startScale;
+    changed.textureLook = look;
+    // The look's own command is the change's kind, as a key's is its key.
+    settingsChanges.CommitSettingsChange(changed, CommandOfLook(look), false);
 }
 
 void CMyD3DApplication::ToggleSeamless(DWORD dwKind, bool bRepeat)
@@ -153,9 +155,9 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
 
     // A modal dialog or box of the window's holds the panel too, so the
     // settings cannot change under it.
-    if (uMsg == WM_ENABLE && settingsPanel.hPanel != NULL)
+    if (uMsg == WM_ENABLE && settingsPanel.IsOpen())
     {
-        EnableWindow(settingsPanel.hPanel, wParam != 0);
+        EnableWindow(settingsPanel.Window(), wParam != 0);
     }
 
     // A change of the settings takes their one path wherever it is made;
@@ -198,9 +200,9 @@ bool CMyD3DApplication::HandleSceneMessage(HWND hWnd, UINT uMsg, WPARAM wParam, 
         // The command alone: a sender's notification code in the high word
         // must not end up as the look.
         const DWORD dwCommand = LOWORD(wParam);
-        if (FindTextureLook(dwCommand))
+        if (LookOfCommand(dwCommand) >= 0)
         {
-            ChooseTextureLook(dwCommand);
+            ChooseTextureLook(LookOfCommand(dwCommand));
         }
         else if (LargeCopySizeOfCommand(dwCommand) != 0)
         {

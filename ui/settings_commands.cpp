@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "export/export_request.h"
+#include "ui/look_commands.h"
 #include "app/my_application.h"
 #include "export/settings_clipboard.h"
 

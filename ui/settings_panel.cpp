@@ -1,10 +1,11 @@
-// Texture > Settings...: a modeless panel beside the main window with every
-// number of the settings as a field and a slider, the octave switches and
-// the view as check boxes. A change applies at once as one step for Undo
-// (a slider's whole drag, or a held arrow key, is one); the regeneration it
-// asks for is the next frame's, so a drag costs at most one a frame. The
-// main window keeps its keys and frames meanwhile, and every change made
-// there shows in the panel.
+// The settings panel: each field of SETTINGS_FIELDS has its control here and
+// is shown, read and reported by its kind. A change applies at once as one
+// step for Undo (a slider's whole drag, or a held arrow key, is one); the
+// regeneration it asks for is the next frame's, so a drag costs at most one
+// a frame. The main window keeps its keys and frames meanwhile, and every
+// change made there shows in the panel.
+#include "ui/settings_panel.h"
+
 #include <windows.h>
 // The common controls need the types of windows.h first.
 #include <commctrl.h>
@@ -13,16 +14,20 @@
 #include <string.h>
 
 #include "resources/resource.h"
-#include "app/my_application.h"
 #include "picture/panel_fields.h"
-#include "export/settings_clipboard.h"
+#include "picture/settings_text.h"
 #include "picture/texture_looks.h"
 
 namespace
 {
 
-const int PANEL_FIELDS[NUMBER_COUNT] = {IDC_PANEL_SCALE, IDC_PANEL_LACUNARITY, IDC_PANEL_OFFSET_X,
-                                        IDC_PANEL_OFFSET_Y, IDC_PANEL_OFFSET_Z};
+// Each field's control, in the order of SettingsField: a number's field
+// (its slider PANEL_SLIDER_OFFSET after it), the look's list, the first
+// octave's box (the others after it), a flag's box.
+const int PANEL_CONTROLS[FIELD_COUNT] = {
+    IDC_PANEL_LOOK,     IDC_PANEL_SCALE,    IDC_PANEL_LACUNARITY, IDC_PANEL_OFFSET_X,
+    IDC_PANEL_OFFSET_Y, IDC_PANEL_OFFSET_Z, IDC_PANEL_OCTAVE_1,   IDC_PANEL_SEAMLESS,
+};
 const int PANEL_SLIDER_OFFSET = IDC_PANEL_SCALE_SLIDER - IDC_PANEL_SCALE;
 // A field takes as much as a settings line can hold.
 const int PANEL_FIELD_LIMIT = static_cast<int>(SETTINGS_TEXT_LIMIT);
@@ -30,17 +35,51 @@ const int PANEL_SLIDER_PAGE = 50;
 // Between the main window and the panel beside it, in pixels.
 const int PANEL_GAP = 4;
 
-// A number's field or slider, or NUMBER_COUNT for another control.
-SettingsNumber NumberOfControl(int control)
+struct ViewBox
 {
-    for (int number = 0; number < NUMBER_COUNT; number++)
+    int control;
+    PanelViewSwitch viewSwitch;
+    bool PanelView::*shown;
+};
+const ViewBox VIEW_BOXES[] = {
+    {IDC_PANEL_RELIEF, PANEL_VIEW_RELIEF, &PanelView::relief},
+    {IDC_PANEL_WIREFRAME, PANEL_VIEW_WIREFRAME, &PanelView::wireframe},
+    {IDC_PANEL_BLENDING, PANEL_VIEW_BLENDING, &PanelView::blending},
+    {IDC_PANEL_VERTEX_PROGRAM, PANEL_VIEW_VERTEX_PROGRAM, &PanelView::vertexProgram},
+};
+
+bool IsNumber(SettingsField field)
+{
+    return SETTINGS_FIELDS[field].kind == FIELD_KIND_NUMBER;
+}
+
+// The field whose control this is (a number's slider too), or FIELD_COUNT.
+SettingsField FieldOfControl(int control)
+{
+    for (int n = 0; n < FIELD_COUNT; n++)
     {
-        if (PANEL_FIELDS[number] == control || PANEL_FIELDS[number] + PANEL_SLIDER_OFFSET == control)
+        const SettingsField field = static_cast<SettingsField>(n);
+        const int first = PANEL_CONTROLS[field];
+        const FieldKind kind = SETTINGS_FIELDS[field].kind;
+        if (control == first || (kind == FIELD_KIND_NUMBER && control == first + PANEL_SLIDER_OFFSET) ||
+            (kind == FIELD_KIND_OCTAVES && control > first && control < first + OCTAVE_SWITCHES))
         {
-            return static_cast<SettingsNumber>(number);
+            return field;
         }
     }
-    return NUMBER_COUNT;
+    return FIELD_COUNT;
+}
+
+bool SameView(const PanelView& first, const PanelView& second)
+{
+    for (const ViewBox& box : VIEW_BOXES)
+    {
+        if (first.*box.shown != second.*box.shown)
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool IsChecked(HWND hPanel, int control)
@@ -53,52 +92,79 @@ void SetChecked(HWND hPanel, int control, bool bChecked)
     CheckDlgButton(hPanel, control, bChecked ? BST_CHECKED : BST_UNCHECKED);
 }
 
+// A field that is no number as its control shows it.
+void ShowChoice(HWND hPanel, SettingsField field, const SceneSettings& settings)
+{
+    const FieldDescriptor& descriptor = SETTINGS_FIELDS[field];
+    const int control = PANEL_CONTROLS[field];
+    if (descriptor.kind == FIELD_KIND_LOOK)
+    {
+        const int look = FindTextureLook(settings.textureLook) ? settings.textureLook : 0;
+        SendDlgItemMessageA(hPanel, control, CB_SETCURSEL, look, 0);
+    }
+    else if (descriptor.kind == FIELD_KIND_OCTAVES)
+    {
+        for (int octave = 0; octave < OCTAVE_SWITCHES; octave++)
+        {
+            SetChecked(hPanel, control + octave, settings.octaveEnabled[octave]);
+        }
+    }
+    else if (descriptor.kind == FIELD_KIND_FLAG)
+    {
+        SceneSettings copy = settings;
+        SetChecked(hPanel, control, descriptor.flagOf(copy));
+    }
+}
+
 INT_PTR CALLBACK SettingsPanelProc(HWND hPanel, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (uMsg == WM_INITDIALOG)
     {
         SetWindowLongPtrA(hPanel, DWLP_USER, lParam);
     }
-    CMyD3DApplication* pApp = reinterpret_cast<CMyD3DApplication*>(GetWindowLongPtrA(hPanel, DWLP_USER));
-    if (pApp == NULL)
+    CSettingsPanel* pPanel = reinterpret_cast<CSettingsPanel*>(GetWindowLongPtrA(hPanel, DWLP_USER));
+    if (pPanel == NULL)
     {
         return FALSE;
     }
-    return pApp->HandlePanelMessage(hPanel, uMsg, wParam, lParam);
+    return pPanel->HandleMessage(hPanel, uMsg, wParam, lParam);
 }
 
 } // namespace
 
-void CMyD3DApplication::ShowSettingsPanel(HWND hWnd)
+CSettingsPanel::CSettingsPanel()
+    : pOwner(NULL), hPanel(NULL), current(StartSceneSettings()), currentView(), bShownValid(false),
+      shown(current), shownView(), slidingControl(0), faultControl(0), bPlaced(false), placedAt()
 {
-    // A window over an exclusive full-screen device would take the focus
-    // from it and lose the device: the panel is a windowed program's.
-    if (!windowed && FAILED(ToggleWindowMode()))
+}
+
+bool CSettingsPanel::Show(HWND hWnd, ISettingsPanelOwner* pPanelOwner, const SceneSettings& settings,
+                          const PanelView& view)
+{
+    pOwner = pPanelOwner;
+    current = settings;
+    currentView = view;
+    if (hPanel != NULL)
     {
-        return;
-    }
-    if (settingsPanel.hPanel != NULL)
-    {
-        ShowWindow(settingsPanel.hPanel, SW_SHOW);
-        SetActiveWindow(settingsPanel.hPanel);
-        return;
+        ShowWindow(hPanel, SW_SHOW);
+        SetActiveWindow(hPanel);
+        return true;
     }
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
-    HWND hPanel = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_SETTINGS), hWnd,
-                                     SettingsPanelProc, reinterpret_cast<LPARAM>(this));
-    if (hPanel == NULL)
+    HWND hMade = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_SETTINGS), hWnd,
+                                    SettingsPanelProc, reinterpret_cast<LPARAM>(this));
+    if (hMade == NULL)
     {
-        settingsPasteCalls.messageBeep(MB_ICONWARNING);
-        return;
+        return false;
     }
-    PlaceSettingsPanel(hWnd);
-    ShowWindow(hPanel, SW_SHOW);
+    Place(hWnd);
+    ShowWindow(hMade, SW_SHOW);
+    return true;
 }
 
-void CMyD3DApplication::PlaceSettingsPanel(HWND hWnd)
+void CSettingsPanel::Place(HWND hWnd)
 {
-    HWND hPanel = settingsPanel.hPanel;
     RECT panelRect;
     GetWindowRect(hPanel, &panelRect);
     const int width = panelRect.right - panelRect.left;
@@ -109,9 +175,9 @@ void CMyD3DApplication::PlaceSettingsPanel(HWND hWnd)
     const RECT& work = monitor.rcWork;
 
     POINT at;
-    if (settingsPanel.bPlaced)
+    if (bPlaced)
     {
-        at = settingsPanel.placedAt;
+        at = placedAt;
     }
     else
     {
@@ -146,71 +212,74 @@ void CMyD3DApplication::PlaceSettingsPanel(HWND hWnd)
     SetWindowPos(hPanel, NULL, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CMyD3DApplication::CloseSettingsPanel()
+void CSettingsPanel::Close()
 {
-    if (settingsPanel.hPanel != NULL)
+    if (hPanel != NULL)
     {
-        DestroyWindow(settingsPanel.hPanel);
+        DestroyWindow(hPanel);
     }
 }
 
-INT_PTR CMyD3DApplication::HandlePanelMessage(HWND hPanel, UINT uMsg, WPARAM wParam, LPARAM lParam)
+INT_PTR CSettingsPanel::HandleMessage(HWND hWindow, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     switch (uMsg)
     {
     case WM_INITDIALOG: {
-        settingsPanel.hPanel = hPanel;
-        settingsPanel.bShownValid = false;
-        settingsPanel.slidingControl = 0;
-        settingsPanel.faultControl = 0;
-        modelessDialog = hPanel;
-        HWND hLooks = GetDlgItem(hPanel, IDC_PANEL_LOOK);
-        for (int nLook = 0; nLook < TEXTURE_LOOK_COUNT; nLook++)
+        hPanel = hWindow;
+        bShownValid = false;
+        slidingControl = 0;
+        faultControl = 0;
+        pOwner->PanelWindowChanged(hPanel, true);
+        for (int n = 0; n < FIELD_COUNT; n++)
         {
-            // The menu's own word for the look.
-            char strName[32];
-            snprintf(strName, sizeof(strName), "%s", TEXTURE_LOOKS[nLook].name);
-            strName[0] = static_cast<char>(strName[0] - 'a' + 'A');
-            SendMessageA(hLooks, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strName));
+            const SettingsField field = static_cast<SettingsField>(n);
+            const int control = PANEL_CONTROLS[field];
+            if (SETTINGS_FIELDS[field].kind == FIELD_KIND_LOOK)
+            {
+                for (int nLook = 0; nLook < TEXTURE_LOOK_COUNT; nLook++)
+                {
+                    // The menu's own word for the look.
+                    char strName[32];
+                    snprintf(strName, sizeof(strName), "%s", TEXTURE_LOOKS[nLook].name);
+                    strName[0] = static_cast<char>(strName[0] - 'a' + 'A');
+                    SendDlgItemMessageA(hPanel, control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strName));
+                }
+            }
+            else if (IsNumber(field))
+            {
+                SendDlgItemMessageA(hPanel, control, EM_LIMITTEXT, PANEL_FIELD_LIMIT, 0);
+                HWND hSlider = GetDlgItem(hPanel, control + PANEL_SLIDER_OFFSET);
+                SendMessageA(hSlider, TBM_SETRANGE, FALSE, MAKELPARAM(0, PanelSliderLast(field)));
+                SendMessageA(hSlider, TBM_SETPAGESIZE, 0, PANEL_SLIDER_PAGE);
+            }
         }
-        for (int number = 0; number < NUMBER_COUNT; number++)
-        {
-            SendDlgItemMessageA(hPanel, PANEL_FIELDS[number], EM_LIMITTEXT, PANEL_FIELD_LIMIT, 0);
-            HWND hSlider = GetDlgItem(hPanel, PANEL_FIELDS[number] + PANEL_SLIDER_OFFSET);
-            SendMessageA(hSlider, TBM_SETRANGE, FALSE,
-                         MAKELPARAM(0, PanelSliderLast(static_cast<SettingsNumber>(number))));
-            SendMessageA(hSlider, TBM_SETPAGESIZE, 0, PANEL_SLIDER_PAGE);
-        }
-        UpdateSettingsPanel();
+        Update(current, currentView);
         return TRUE;
     }
     case WM_COMMAND:
-        HandlePanelCommand(hPanel, LOWORD(wParam), HIWORD(wParam));
+        HandleCommand(LOWORD(wParam), HIWORD(wParam));
         return TRUE;
     case WM_HSCROLL:
-        HandlePanelSlider(hPanel, GetDlgCtrlID(reinterpret_cast<HWND>(lParam)), LOWORD(wParam));
+        HandleSlider(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)), LOWORD(wParam));
         return TRUE;
     case WM_CLOSE:
-        DestroyWindow(hPanel);
+        DestroyWindow(hWindow);
         return TRUE;
     case WM_DESTROY: {
         RECT panelRect;
-        GetWindowRect(hPanel, &panelRect);
-        settingsPanel.bPlaced = true;
-        settingsPanel.placedAt.x = panelRect.left;
-        settingsPanel.placedAt.y = panelRect.top;
-        settingsPanel.hPanel = NULL;
-        if (modelessDialog == hPanel)
-        {
-            modelessDialog = NULL;
-        }
+        GetWindowRect(hWindow, &panelRect);
+        bPlaced = true;
+        placedAt.x = panelRect.left;
+        placedAt.y = panelRect.top;
+        hPanel = NULL;
+        pOwner->PanelWindowChanged(hWindow, false);
         return TRUE;
     }
     }
     return FALSE;
 }
 
-void CMyD3DApplication::HandlePanelCommand(HWND hPanel, int control, WORD wCode)
+void CSettingsPanel::HandleCommand(int control, WORD wCode)
 {
     if (control == IDCANCEL)
     {
@@ -223,11 +292,12 @@ void CMyD3DApplication::HandlePanelCommand(HWND hPanel, int control, WORD wCode)
     {
         // Enter: every field applied, the first refused one given back
         // to the user with its text selected.
-        for (int number = 0; number < NUMBER_COUNT; number++)
+        for (int n = 0; n < FIELD_COUNT; n++)
         {
-            if (!ApplyPanelField(hPanel, static_cast<SettingsNumber>(number)))
+            const SettingsField field = static_cast<SettingsField>(n);
+            if (IsNumber(field) && !ApplyField(field))
             {
-                HWND hField = GetDlgItem(hPanel, PANEL_FIELDS[number]);
+                HWND hField = GetDlgItem(hPanel, PANEL_CONTROLS[field]);
                 SendMessageA(hPanel, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hField), TRUE);
                 SendMessageA(hField, EM_SETSEL, 0, -1);
                 return;
@@ -235,28 +305,48 @@ void CMyD3DApplication::HandlePanelCommand(HWND hPanel, int control, WORD wCode)
         }
         return;
     }
-    const SettingsNumber number = NumberOfControl(control);
-    if (number != NUMBER_COUNT)
+    const SettingsField field = FieldOfControl(control);
+    SceneSettings changed = current;
+    if (field != FIELD_COUNT)
     {
-        if (wCode == EN_KILLFOCUS)
+        const FieldDescriptor& descriptor = SETTINGS_FIELDS[field];
+        switch (descriptor.kind)
         {
-            ApplyPanelField(hPanel, number);
-        }
-        return;
-    }
-    if (control == IDC_PANEL_LOOK)
-    {
-        if (wCode == CBN_SELCHANGE)
-        {
-            // As the Texture menu chooses a look: with the look's own scale.
-            const LRESULT selected = SendDlgItemMessageA(hPanel, IDC_PANEL_LOOK, CB_GETCURSEL, 0, 0);
-            if (selected >= 0 && selected < TEXTURE_LOOK_COUNT)
+        case FIELD_KIND_NUMBER:
+            if (wCode == EN_KILLFOCUS)
             {
-                SceneSettings changed = settings;
-                changed.textureLook = TEXTURE_LOOKS[selected].command;
-                changed.noiseScale = TEXTURE_LOOKS[selected].startScale;
-                ApplyPanelSettings(changed, control, false);
+                ApplyField(field);
             }
+            break;
+        case FIELD_KIND_LOOK:
+            if (wCode == CBN_SELCHANGE)
+            {
+                // As the Texture menu chooses a look: with the look's own scale.
+                const LRESULT selected = SendDlgItemMessageA(hPanel, control, CB_GETCURSEL, 0, 0);
+                if (selected >= 0 && selected < TEXTURE_LOOK_COUNT)
+                {
+                    changed.textureLook = static_cast<int>(selected);
+                    changed.noiseScale = TEXTURE_LOOKS[selected].startScale;
+                    Report(changed, control, false);
+                }
+            }
+            break;
+        case FIELD_KIND_OCTAVES:
+            if (wCode == BN_CLICKED)
+            {
+                changed.octaveEnabled[control - PANEL_CONTROLS[field]] = IsChecked(hPanel, control);
+                Report(changed, control, false);
+            }
+            break;
+        case FIELD_KIND_FLAG:
+            if (wCode == BN_CLICKED)
+            {
+                descriptor.flagOf(changed) = IsChecked(hPanel, control);
+                Report(changed, control, false);
+            }
+            break;
+        case FIELD_KIND_COUNT:
+            break;
         }
         return;
     }
@@ -264,51 +354,23 @@ void CMyD3DApplication::HandlePanelCommand(HWND hPanel, int control, WORD wCode)
     {
         return;
     }
-    const bool bChecked = IsChecked(hPanel, control);
-    SceneSettings changed = settings;
-    if (control == IDC_PANEL_SEAMLESS)
+    for (const ViewBox& box : VIEW_BOXES)
     {
-        changed.seamless = bChecked;
-        ApplyPanelSettings(changed, control, false);
-    }
-    else if (control >= IDC_PANEL_OCTAVE_1 && control <= IDC_PANEL_OCTAVE_9)
-    {
-        changed.octaveEnabled[control - IDC_PANEL_OCTAVE_1] = bChecked;
-        ApplyPanelSettings(changed, control, false);
-    }
-    else
-    {
-        // The view's switches are the keys' own, and like them no step for
-        // Undo: they show the picture, they are not in its settings.
-        switch (control)
+        if (box.control == control)
         {
-        case IDC_PANEL_RELIEF:
-            ApplySceneKey(bChecked ? 'R' : 'F');
-            break;
-        case IDC_PANEL_WIREFRAME:
-            ApplySceneKey(bChecked ? 'W' : 'S');
-            break;
-        case IDC_PANEL_BLENDING:
-            ApplySceneKey(bChecked ? 'N' : 'M');
-            break;
-        case IDC_PANEL_VERTEX_PROGRAM:
-            if (bChecked != (useVertexProgram != 0))
-            {
-                ApplySceneKey('V');
-            }
-            break;
+            // The boxes show what the owner did, even where it could do
+            // nothing (no device for the fill).
+            bShownValid = false;
+            pOwner->ApplyPanelView(box.viewSwitch, IsChecked(hPanel, control));
+            Update(current, currentView);
         }
-        // The boxes show what the keys did, even a key that could do
-        // nothing (no device for the fill).
-        settingsPanel.bShownValid = false;
-        UpdateSettingsPanel();
     }
 }
 
-void CMyD3DApplication::HandlePanelSlider(HWND hPanel, int control, WORD wCode)
+void CSettingsPanel::HandleSlider(int control, WORD wCode)
 {
-    const SettingsNumber number = NumberOfControl(control);
-    if (number == NUMBER_COUNT)
+    const SettingsField field = FieldOfControl(control);
+    if (field == FIELD_COUNT || !IsNumber(field))
     {
         return;
     }
@@ -316,134 +378,118 @@ void CMyD3DApplication::HandlePanelSlider(HWND hPanel, int control, WORD wCode)
     {
         // Let go: the next move is a step of its own, and the slider shows
         // where the value is.
-        settingsPanel.slidingControl = 0;
-        settingsPanel.bShownValid = false;
-        UpdateSettingsPanel();
+        slidingControl = 0;
+        bShownValid = false;
+        Update(current, currentView);
         return;
     }
     const int position = static_cast<int>(SendDlgItemMessageA(hPanel, control, TBM_GETPOS, 0, 0));
-    SceneSettings changed = settings;
-    SetPanelNumberValue(&changed, number, PanelSliderValue(number, position));
-    const bool bBurst = settingsPanel.slidingControl == control;
-    settingsPanel.slidingControl = control;
-    ApplyPanelSettings(changed, control, bBurst);
+    SceneSettings changed = current;
+    SetPanelNumberValue(&changed, field, PanelSliderValue(field, position));
+    const bool bBurst = slidingControl == control;
+    slidingControl = control;
+    Report(changed, control, bBurst);
 }
 
-bool CMyD3DApplication::ApplyPanelField(HWND hPanel, SettingsNumber number)
+bool CSettingsPanel::ApplyField(SettingsField field)
 {
-    const int field = PANEL_FIELDS[number];
+    const int control = PANEL_CONTROLS[field];
     char strText[PANEL_FIELD_LIMIT + 2] = "";
-    GetDlgItemTextA(hPanel, field, strText, sizeof(strText));
+    GetDlgItemTextA(hPanel, control, strText, sizeof(strText));
     char strShown[FLOAT_TEXT_SIZE];
-    FormatPanelNumber(PanelNumberValue(settings, number), strShown, sizeof(strShown));
-    if (strcmp(strText, strShown) == 0 && settingsPanel.faultControl != field)
+    FormatPanelNumber(PanelNumberValue(current, field), strShown, sizeof(strShown));
+    if (strcmp(strText, strShown) == 0 && faultControl != control)
     {
         return true;
     }
-    SceneSettings changed = settings;
+    SceneSettings changed = current;
     char strFault[SETTINGS_ERROR_SIZE] = "";
-    if (!ReadPanelNumber(number, strText, &changed, strFault, sizeof(strFault)))
+    if (!ReadPanelNumber(field, strText, &changed, strFault, sizeof(strFault)))
     {
         // Refused as the settings line refuses it, with its words; the
         // picture keeps its settings and the field the text to mend.
-        settingsPanel.faultControl = field;
+        faultControl = control;
         SetDlgItemTextA(hPanel, IDC_PANEL_FAULT, strFault);
-        settingsPasteCalls.messageBeep(MB_ICONWARNING);
+        pOwner->RefusePanelText();
         return false;
     }
-    if (settingsPanel.faultControl == field)
+    if (faultControl == control)
     {
-        settingsPanel.faultControl = 0;
+        faultControl = 0;
         SetDlgItemTextA(hPanel, IDC_PANEL_FAULT, "");
     }
-    ApplyPanelSettings(changed, field, false);
+    Report(changed, control, false);
     // The number in its own form, whatever form it was typed in.
-    FormatPanelNumber(PanelNumberValue(settings, number), strShown, sizeof(strShown));
-    SetDlgItemTextA(hPanel, field, strShown);
+    FormatPanelNumber(PanelNumberValue(current, field), strShown, sizeof(strShown));
+    SetDlgItemTextA(hPanel, control, strShown);
     return true;
 }
 
-void CMyD3DApplication::ApplyPanelSettings(const SceneSettings& changed, DWORD dwKind, bool bRepeat)
+void CSettingsPanel::Report(const SceneSettings& changed, int control, bool bRepeat)
 {
-    if (SameSceneSettings(changed, settings))
+    if (SameSceneSettings(changed, current))
     {
         return;
     }
     // Another control's change ends a slider's step, even one the wheel
     // moved, which no let-go ends.
-    if (static_cast<int>(dwKind) != settingsPanel.slidingControl)
+    if (control != slidingControl)
     {
-        settingsPanel.slidingControl = 0;
+        slidingControl = 0;
     }
-    settingsChanges.CommitSettingsChange(changed, dwKind, bRepeat);
-    sceneReadout.SetMessage(NULL);
+    pOwner->ApplyPanelSettings(changed, static_cast<DWORD>(control), bRepeat);
 }
 
-void CMyD3DApplication::UpdateSettingsPanel()
+void CSettingsPanel::Update(const SceneSettings& settings, const PanelView& view)
 {
-    HWND hPanel = settingsPanel.hPanel;
+    current = settings;
+    currentView = view;
     if (hPanel == NULL)
     {
         return;
     }
-    if (!windowed)
-    {
-        CloseSettingsPanel();
-        return;
-    }
-    // Called after every message of the window: nothing to do unless the
-    // settings or the view have changed since the panel last showed them.
-    const bool bVertexProgram = useVertexProgram != 0;
-    if (settingsPanel.bShownValid && SameSceneSettings(settings, settingsPanel.shown) &&
-        settingsPanel.shownRelief == reliefMode && settingsPanel.shownWireframe == wireframeFill &&
-        settingsPanel.shownBlending == blendScene && settingsPanel.shownVertexProgram == bVertexProgram)
+    if (bShownValid && SameSceneSettings(settings, shown) && SameView(view, shownView))
     {
         return;
     }
-    const bool bAll = !settingsPanel.bShownValid;
-    const SceneSettings& shown = settingsPanel.shown;
-    for (int number = 0; number < NUMBER_COUNT; number++)
+    const bool bAll = !bShownValid;
+    for (int n = 0; n < FIELD_COUNT; n++)
     {
-        const SettingsNumber panelNumber = static_cast<SettingsNumber>(number);
-        const float value = PanelNumberValue(settings, panelNumber);
-        const int field = PANEL_FIELDS[number];
-        if (bAll || !SameFloatBits(value, PanelNumberValue(shown, panelNumber)))
+        const SettingsField field = static_cast<SettingsField>(n);
+        if (!IsNumber(field))
+        {
+            ShowChoice(hPanel, field, settings);
+            continue;
+        }
+        const float value = PanelNumberValue(settings, field);
+        const int control = PANEL_CONTROLS[field];
+        if (bAll || !SameFloatBits(value, PanelNumberValue(shown, field)))
         {
             char strValue[FLOAT_TEXT_SIZE];
             FormatPanelNumber(value, strValue, sizeof(strValue));
             // A field whose refused text the number has now moved past is
             // mended by the move.
-            if (!bAll || settingsPanel.faultControl != field)
+            if (!bAll || faultControl != control)
             {
-                SetDlgItemTextA(hPanel, field, strValue);
-                if (settingsPanel.faultControl == field)
+                SetDlgItemTextA(hPanel, control, strValue);
+                if (faultControl == control)
                 {
-                    settingsPanel.faultControl = 0;
+                    faultControl = 0;
                     SetDlgItemTextA(hPanel, IDC_PANEL_FAULT, "");
                 }
             }
-            if (settingsPanel.slidingControl != field + PANEL_SLIDER_OFFSET)
+            if (slidingControl != control + PANEL_SLIDER_OFFSET)
             {
-                SendDlgItemMessageA(hPanel, field + PANEL_SLIDER_OFFSET, TBM_SETPOS, TRUE,
-                                    PanelSliderPosition(panelNumber, value));
+                SendDlgItemMessageA(hPanel, control + PANEL_SLIDER_OFFSET, TBM_SETPOS, TRUE,
+                                    PanelSliderPosition(field, value));
             }
         }
     }
-    const TextureLook* pLook = FindTextureLook(settings.textureLook);
-    SendDlgItemMessageA(hPanel, IDC_PANEL_LOOK, CB_SETCURSEL, pLook ? pLook - TEXTURE_LOOKS : 0, 0);
-    SetChecked(hPanel, IDC_PANEL_SEAMLESS, settings.seamless);
-    for (int octave = 0; octave < OCTAVE_SWITCHES; octave++)
+    for (const ViewBox& box : VIEW_BOXES)
     {
-        SetChecked(hPanel, IDC_PANEL_OCTAVE_1 + octave, settings.octaveEnabled[octave]);
+        SetChecked(hPanel, box.control, view.*box.shown);
     }
-    SetChecked(hPanel, IDC_PANEL_RELIEF, reliefMode);
-    SetChecked(hPanel, IDC_PANEL_WIREFRAME, wireframeFill);
-    SetChecked(hPanel, IDC_PANEL_BLENDING, blendScene);
-    SetChecked(hPanel, IDC_PANEL_VERTEX_PROGRAM, bVertexProgram);
-    settingsPanel.shown = settings;
-    settingsPanel.shownRelief = reliefMode;
-    settingsPanel.shownWireframe = wireframeFill;
-    settingsPanel.shownBlending = blendScene;
-    settingsPanel.shownVertexProgram = bVertexProgram;
-    settingsPanel.bShownValid = true;
+    shown = settings;
+    shownView = view;
+    bShownValid = true;
 }

@@ -10,6 +10,7 @@
 
 #include "resources/resource.h"
 #include "render/large_copy.h"
+#include "ui/look_commands.h"
 #include "app/my_application.h"
 #include "tests/device/scene_on_device_fixture.h"
 
@@ -121,7 +122,7 @@ TEST_F(LargeCopyOnTheDeviceTest, TilesOf512DrawTheSamePictureAndHeightsAsTilesOf
     {
         SCOPED_TRACE(copyCase.name);
         SceneSettings picture = StartSceneSettings();
-        picture.textureLook = copyCase.look;
+        picture.textureLook = LookOfCommand(copyCase.look);
         picture.seamless = copyCase.bSeamless;
         picture.noiseOffset[0] = 0.40625f;
         const DrawnCopy small = Draw(picture, copyCase.bHeights, copyCase.bTexelDetail, COPY_PACE_FRAMES,

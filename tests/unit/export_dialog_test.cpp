@@ -17,6 +17,7 @@
 #include "resources/resource.h"
 #include "ui/export_dialog.h"
 #include "files/file_names.h"
+#include "ui/look_commands.h"
 #include "picture/settings_text.h"
 #include "tests/support/fakes/scoped_platform_seams.h"
 #include "tests/support/temporary_folder.h"
@@ -234,7 +235,7 @@ protected:
     static ExportRequest Picture()
     {
         ExportRequest request = DefaultExportRequest();
-        request.settings.textureLook = IDM_TEXTURE_MARBLE;
+        request.settings.textureLook = LookOfCommand(IDM_TEXTURE_MARBLE);
         request.settings.noiseScale = 3.5f;
         request.settings.seamless = true;
         snprintf(request.paths[EXPORT_MAP_SLOT_HEIGHT], sizeof(request.paths[EXPORT_MAP_SLOT_HEIGHT]),
@@ -476,7 +477,7 @@ TEST_F(ExportDialogTest, TheNextDialogOpensOnTheLastExportsChoicesAndName)
     std::string strShown;
     answers.push_back({true, "C:\\out\\wood.png"});
     ExportRequest request = Picture();
-    request.settings.textureLook = IDM_TEXTURE_WOOD;
+    request.settings.textureLook = LookOfCommand(IDM_TEXTURE_WOOD);
     EXPECT_TRUE(Show(
         [&](HWND hDlg) {
             strShown = DescribeDialog(hDlg);

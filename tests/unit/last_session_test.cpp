@@ -17,7 +17,8 @@
 
 #include "resources/resource.h"
 #include "files/last_session.h"
-#include "files/safe_files.h"
+#include "ui/look_commands.h"
+#include "files/png_file.h"
 #include "picture/settings_text.h"
 #include "tests/support/fakes/scoped_platform_seams.h"
 #include "tests/support/not_files.h"
@@ -340,7 +341,7 @@ TEST_F(LastSessionTest, TheEndWritesAtOnceWhatTheNextStartGetsBackBitForBit)
 
     // Numbers that no short decimal holds exactly.
     SceneSettings ended = start;
-    ended.textureLook = IDM_TEXTURE_CLOUDS;
+    ended.textureLook = LookOfCommand(IDM_TEXTURE_CLOUDS);
     ended.noiseScale = 0.1f;
     ended.lacunarity = 1.0000001f;
     ended.noiseOffset[0] = -1e-7f;

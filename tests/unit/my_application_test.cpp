@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/look_commands.h"
 #include "picture/noise_tables.h"
 #include "render/vertex_programs.h"
 #include "tests/unit/fake_scene_fixture.h"
@@ -42,7 +43,7 @@ TEST(SceneObject, StartingValues)
     EXPECT_EQ(0.0f, app.settings.noiseOffset[2]);
     EXPECT_EQ(1.0f, app.settings.noiseScale);
     EXPECT_EQ(1.5f, app.settings.lacunarity);
-    EXPECT_EQ(40011u, app.settings.textureLook);
+    EXPECT_EQ(40011u, CommandOfLook(app.settings.textureLook));
     const void* interfaces[] = {app.noiseRenderer, app.noiseTarget,      app.sceneGridBuffer,
                                 app.colourShader,  app.sceneDeclaration, app.noiseGridBuffer,
                                 app.noiseShader,   app.noiseDeclaration, app.noiseTexture};

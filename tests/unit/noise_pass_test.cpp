@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "ui/look_commands.h"
 #include "render/noise_pass.h"
 #include "picture/noise_tables.h"
 #include "render/scene_grid.h"
@@ -282,7 +283,7 @@ TEST_F(NoisePassTest, ConstantsCarryOffsetScaleAndLacunarity)
 
 TEST_F(NoisePassTest, TheGridIsBuiltFromTheReadBackImage)
 {
-    app.settings.textureLook = IDM_TEXTURE_MARBLE;
+    app.settings.textureLook = LookOfCommand(IDM_TEXTURE_MARBLE);
     app.settings.noiseScale = 0.5f;
     ASSERT_EQ(S_OK, app.AdvanceScene());
     EXPECT_EQ(D3DLOCK_READONLY, Target()->lastLockFlags);
@@ -340,7 +341,7 @@ TEST_F(NoisePassTest, AllSwitchesOffKeepTheImageAndRebuildTheGrid)
     {
         bOn = false;
     }
-    app.settings.textureLook = IDM_TEXTURE_CLOUDS;
+    app.settings.textureLook = LookOfCommand(IDM_TEXTURE_CLOUDS);
     app.reliefMode = false;
     app.regenerateTexture = true;
     FakeLog().Clear();

@@ -16,6 +16,7 @@
 #include "resources/resource.h"
 #include "export/export_files.h"
 #include "files/file_names.h"
+#include "ui/look_commands.h"
 #include "files/png_file.h"
 #include "export/settings_clipboard.h"
 #include "tests/support/temporary_folder.h"
@@ -120,13 +121,13 @@ TEST_F(OpenSettingsTest, APictureNamedOutsideTheCodePageOpensByTheDialogAndByADr
 
     Open(strPicture);
     EXPECT_STREQ("Settings opened from " CAFE " " CJK ".png", app.sceneReadout.Message());
-    EXPECT_EQ(IDM_TEXTURE_WOOD, app.settings.textureLook);
+    EXPECT_EQ(LookOfCommand(IDM_TEXTURE_WOOD), app.settings.textureLook);
 
     SendMessageA(hWnd, WM_COMMAND, MAKEWPARAM(IDM_TEXTURE_STONE, 0), 0);
     app.sceneReadout.SetMessage("");
     Drop(strPicture);
     EXPECT_STREQ("Settings opened from " CAFE " " CJK ".png", app.sceneReadout.Message());
-    EXPECT_EQ(IDM_TEXTURE_WOOD, app.settings.textureLook);
+    EXPECT_EQ(LookOfCommand(IDM_TEXTURE_WOOD), app.settings.textureLook);
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace
 
 struct FieldCase
 {
-    SettingsNumber number;
+    SettingsField number;
     const char* strText;
     bool bAccepted;
     float value;          // when accepted
@@ -21,27 +21,27 @@ struct FieldCase
 };
 
 const FieldCase FIELD_CASES[] = {
-    {NUMBER_SCALE, "2.5", true, 2.5f, ""},
-    {NUMBER_SCALE, "-3", true, -3.0f, ""},
-    {NUMBER_SCALE, "1e-3", true, 0.001f, ""},
-    {NUMBER_SCALE, ".5", true, 0.5f, ""},
-    {NUMBER_SCALE, "+7.", true, 7.0f, ""},
-    {NUMBER_SCALE, "0.1000000001", true, 0.1f, ""},
-    {NUMBER_SCALE, "abc", false, 0, "scale: 'abc' is not a number"},
-    {NUMBER_SCALE, "", false, 0, "scale has no value"},
-    {NUMBER_SCALE, "1,5", false, 0, "scale: '1,5' is not a number"},
-    {NUMBER_SCALE, "0x10", false, 0, "scale: '0x10' is not a number"},
-    {NUMBER_SCALE, "inf", false, 0, "scale: 'inf' is not a number"},
-    {NUMBER_SCALE, "nan", false, 0, "scale: 'nan' is not a number"},
-    {NUMBER_SCALE, "1e39", false, 0, "scale: '1e39' is beyond single precision"},
-    {NUMBER_LACUNARITY, "2", true, 2.0f, ""},
-    {NUMBER_LACUNARITY, "1.0000001", true, 1.0000001f, ""},
-    {NUMBER_LACUNARITY, "1", false, 0, "lacunarity: '1' is not above 1"},
-    {NUMBER_LACUNARITY, "0.5", false, 0, "lacunarity: '0.5' is not above 1"},
-    {NUMBER_X, "-0.03125", true, -0.03125f, ""},
-    {NUMBER_Y, "1e-45", false, 0, "y: '1e-45' is too small for single precision"},
-    {NUMBER_Z, "12345.678", true, 12345.678f, ""},
-    {NUMBER_Z, "--1", false, 0, "z: '--1' is not a number"},
+    {FIELD_SCALE, "2.5", true, 2.5f, ""},
+    {FIELD_SCALE, "-3", true, -3.0f, ""},
+    {FIELD_SCALE, "1e-3", true, 0.001f, ""},
+    {FIELD_SCALE, ".5", true, 0.5f, ""},
+    {FIELD_SCALE, "+7.", true, 7.0f, ""},
+    {FIELD_SCALE, "0.1000000001", true, 0.1f, ""},
+    {FIELD_SCALE, "abc", false, 0, "scale: 'abc' is not a number"},
+    {FIELD_SCALE, "", false, 0, "scale has no value"},
+    {FIELD_SCALE, "1,5", false, 0, "scale: '1,5' is not a number"},
+    {FIELD_SCALE, "0x10", false, 0, "scale: '0x10' is not a number"},
+    {FIELD_SCALE, "inf", false, 0, "scale: 'inf' is not a number"},
+    {FIELD_SCALE, "nan", false, 0, "scale: 'nan' is not a number"},
+    {FIELD_SCALE, "1e39", false, 0, "scale: '1e39' is beyond single precision"},
+    {FIELD_LACUNARITY, "2", true, 2.0f, ""},
+    {FIELD_LACUNARITY, "1.0000001", true, 1.0000001f, ""},
+    {FIELD_LACUNARITY, "1", false, 0, "lacunarity: '1' is not above 1"},
+    {FIELD_LACUNARITY, "0.5", false, 0, "lacunarity: '0.5' is not above 1"},
+    {FIELD_X, "-0.03125", true, -0.03125f, ""},
+    {FIELD_Y, "1e-45", false, 0, "y: '1e-45' is too small for single precision"},
+    {FIELD_Z, "12345.678", true, 12345.678f, ""},
+    {FIELD_Z, "--1", false, 0, "z: '--1' is not a number"},
 };
 
 std::string Described(const FieldCase& c)
@@ -86,7 +86,7 @@ TEST(PanelFields, BlanksAroundANumberAreNoPartOfItAndBlanksInsideRefuseIt)
 {
     SceneSettings settings = StartSceneSettings();
     char strFault[SETTINGS_ERROR_SIZE] = "";
-    ASSERT_TRUE(ReadPanelNumber(NUMBER_SCALE, "  4.25\t", &settings, strFault, sizeof(strFault)));
+    ASSERT_TRUE(ReadPanelNumber(FIELD_SCALE, "  4.25\t", &settings, strFault, sizeof(strFault)));
     EXPECT_EQ(4.25f, settings.noiseScale);
 
     const SceneSettings before = settings;
@@ -95,7 +95,7 @@ TEST(PanelFields, BlanksAroundANumberAreNoPartOfItAndBlanksInsideRefuseIt)
     for (const char* strText : {"1 2", "1 x=5", "2\tlacunarity=3"})
     {
         SCOPED_TRACE(strText);
-        EXPECT_FALSE(ReadPanelNumber(NUMBER_SCALE, strText, &settings, strFault, sizeof(strFault)));
+        EXPECT_FALSE(ReadPanelNumber(FIELD_SCALE, strText, &settings, strFault, sizeof(strFault)));
         EXPECT_TRUE(SameSceneSettings(before, settings));
         EXPECT_EQ(0u, std::string(strFault).find("scale: '")) << strFault;
     }
@@ -109,7 +109,7 @@ TEST(PanelFields, ANumberAsLongAsALineCanHoldIsTakenAndALongerOneRefusedNeverCut
     SceneSettings settings = StartSceneSettings();
     settings.noiseScale = 5.0f;
     char strFault[SETTINGS_ERROR_SIZE] = "";
-    ASSERT_TRUE(ReadPanelNumber(NUMBER_SCALE, strLongest.c_str(), &settings, strFault, sizeof(strFault)))
+    ASSERT_TRUE(ReadPanelNumber(FIELD_SCALE, strLongest.c_str(), &settings, strFault, sizeof(strFault)))
         << strFault;
     EXPECT_EQ(1.0f, settings.noiseScale);
 
@@ -117,7 +117,7 @@ TEST(PanelFields, ANumberAsLongAsALineCanHoldIsTakenAndALongerOneRefusedNeverCut
     for (const std::string& strLonger : {strLongest + "0", strLongest + std::string(10000, '0')})
     {
         settings.noiseScale = 5.0f;
-        EXPECT_FALSE(ReadPanelNumber(NUMBER_SCALE, strLonger.c_str(), &settings, strFault, sizeof(strFault)));
+        EXPECT_FALSE(ReadPanelNumber(FIELD_SCALE, strLonger.c_str(), &settings, strFault, sizeof(strFault)));
         EXPECT_EQ(5.0f, settings.noiseScale);
         EXPECT_EQ("the text is longer than 4096 characters", std::string(strFault));
     }
@@ -125,9 +125,13 @@ TEST(PanelFields, ANumberAsLongAsALineCanHoldIsTakenAndALongerOneRefusedNeverCut
 
 TEST(PanelFields, EverySliderPositionIsANumberTheLineTakesAndComesBackToItsPlace)
 {
-    for (int number = 0; number < NUMBER_COUNT; number++)
+    for (int number = 0; number < FIELD_COUNT; number++)
     {
-        const SettingsNumber panelNumber = static_cast<SettingsNumber>(number);
+        const SettingsField panelNumber = static_cast<SettingsField>(number);
+        if (SETTINGS_FIELDS[panelNumber].kind != FIELD_KIND_NUMBER)
+        {
+            continue;
+        }
         SCOPED_TRACE(PanelNumberName(panelNumber));
         float previous = -INFINITY;
         for (int position = 0; position <= PanelSliderLast(panelNumber); position++)
@@ -158,14 +162,14 @@ TEST(PanelFields, TheSlidersCoverTheirRangesAndHoldAtTheirEndsBeyondThem)
 {
     struct RangeCase
     {
-        SettingsNumber number;
+        SettingsField number;
         float first, middle, last;
     };
     const RangeCase RANGES[] = {
-        {NUMBER_SCALE, 0.01f, 1.0f, 100.0f},
-        {NUMBER_LACUNARITY, 1.01f, 2.5f, 4.0f},
-        {NUMBER_X, -16.0f, 0.0f, 16.0f},
-        {NUMBER_Z, -16.0f, 0.0f, 16.0f},
+        {FIELD_SCALE, 0.01f, 1.0f, 100.0f},
+        {FIELD_LACUNARITY, 1.01f, 2.5f, 4.0f},
+        {FIELD_X, -16.0f, 0.0f, 16.0f},
+        {FIELD_Z, -16.0f, 0.0f, 16.0f},
     };
     for (const RangeCase& r : RANGES)
     {
@@ -179,8 +183,8 @@ TEST(PanelFields, TheSlidersCoverTheirRangesAndHoldAtTheirEndsBeyondThem)
         EXPECT_EQ(0, PanelSliderPosition(r.number, NAN)) << "no number a slider can show";
     }
     // The key's steps of an offset land on the slider's own.
-    EXPECT_EQ(0.03125f, PanelSliderValue(NUMBER_X, PanelSliderPosition(NUMBER_X, 0.03125f)));
+    EXPECT_EQ(0.03125f, PanelSliderValue(FIELD_X, PanelSliderPosition(FIELD_X, 0.03125f)));
     // A scale of zero or below, which the line takes, holds at the start.
-    EXPECT_EQ(0, PanelSliderPosition(NUMBER_SCALE, 0.0f));
-    EXPECT_EQ(0, PanelSliderPosition(NUMBER_SCALE, -2.0f));
+    EXPECT_EQ(0, PanelSliderPosition(FIELD_SCALE, 0.0f));
+    EXPECT_EQ(0, PanelSliderPosition(FIELD_SCALE, -2.0f));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "resources/resource.h"
+#include "ui/look_commands.h"
 #include "picture/settings_text.h"
 #include "tests/support/fakes/scoped_platform_seams.h"
 #include "tests/support/temporary_folder.h"
@@ -159,7 +160,9 @@ TEST_F(PresetCommandsTest, APresetGivesExactlyItsSettingsLineAndOneStepForUndo)
         EXPECT_TRUE(app.regenerateTexture);
         EXPECT_EQ(app.settingsChanges.History().UndoSteps(), steps + 1) << "one step";
         HMENU hMenu = GetMenu(hWnd);
-        EXPECT_EQ((GetMenuState(hMenu, app.settings.textureLook, MF_BYCOMMAND) & MF_CHECKED) != 0, true);
+        EXPECT_EQ((GetMenuState(hMenu, CommandOfLook(app.settings.textureLook), MF_BYCOMMAND) & MF_CHECKED) !=
+                      0,
+                  true);
         EXPECT_EQ((GetMenuState(hMenu, IDM_SEAMLESS, MF_BYCOMMAND) & MF_CHECKED) != 0, app.settings.seamless);
         EXPECT_FALSE(GetMenuState(hMenu, IDM_UNDO, MF_BYCOMMAND) & MF_GRAYED);
         Regenerate();

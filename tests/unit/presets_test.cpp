@@ -67,7 +67,7 @@ TEST(BuiltInPresets, OneForEachLookAtItsMenuScaleThenThreeMore)
         SCOPED_TRACE(lookNames[k]);
         EXPECT_STREQ(builtIns[k].name, lookNames[k]);
         SceneSettings expected = StartSceneSettings();
-        expected.textureLook = TEXTURE_LOOKS[k].command;
+        expected.textureLook = k;
         expected.noiseScale = TEXTURE_LOOKS[k].startScale;
         EXPECT_EQ(LineOf(builtIns[k].settings), LineOf(expected));
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "resources/resource.h"
+#include "ui/look_commands.h"
 #include "app/my_application.h"
 #include "tests/support/fakes/fake_d3d9.h"
 
@@ -42,7 +43,7 @@ struct ControlState
     float offset[3];
     float scale;
     float lacunarity;
-    DWORD look;
+    int look;
     INT useProgram;
     std::string status;
 
@@ -296,7 +297,7 @@ TEST_F(SceneControlsTest, TextureCommandsSetTheScaleAndMoveTheCheckMark)
         Command(look.command);
 
         EXPECT_EQ(look.scale, pApp->settings.noiseScale);
-        EXPECT_EQ(look.command, pApp->settings.textureLook);
+        EXPECT_EQ(LookOfCommand(look.command), pApp->settings.textureLook);
         EXPECT_EQ(std::vector<UINT>{look.command}, CheckedLooks());
         EXPECT_TRUE(pApp->regenerateTexture);
     }
@@ -321,11 +322,11 @@ TEST_F(SceneControlsTest, OnlyTheCommandWordCountsAndOtherCommandsAreLeftAlone)
 {
     // A notification code in the high word does not become part of the look.
     Command(MAKEWPARAM(IDM_TEXTURE_CLOUDS, 1));
-    EXPECT_EQ(DWORD(IDM_TEXTURE_CLOUDS), pApp->settings.textureLook);
+    EXPECT_EQ(LookOfCommand(IDM_TEXTURE_CLOUDS), pApp->settings.textureLook);
     EXPECT_EQ(std::vector<UINT>{IDM_TEXTURE_CLOUDS}, CheckedLooks());
 
     NewApplication();
-    pApp->settings.textureLook = IDM_TEXTURE_CLOUDS;
+    pApp->settings.textureLook = LookOfCommand(IDM_TEXTURE_CLOUDS);
     const ControlState before = ControlState::Of(*pApp);
     for (UINT command : {40010u, 40016u, 40007u})
     {

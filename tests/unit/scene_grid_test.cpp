@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "resources/resource.h"
+#include "ui/look_commands.h"
 #include "render/scene_grid.h"
 #include "picture/texture_looks.h"
 
@@ -55,7 +56,7 @@ TEST(SceneGridLooks, EdgeCasesOfEveryLook)
         SCOPED_TRACE(lookCase.name);
         D3DCOLOR colour = 0;
         int diffuse = -1;
-        const TextureLook& look = DrawnTextureLook(lookCase.look);
+        const TextureLook& look = DrawnTextureLook(LookOfCommand(lookCase.look));
         look.colour(lookCase.b, lookCase.g,
                     MakeLookColumn(look, lookCase.column, 128, lookCase.noiseScale, false), &colour,
                     &diffuse);
@@ -122,7 +123,7 @@ std::vector<SceneVertex> Build(const Image& image, bool bRelief, DWORD look, flo
     memset(vertices.data(), 0x7F, vertices.size() * sizeof(SceneVertex));
     std::vector<D3DCOLOR> colours(static_cast<size_t>(image.n) * image.n);
     SceneSettings settings = StartSceneSettings();
-    settings.textureLook = look;
+    settings.textureLook = LookOfCommand(look);
     settings.noiseScale = noiseScale;
     BuildSceneGrid(image.texels.data(), image.pitch, image.n, bRelief, settings, vertices.data(),
                    colours.data());
@@ -212,7 +213,7 @@ TEST(SceneGrid, TheColourOfEveryPointAlsoGoesOutRowByRow)
         std::vector<SceneVertex> vertices(2 * n * n);
         std::vector<D3DCOLOR> colours(n * n, 0x12345678);
         SceneSettings settings = StartSceneSettings();
-        settings.textureLook = look;
+        settings.textureLook = LookOfCommand(look);
         settings.noiseScale = 0.5f;
         BuildSceneGrid(image.texels.data(), image.pitch, n, true, settings, vertices.data(), colours.data());
         for (int r = 0; r < n; r++)

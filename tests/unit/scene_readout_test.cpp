@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/look_commands.h"
 #include "render/scene_grid.h"
 #include "render/scene_readout.h"
 #include "tests/unit/fake_scene_fixture.h"
@@ -110,7 +111,7 @@ TEST_F(SceneReadoutTest, TheBlockShowsEverySettingAndMarksWhatWaitsForTheNextIma
 
     // Stopped: the keys change the values, the image waits for a step.
     app.animating = FALSE;
-    app.ChooseTextureLook(IDM_TEXTURE_MARBLE);
+    app.ChooseTextureLook(LookOfCommand(IDM_TEXTURE_MARBLE));
     for (WPARAM wKey : std::vector<WPARAM>{'D', 'Y', 'Y', '3', '9', VK_RIGHT, VK_UP, 'A', 'A'})
     {
         Key(wKey);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "resources/resource.h"
+#include "ui/look_commands.h"
 #include "picture/seamless.h"
 #include "picture/texture_looks.h"
 
@@ -188,10 +189,12 @@ TEST(SeamlessLookColumns, TheBandsTurnTheNearestWholeNumberOfTimesAcrossTheSquar
     // where a term has made all its turns.
     const int n = PICTURE_SIZE;
     const double TWO_PI = 6.283185307179586;
-    const LookColumn marble = MakeLookColumn(*FindTextureLook(IDM_TEXTURE_MARBLE), n, n, 0.5f, true);
+    const LookColumn marble =
+        MakeLookColumn(*FindTextureLook(LookOfCommand(IDM_TEXTURE_MARBLE)), n, n, 0.5f, true);
     EXPECT_NEAR(marble.terms[0] / TWO_PI, 1.0, 1e-9); // calm
     EXPECT_NEAR(marble.terms[1] / TWO_PI, 1.0, 1e-9); // bands
-    const LookColumn wood = MakeLookColumn(*FindTextureLook(IDM_TEXTURE_WOOD), n, n, 0.15f, true);
+    const LookColumn wood =
+        MakeLookColumn(*FindTextureLook(LookOfCommand(IDM_TEXTURE_WOOD)), n, n, 0.15f, true);
     EXPECT_NEAR(wood.terms[0] / TWO_PI, 4.0, 1e-9); // rings
 }
 

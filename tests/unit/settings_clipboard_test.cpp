@@ -13,6 +13,7 @@
 
 #include "resources/resource.h"
 #include "export/export_files.h"
+#include "ui/look_commands.h"
 #include "files/png_file.h"
 #include "render/scene_grid.h"
 #include "export/settings_clipboard.h"
@@ -194,7 +195,7 @@ TEST_F(SettingsPasteTest, CtrlVAndTheMenuItemApplyEveryFieldNamedWithOneRegenera
     PutText(hOther, L"tessaly look=wood scale=2 octaves=135 x=-0.5\r\n");
     EXPECT_TRUE(PressKey('V', true)) << "Ctrl+V is the paste's accelerator";
     EXPECT_EQ(1, app.useVertexProgram) << "V alone did not run";
-    EXPECT_EQ(IDM_TEXTURE_WOOD, app.settings.textureLook);
+    EXPECT_EQ(LookOfCommand(IDM_TEXTURE_WOOD), app.settings.textureLook);
     EXPECT_EQ(2.0f, app.settings.noiseScale) << "the line's scale, not the look's";
     EXPECT_EQ(1.55f, app.settings.lacunarity) << "not named: kept";
     EXPECT_EQ(-0.5f, app.settings.noiseOffset[0]);
@@ -214,7 +215,7 @@ TEST_F(SettingsPasteTest, CtrlVAndTheMenuItemApplyEveryFieldNamedWithOneRegenera
     // The menu item does the same; a key then clears the message.
     PutText(hOther, L"TESSALY LOOK=CLOUDS SEAMLESS=On");
     Command(IDM_PASTE_SETTINGS);
-    EXPECT_EQ(IDM_TEXTURE_CLOUDS, app.settings.textureLook);
+    EXPECT_EQ(LookOfCommand(IDM_TEXTURE_CLOUDS), app.settings.textureLook);
     EXPECT_TRUE(app.settings.seamless);
     EXPECT_TRUE(Checked(IDM_SEAMLESS));
     EXPECT_EQ(2.0f, app.settings.noiseScale);
@@ -233,7 +234,7 @@ TEST_F(SettingsPasteTest, TheLineOfAnExportedFilePastesItsPicturesSettings)
     Command(IDM_PASTE_SETTINGS);
     EXPECT_STREQ("Settings pasted", app.sceneReadout.Message());
     EXPECT_TRUE(g_beeps.empty());
-    EXPECT_EQ(IDM_TEXTURE_MARBLE, app.settings.textureLook);
+    EXPECT_EQ(LookOfCommand(IDM_TEXTURE_MARBLE), app.settings.textureLook);
     EXPECT_EQ(3.0f, app.settings.noiseScale);
     EXPECT_TRUE(app.settings.seamless);
 }
@@ -266,7 +267,7 @@ TEST_F(SettingsPasteTest, OpenSettingsAppliesThePicturesLineByThePasteRules)
     Regenerate();
     SceneSettings expected = app.settings;
     ASSERT_NE(LineOf(StartSceneSettings()), LineOf(expected));
-    expected.textureLook = IDM_TEXTURE_WOOD;
+    expected.textureLook = LookOfCommand(IDM_TEXTURE_WOOD);
     expected.noiseScale = 0.25f;
     expected.noiseOffset[0] = 1.0f;
 
@@ -506,7 +507,7 @@ TEST_F(SettingsPasteTest, ResetPutsEverySettingTheKeysChangeBackWithOneRegenerat
 
     Command(IDM_RESET_SETTINGS);
 
-    EXPECT_EQ(IDM_TEXTURE_STONE, app.settings.textureLook);
+    EXPECT_EQ(LookOfCommand(IDM_TEXTURE_STONE), app.settings.textureLook);
     EXPECT_TRUE(Checked(IDM_TEXTURE_STONE));
     EXPECT_FALSE(Checked(IDM_TEXTURE_MARBLE));
     EXPECT_EQ(1.0f, app.settings.noiseScale);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "resources/resource.h"
+#include "ui/look_commands.h"
 #include "picture/settings_history.h"
 #include "picture/settings_text.h"
 
@@ -40,7 +41,7 @@ void ToggleOctave1(SceneSettings& settings)
 }
 void Marble(SceneSettings& settings)
 {
-    settings.textureLook = IDM_TEXTURE_MARBLE;
+    settings.textureLook = LookOfCommand(IDM_TEXTURE_MARBLE);
     settings.noiseScale = 0.5f;
 }
 void Seamless(SceneSettings& settings)

@@ -33,10 +33,10 @@ std::string Shortest(float value)
     return strText;
 }
 
-SceneSettings With(SettingsNumber number, float value)
+SceneSettings With(SettingsField number, float value)
 {
     SceneSettings settings = StartSceneSettings();
-    SETTINGS_NUMBERS[number].of(settings) = value;
+    SETTINGS_FIELDS[number].of(settings) = value;
     return settings;
 }
 
@@ -53,10 +53,10 @@ SceneSettings RoundTrip(const SceneSettings& settings)
 }
 
 // The fault of "tessaly name=text", which changes nothing.
-std::string Refusal(SettingsNumber number, const std::string& strText)
+std::string Refusal(SettingsField number, const std::string& strText)
 {
-    const std::string strLine = std::string("tessaly ") + SETTINGS_NUMBERS[number].name + "=" + strText;
-    const SceneSettings before = With(number, SETTINGS_NUMBERS[number].start);
+    const std::string strLine = std::string("tessaly ") + SETTINGS_FIELDS[number].name + "=" + strText;
+    const SceneSettings before = With(number, SETTINGS_FIELDS[number].start);
     SceneSettings read = before;
     char strError[SETTINGS_ERROR_SIZE] = "";
     EXPECT_FALSE(ParseSettingsLine(strLine.c_str(), strLine.size(), &read, strError, sizeof(strError)))
@@ -69,10 +69,14 @@ std::string Refusal(SettingsNumber number, const std::string& strText)
 
 TEST(SettingsNumbersTest, EveryNumberRoundTripsAtItsLimitsAndItsStartAndIsRefusedBeyondThem)
 {
-    for (int n = 0; n < NUMBER_COUNT; ++n)
+    for (int n = 0; n < FIELD_COUNT; ++n)
     {
-        const SettingsNumber number = static_cast<SettingsNumber>(n);
-        const NumberField& field = SETTINGS_NUMBERS[number];
+        const SettingsField number = static_cast<SettingsField>(n);
+        const FieldDescriptor& field = SETTINGS_FIELDS[number];
+        if (field.kind != FIELD_KIND_NUMBER)
+        {
+            continue;
+        }
         SCOPED_TRACE(field.name);
         const std::string strName = field.name;
 
@@ -102,10 +106,14 @@ TEST(SettingsNumbersTest, EveryNumberRoundTripsAtItsLimitsAndItsStartAndIsRefuse
 TEST(SettingsNumbersTest, TheStartValuesAreTheTablesAndEveryNumberCountsInComparing)
 {
     const SceneSettings start = StartSceneSettings();
-    for (int n = 0; n < NUMBER_COUNT; ++n)
+    for (int n = 0; n < FIELD_COUNT; ++n)
     {
-        const SettingsNumber number = static_cast<SettingsNumber>(n);
-        const NumberField& field = SETTINGS_NUMBERS[number];
+        const SettingsField number = static_cast<SettingsField>(n);
+        const FieldDescriptor& field = SETTINGS_FIELDS[number];
+        if (field.kind != FIELD_KIND_NUMBER)
+        {
+            continue;
+        }
         SCOPED_TRACE(field.name);
         EXPECT_TRUE(SameBits(field.start, NumberValue(start, number)));
         EXPECT_FALSE(SameSceneSettings(start, With(number, nextafterf(field.start, FLT_MAX))));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/look_commands.h"
 #include "export/settings_clipboard.h"
 #include "tests/unit/fake_scene_fixture.h"
 
@@ -38,14 +39,14 @@ protected:
         PaintTargetAtEndScene([](UINT column, UINT row) { return 0xFF000000u | (column * 2) << 8 | row; });
         ASSERT_EQ(S_OK, app.AdvanceScene());
         Command(IDM_SETTINGS_PANEL);
-        hPanel = app.settingsPanel.hPanel;
+        hPanel = app.settingsPanel.Window();
         ASSERT_NE(nullptr, hPanel);
         FakeLog().Clear();
     }
 
     void TearDown() override
     {
-        app.CloseSettingsPanel();
+        app.settingsPanel.Close();
         settingsPasteCalls.messageBeep = MessageBeep;
         SceneWindowOnFakeDeviceTest::TearDown();
     }
@@ -131,7 +132,7 @@ TEST_F(SettingsPanelTest, ShowsEverySettingAndFollowsTheWindowsKeysAndCommands)
     EXPECT_FALSE(Ticked(IDC_PANEL_BLENDING));
     EXPECT_TRUE(Ticked(IDC_PANEL_VERTEX_PROGRAM));
     EXPECT_FALSE(Ticked(IDC_PANEL_SEAMLESS));
-    EXPECT_EQ(PanelSliderPosition(NUMBER_SCALE, 1.0f), SliderAt(IDC_PANEL_SCALE_SLIDER));
+    EXPECT_EQ(PanelSliderPosition(FIELD_SCALE, 1.0f), SliderAt(IDC_PANEL_SCALE_SLIDER));
 
     // Keys pressed in the window.
     for (UINT vk :
@@ -151,7 +152,7 @@ TEST_F(SettingsPanelTest, ShowsEverySettingAndFollowsTheWindowsKeysAndCommands)
     EXPECT_TRUE(Ticked(IDC_PANEL_WIREFRAME));
     EXPECT_TRUE(Ticked(IDC_PANEL_BLENDING));
     EXPECT_FALSE(Ticked(IDC_PANEL_VERTEX_PROGRAM));
-    EXPECT_EQ(PanelSliderPosition(NUMBER_SCALE, 1.0625f), SliderAt(IDC_PANEL_SCALE_SLIDER));
+    EXPECT_EQ(PanelSliderPosition(FIELD_SCALE, 1.0625f), SliderAt(IDC_PANEL_SCALE_SLIDER));
 
     // The menu's look with its scale, then Undo and Reset.
     Command(IDM_TEXTURE_WOOD);
@@ -167,7 +168,7 @@ TEST_F(SettingsPanelTest, ShowsEverySettingAndFollowsTheWindowsKeysAndCommands)
 
     // Opened again, the panel is the same one, brought forward.
     Command(IDM_SETTINGS_PANEL);
-    EXPECT_EQ(hPanel, app.settingsPanel.hPanel);
+    EXPECT_EQ(hPanel, app.settingsPanel.Window());
 }
 
 TEST_F(SettingsPanelTest, ATypedNumberAppliesOnEnterAsOneStepAndARefusedOneSaysWhyAndChangesNothing)
@@ -197,10 +198,10 @@ TEST_F(SettingsPanelTest, ATypedNumberAppliesOnEnterAsOneStepAndARefusedOneSaysW
     {
         SCOPED_TRACE(std::string(c.strText) + " in field " + std::to_string(c.field));
         // A fresh panel each time: a refused text stays in its field.
-        app.CloseSettingsPanel();
+        app.settingsPanel.Close();
         app.ResetSettings();
         Command(IDM_SETTINGS_PANEL);
-        hPanel = app.settingsPanel.hPanel;
+        hPanel = app.settingsPanel.Window();
         ASSERT_NE(nullptr, hPanel);
         app.settingsChanges.ForgetHistory();
         app.regenerateTexture = false;
@@ -260,7 +261,7 @@ TEST_F(SettingsPanelTest, ADragIsOneStepForUndoAndOneRegenerationAFrame)
     {
         Slide(slider, position);
     }
-    EXPECT_EQ(PanelSliderValue(NUMBER_SCALE, 640), app.settings.noiseScale);
+    EXPECT_EQ(PanelSliderValue(FIELD_SCALE, 640), app.settings.noiseScale);
     EXPECT_EQ("3.63", Text(IDC_PANEL_SCALE)) << "the field follows the drag with a number a user would type";
     EXPECT_EQ(640, SliderAt(slider)) << "the panel never moves a thumb the user holds";
     Slide(slider, 640, TB_THUMBPOSITION);
@@ -277,13 +278,13 @@ TEST_F(SettingsPanelTest, ADragIsOneStepForUndoAndOneRegenerationAFrame)
     Slide(IDC_PANEL_OFFSET_X_SLIDER, 700);
     LetGo(IDC_PANEL_OFFSET_X_SLIDER);
     EXPECT_EQ(2u, app.settingsChanges.History().UndoSteps());
-    EXPECT_EQ(PanelSliderValue(NUMBER_X, 700), app.settings.noiseOffset[0]);
+    EXPECT_EQ(PanelSliderValue(FIELD_X, 700), app.settings.noiseOffset[0]);
     Command(IDM_UNDO);
     EXPECT_EQ("0", Text(IDC_PANEL_OFFSET_X));
-    EXPECT_EQ(PanelSliderPosition(NUMBER_X, 0.0f), SliderAt(IDC_PANEL_OFFSET_X_SLIDER));
+    EXPECT_EQ(PanelSliderPosition(FIELD_X, 0.0f), SliderAt(IDC_PANEL_OFFSET_X_SLIDER));
     Command(IDM_UNDO);
     EXPECT_EQ("1", Text(IDC_PANEL_SCALE));
-    EXPECT_EQ(PanelSliderPosition(NUMBER_SCALE, 1.0f), SliderAt(slider));
+    EXPECT_EQ(PanelSliderPosition(FIELD_SCALE, 1.0f), SliderAt(slider));
 }
 
 TEST_F(SettingsPanelTest, TheLookTheSwitchesAndTheViewApplyAtOnce)
@@ -292,7 +293,7 @@ TEST_F(SettingsPanelTest, TheLookTheSwitchesAndTheViewApplyAtOnce)
     SendMessageA(hLooks, CB_SETCURSEL, 2, 0);
     SendMessageA(hPanel, WM_COMMAND, MAKEWPARAM(IDC_PANEL_LOOK, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(hLooks));
-    EXPECT_EQ(static_cast<DWORD>(IDM_TEXTURE_MARBLE), app.settings.textureLook);
+    EXPECT_EQ(LookOfCommand(IDM_TEXTURE_MARBLE), app.settings.textureLook);
     EXPECT_EQ(0.5f, app.settings.noiseScale) << "as the menu chooses a look";
     EXPECT_EQ("0.5", Text(IDC_PANEL_SCALE));
     EXPECT_TRUE(GetMenuState(GetMenu(hWnd), IDM_TEXTURE_MARBLE, MF_BYCOMMAND) & MF_CHECKED);
@@ -328,7 +329,7 @@ TEST_F(SettingsPanelTest, EscClosesThePanelAndNeverTheProgram)
     SetDlgItemTextA(hPanel, IDC_PANEL_SCALE, "7");
     PressInPanel(GetDlgItem(hPanel, IDC_PANEL_LOOK), VK_ESCAPE);
     EXPECT_FALSE(IsWindow(hPanel));
-    EXPECT_EQ(nullptr, app.settingsPanel.hPanel);
+    EXPECT_EQ(nullptr, app.settingsPanel.Window());
     EXPECT_EQ(nullptr, app.modelessDialog);
     EXPECT_TRUE(IsWindow(hWnd));
     MSG msg;
@@ -338,7 +339,7 @@ TEST_F(SettingsPanelTest, EscClosesThePanelAndNeverTheProgram)
     // Open again where it was, showing the settings of now.
     Key('D');
     Command(IDM_SETTINGS_PANEL);
-    hPanel = app.settingsPanel.hPanel;
+    hPanel = app.settingsPanel.Window();
     ASSERT_NE(nullptr, hPanel);
     EXPECT_EQ("1.03125", Text(IDC_PANEL_SCALE));
     EXPECT_EQ("", Text(IDC_PANEL_FAULT));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "resources/resource.h"
+#include "ui/look_commands.h"
 #include "picture/settings_text.h"
 
 namespace
@@ -43,7 +44,7 @@ SceneSettings StartSettings()
 {
     SceneSettings settings;
     ZeroMemory(&settings, sizeof(settings));
-    settings.textureLook = IDM_TEXTURE_STONE;
+    settings.textureLook = LookOfCommand(IDM_TEXTURE_STONE);
     settings.noiseScale = 1.0f;
     settings.lacunarity = 1.5f;
     for (int k = 0; k < 8; ++k)
@@ -133,7 +134,7 @@ TEST(SettingsLine, CopyWritesEveryFieldAndTheLineReadsBackExactly)
               Line(StartSettings()));
 
     SceneSettings wood = StartSettings();
-    wood.textureLook = IDM_TEXTURE_WOOD;
+    wood.textureLook = LookOfCommand(IDM_TEXTURE_WOOD);
     wood.noiseScale = 0.15f + 0.03125f;
     wood.lacunarity = 1.5f + 0.05f + 0.05f;
     wood.noiseOffset[0] = -0.03125f * 3;
@@ -150,7 +151,7 @@ TEST(SettingsLine, CopyWritesEveryFieldAndTheLineReadsBackExactly)
         Line(wood));
 
     SceneSettings none = StartSettings();
-    none.textureLook = IDM_TEXTURE_CLOUDS;
+    none.textureLook = LookOfCommand(IDM_TEXTURE_CLOUDS);
     ZeroMemory(none.octaveEnabled, sizeof(none.octaveEnabled));
     EXPECT_EQ("tessaly look=clouds scale=1 lacunarity=1.5 x=0 y=0 z=0 octaves=none seamless=off", Line(none));
 
@@ -158,7 +159,7 @@ TEST(SettingsLine, CopyWritesEveryFieldAndTheLineReadsBackExactly)
     {
         const std::string line = Line(settings);
         SceneSettings parsed = StartSettings();
-        parsed.textureLook = IDM_TEXTURE_MARBLE;
+        parsed.textureLook = LookOfCommand(IDM_TEXTURE_MARBLE);
         parsed.noiseScale = 7.0f;
         char strError[SETTINGS_ERROR_SIZE] = "";
         ASSERT_TRUE(ParseSettingsLine(line.c_str(), line.size(), &parsed, strError, sizeof(strError)))
@@ -175,10 +176,10 @@ struct GoodLine
 };
 
 const GoodLine GOOD_LINES[] = {
-    {"tessaly look=marble", [](SceneSettings* p) { p->textureLook = IDM_TEXTURE_MARBLE; }},
+    {"tessaly look=marble", [](SceneSettings* p) { p->textureLook = LookOfCommand(IDM_TEXTURE_MARBLE); }},
     {"  TESSALY\tLook=Wood\r\nSCALE=0.15 \r\n",
      [](SceneSettings* p) {
-         p->textureLook = IDM_TEXTURE_WOOD;
+         p->textureLook = LookOfCommand(IDM_TEXTURE_WOOD);
          p->noiseScale = 0.15f;
      }},
     {"tessaly x=-1.5e-3 y=+2 z=.5",
@@ -276,7 +277,7 @@ const BadLine BAD_LINES[] = {
 TEST(SettingsLine, ABadLineChangesNothingAndNamesTheFirstFault)
 {
     SceneSettings before = StartSettings();
-    before.textureLook = IDM_TEXTURE_CLOUDS;
+    before.textureLook = LookOfCommand(IDM_TEXTURE_CLOUDS);
     before.noiseOffset[1] = 0.25f;
     for (const BadLine& bad : BAD_LINES)
     {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "resources/resource.h"
+#include "ui/look_commands.h"
 #include "picture/settings_text.h"
 #include "picture/texture_looks.h"
 #include "tests/support/clipboard_contents.h"
@@ -63,8 +64,10 @@ public:
         EXPECT_EQ(strLine, LineOf(app.settings));
         for (int k = 0; k < TEXTURE_LOOK_COUNT; ++k)
         {
-            const DWORD dwLook = TEXTURE_LOOKS[k].command;
-            EXPECT_EQ(dwLook == app.settings.textureLook, (MenuState(dwLook) & MF_CHECKED) != 0) << dwLook;
+            const DWORD dwLook = CommandOfLook(k);
+            EXPECT_EQ(dwLook == CommandOfLook(app.settings.textureLook),
+                      (MenuState(dwLook) & MF_CHECKED) != 0)
+                << dwLook;
         }
         EXPECT_EQ(app.settings.seamless, (MenuState(IDM_SEAMLESS) & MF_CHECKED) != 0);
         EXPECT_EQ(bUndoGreyed, Greyed(IDM_UNDO));
@@ -172,7 +175,7 @@ TEST_F(SettingsUndoTest, ZAndYAloneStayTheNoiseKeysAndEndTheRedoSteps)
     // Z alone steps the offset: a change, after which there is nothing to redo.
     EXPECT_FALSE(PressKey('Z'));
     EXPECT_EQ(start.noiseOffset[2] - 0.03125f, app.settings.noiseOffset[2]);
-    EXPECT_EQ(IDM_TEXTURE_STONE, app.settings.textureLook);
+    EXPECT_EQ(LookOfCommand(IDM_TEXTURE_STONE), app.settings.textureLook);
     EXPECT_FALSE(Greyed(IDM_UNDO));
     EXPECT_TRUE(Greyed(IDM_REDO));
     EXPECT_FALSE(PressKey('Y'));

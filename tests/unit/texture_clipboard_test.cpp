@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "resources/resource.h"
+#include "ui/look_commands.h"
 #include "render/scene_grid.h"
 #include "export/texture_clipboard.h"
 #include "tests/support/clipboard_contents.h"
@@ -286,7 +287,7 @@ protected:
     // A regeneration of the given look at the given scale from NoiseTexel.
     void Regenerate(DWORD look, float scale)
     {
-        app.settings.textureLook = look;
+        app.settings.textureLook = LookOfCommand(look);
         app.settings.noiseScale = scale;
         app.regenerateTexture = true;
         ASSERT_EQ(S_OK, app.AdvanceScene());

@@ -1,4 +1,4 @@
-// The table of looks: every entry found by its command, its name carried
+// The table of looks: every entry found by its menu command, its name carried
 // through the settings line and back, and the scale a menu choice sets.
 #include <windows.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "resources/resource.h"
+#include "ui/look_commands.h"
 #include "picture/settings_text.h"
 #include "picture/texture_looks.h"
 
@@ -35,16 +36,17 @@ TEST(TextureLooks, EachMenuCommandHasItsEntryNameAndStartScale)
     for (const ExpectedLook& expected : EXPECTED_LOOKS)
     {
         SCOPED_TRACE(expected.name);
-        const TextureLook* pLook = FindTextureLook(expected.command);
+        const int look = LookOfCommand(expected.command);
+        const TextureLook* pLook = FindTextureLook(look);
         ASSERT_NE(nullptr, pLook);
-        EXPECT_EQ(expected.command, pLook->command);
+        EXPECT_EQ(expected.command, CommandOfLook(look));
         EXPECT_STREQ(expected.name, pLook->name);
         EXPECT_EQ(expected.startScale, pLook->startScale);
         EXPECT_NE(nullptr, pLook->colour);
         // A banded look has both forms of its bands; a plain one neither.
         EXPECT_EQ(expected.banded, pLook->column != nullptr);
         EXPECT_EQ(expected.banded, pLook->seamlessColumn != nullptr);
-        EXPECT_EQ(pLook, &DrawnTextureLook(expected.command));
+        EXPECT_EQ(pLook, &DrawnTextureLook(look));
     }
 }
 
@@ -56,7 +58,7 @@ TEST(TextureLooks, EveryLookIsAnItemOfTheMainMenu)
     {
         SCOPED_TRACE(TEXTURE_LOOKS[k].name);
         char strItem[64] = "";
-        EXPECT_GT(GetMenuStringA(hMenu, TEXTURE_LOOKS[k].command, strItem, sizeof(strItem), MF_BYCOMMAND), 0);
+        EXPECT_GT(GetMenuStringA(hMenu, CommandOfLook(k), strItem, sizeof(strItem), MF_BYCOMMAND), 0);
     }
     DestroyMenu(hMenu);
 }
@@ -68,7 +70,7 @@ TEST(TextureLooks, NamesAndCommandsAreUniqueAndLowerCase)
     for (int k = 0; k < TEXTURE_LOOK_COUNT; ++k)
     {
         const TextureLook& look = TEXTURE_LOOKS[k];
-        EXPECT_TRUE(commands.insert(look.command).second) << look.name;
+        EXPECT_TRUE(commands.insert(CommandOfLook(k)).second) << look.name;
         EXPECT_TRUE(names.insert(look.name).second) << look.name;
         for (const char* p = look.name; *p; ++p)
         {
@@ -84,18 +86,18 @@ TEST(TextureLooks, EveryNameGoesThroughTheSettingsLineAndBack)
         const TextureLook& look = TEXTURE_LOOKS[k];
         SCOPED_TRACE(look.name);
         SceneSettings settings = StartSceneSettings();
-        settings.textureLook = look.command;
+        settings.textureLook = k;
         char strLine[SETTINGS_LINE_SIZE];
         FormatSettingsLine(settings, strLine, sizeof(strLine));
         const std::string expectedField = std::string(" look=") + look.name + " ";
         EXPECT_NE(nullptr, strstr(strLine, expectedField.c_str())) << strLine;
 
         SceneSettings parsed = StartSceneSettings();
-        parsed.textureLook = 0;
+        parsed.textureLook = -1;
         char strError[SETTINGS_ERROR_SIZE] = "";
         ASSERT_TRUE(ParseSettingsLine(strLine, strlen(strLine), &parsed, strError, sizeof(strError)))
             << strError;
-        EXPECT_EQ(look.command, parsed.textureLook);
+        EXPECT_EQ(k, parsed.textureLook);
     }
 }
 
@@ -104,9 +106,24 @@ TEST(TextureLooks, ACommandThatIsNoLookIsDrawnAsStone)
     for (DWORD dwCommand : {DWORD(0), DWORD(IDM_COPY_TEXTURE), DWORD(IDM_SEAMLESS), DWORD(0xFFFFFFFF)})
     {
         SCOPED_TRACE(dwCommand);
-        EXPECT_EQ(nullptr, FindTextureLook(dwCommand));
-        EXPECT_EQ(nullptr, SettingsLookName(dwCommand));
-        EXPECT_EQ(IDM_TEXTURE_STONE, DrawnTextureLook(dwCommand).command);
+        const int look = LookOfCommand(dwCommand);
+        EXPECT_EQ(-1, look);
+        EXPECT_EQ(nullptr, FindTextureLook(look));
+        EXPECT_EQ(nullptr, SettingsLookName(look));
+        EXPECT_EQ(DWORD(IDM_TEXTURE_STONE),
+                  CommandOfLook(static_cast<int>(&DrawnTextureLook(look) - TEXTURE_LOOKS)));
+    }
+}
+
+TEST(TextureLooks, AnIndexBeyondTheTableIsNoLookAndDrawnAsStone)
+{
+    for (int look : {-1, TEXTURE_LOOK_COUNT, 1000})
+    {
+        SCOPED_TRACE(look);
+        EXPECT_EQ(nullptr, FindTextureLook(look));
+        EXPECT_EQ(nullptr, SettingsLookName(look));
+        EXPECT_EQ(DWORD(0), CommandOfLook(look));
+        EXPECT_EQ(&TEXTURE_LOOKS[0], &DrawnTextureLook(look));
     }
 }
 
