@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "resources/resource.h"
+#include "ui/look_commands.h"
 #include "ui/settings_changes.h"
 #include "picture/settings_text.h"
 #include "tests/support/temporary_folder.h"
@@ -67,7 +68,7 @@ TEST_F(SettingsChangesTest, EveryChangeTellsTheApplicationAndOnlyARealOneIsAStep
 {
     const std::string strStart = LineOf(settings);
     SceneSettings wood = settings;
-    wood.textureLook = IDM_TEXTURE_WOOD;
+    wood.textureLook = LookOfCommand(IDM_TEXTURE_WOOD);
 
     changes.CommitSettingsChange(settings, 'D', false);
     EXPECT_EQ(std::vector<std::string>{strStart}, told)
@@ -105,7 +106,7 @@ TEST_F(SettingsChangesTest, TheSessionsOwnSettingsArmNoTimerAndAChangeDoes)
     char strMessage[LAST_SESSION_MESSAGE_SIZE];
     changes.RestoreSession(strMessage, sizeof(strMessage));
     EXPECT_STREQ("", strMessage);
-    EXPECT_EQ(DWORD(IDM_TEXTURE_MARBLE), settings.textureLook);
+    EXPECT_EQ(LookOfCommand(IDM_TEXTURE_MARBLE), settings.textureLook);
     EXPECT_EQ(1u, told.size());
     EXPECT_FALSE(changes.History().CanUndo());
     EXPECT_FALSE(TimerWasArmed());
