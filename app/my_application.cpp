@@ -4,8 +4,6 @@
 
 #include <stdio.h>
 
-#include "framework/release_object.h"
-#include "resources/resource.h"
 #include "picture/noise_tables.h"
 #include "render/scene_grid.h"
 #include "render/vertex_programs.h"
@@ -57,13 +55,10 @@ PresetCommandCalls PresetCommandCallsOf(CMyD3DApplication* pApp)
 } // namespace
 
 CMyD3DApplication::CMyD3DApplication()
-    : CD3DApplication(), overlayFont(NULL), useVertexProgram(1), noiseRenderer(NULL), noiseTarget(NULL),
-      programNumber(0), sceneGridBuffer(NULL), colourShader(NULL), sceneDeclaration(NULL),
-      noiseGridBuffer(NULL), noiseShader(NULL), noiseDeclaration(NULL), noiseTexture(NULL),
-      heightRenderer(NULL), heightTarget(NULL), heightReadback(NULL), heightTargetSize(0), blendScene(false),
-      regenerateTexture(true), gridSize(0), targetPitchTexels(0), reliefMode(true), gridColoursValid(false),
-      wireframeFill(false), tilePreview(false), tileTexture(NULL), tilePictureDue(false),
-      settingsChanges(&settings, SettingsChangeCallsOf(this)),
+    : CD3DApplication(), overlayFont(NULL), useVertexProgram(1), programNumber(0), renderer(GRID_SIZE),
+      blendScene(false), regenerateTexture(true), gridSize(0), targetPitchTexels(0), reliefMode(true),
+      gridColoursValid(false), wireframeFill(false), tilePreview(false), tileTexture(NULL),
+      tilePictureDue(false), settingsChanges(&settings, SettingsChangeCallsOf(this)),
       presetCommands(&settingsChanges, PresetCommandCallsOf(this))
 {
     windowTitle = "Tessaly: Texture Generator ";
@@ -137,6 +132,7 @@ HRESULT CMyD3DApplication::BuildDeviceResources()
     {
         overlayFont->BuildDeviceResources(device);
     }
+    renderer.BuildDeviceResources(device, direct3D);
     return S_OK;
 }
 
@@ -151,11 +147,11 @@ HRESULT CMyD3DApplication::BuildVolatileResources()
     regenerateTexture = true;
     // A new or reset device fills solid, whatever W chose before.
     wireframeFill = false;
-    CreateVertexPrograms();
+    renderer.CreateVertexPrograms();
     UploadNoiseTables(device);
     SetUpCamera();
     SetFixedDeviceState();
-    const HRESULT hr = CreateNoiseObjects();
+    const HRESULT hr = renderer.CreateNoiseObjects();
     UpdateLargeCopyMenu();
     return hr;
 }
@@ -169,15 +165,7 @@ HRESULT CMyD3DApplication::FreeVolatileResources()
     {
         overlayFont->FreeVolatileResources();
     }
-    ReleaseVertexPrograms();
-    ReleaseObject(noiseRenderer);
-    ReleaseObject(sceneDeclaration);
-    ReleaseObject(sceneGridBuffer);
-    ReleaseObject(noiseDeclaration);
-    ReleaseObject(noiseGridBuffer);
-    ReleaseObject(noiseTarget);
-    ReleaseObject(noiseTexture);
-    ReleaseNoiseHeightObjects();
+    renderer.FreeVolatileResources();
     ReleaseTilePreview();
     return S_OK;
 }
@@ -188,6 +176,7 @@ HRESULT CMyD3DApplication::FreeDeviceResources()
     {
         overlayFont->FreeDeviceResources();
     }
+    renderer.FreeDeviceResources();
     return S_OK;
 }
 
@@ -202,5 +191,44 @@ HRESULT CMyD3DApplication::FinishApp()
         delete overlayFont;
         overlayFont = NULL;
     }
+    return S_OK;
+}
+
+HRESULT CMyD3DApplication::AdvanceScene()
+{
+    if (!regenerateTexture)
+    {
+        return S_FALSE;
+    }
+    // A regeneration that does not complete leaves no picture to copy.
+    gridColoursValid = false;
+
+    // Not begun, or the image not read: the regeneration stays due and is
+    // tried again next frame.
+    ScreenImage image = {};
+    if (!renderer.DrawScreenImage(settings, &image))
+    {
+        return S_OK;
+    }
+    targetPitchTexels = image.pitchTexels;
+
+    SceneVertex* pVertices = NULL;
+    if (!renderer.LockSceneGrid(&pVertices))
+    {
+        renderer.ReleaseScreenImage();
+        return E_FAIL;
+    }
+    // Allocated by the first regeneration only; later ones reuse it.
+    gridColours.resize(static_cast<size_t>(gridSize) * static_cast<size_t>(gridSize));
+    BuildSceneGrid(image.pTexels, targetPitchTexels, gridSize, reliefMode, settings, pVertices,
+                   gridColours.data());
+    sceneReadout.NoteRegeneration(image.pTexels, targetPitchTexels, gridSize, settings, reliefMode);
+    renderer.ReleaseScreenImage();
+    renderer.UnlockSceneGrid();
+
+    renderer.CopyScreenImageToTexture();
+    gridColoursValid = true;
+    tilePictureDue = true;
+    regenerateTexture = false;
     return S_OK;
 }

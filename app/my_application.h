@@ -13,10 +13,14 @@
 #include "font/texture_font.h"
 #include "framework/d3d_application.h"
 #include "render/large_copy.h"
+#include "files/last_session.h"
 #include "render/noise_pass.h"
+#include "render/noise_renderer.h"
 #include "picture/panel_fields.h"
-#include "ui/preset_commands.h"
+#include "files/presets.h"
 #include "render/scene_readout.h"
+#include "picture/settings_history.h"
+#include "ui/preset_commands.h"
 #include "ui/settings_changes.h"
 #include "ui/settings_panel.h"
 #include "picture/settings_text.h"
@@ -36,54 +40,6 @@ public:
     HRESULT FreeDeviceResources() override;
     HRESULT FinishApp() override;
     LRESULT HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
-
-    // Vertex programs, declarations and grid buffers (vertex_programs.cpp).
-    HRESULT CreateVertexPrograms();
-    HRESULT ReleaseVertexPrograms();
-
-    // The noise pass (noise_pass.cpp): its device objects, the octaves drawn
-    // into noiseTarget, and the copy of the image into noiseTexture.
-    HRESULT CreateNoiseObjects();
-    void DrawNoiseOctaves();
-    void CopyNoiseToTexture(const DWORD* pImage = NULL);
-    // The screen's pass, and one pass of any points into any target of the
-    // noise renderer's size, read back and left locked; false when it could
-    // not be drawn or read.
-    NoisePassInput ScreenNoisePass() const;
-    bool RunNoisePass(IDirect3DSurface9* pTarget, const NoisePassInput& input, D3DLOCKED_RECT* pLocked);
-    // Some of a pass's octaves, drawnCount of its drawn turns from firstDrawn
-    // on (ALL_NOISE_TURNS: the rest), so that a pass can be spread over
-    // frames: the target keeps what earlier calls drew, the first drawn turn
-    // replaces it and the later ones blend into it.
-    void DrawNoiseOctaves(const NoisePassInput& input, int firstDrawn = 0, int drawnCount = ALL_NOISE_TURNS);
-    // The same between the scene of a renderer of the target's size; false
-    // when the scene could not begin.
-    bool DrawNoiseOctaves(IRenderToSurface* pRenderer, IDirect3DSurface9* pTarget,
-                          const NoisePassInput& input, int firstDrawn, int drawnCount);
-    HRESULT WriteImageToSurface(const DWORD* pImage, IDirect3DSurface9* pSurface);
-    // Seamless mode's four passes of the screen's image, blended into
-    // seamlessImage (seamless.h).
-    bool RunSeamlessScreenPasses();
-
-    // The height pass (noise_heights.cpp): one noise pass into a
-    // floating-point target, read back as the octave sum s = blue - green
-    // of every texel, unclamped, into pSums (input.targetSize rows of as
-    // many, as the target holds them, row 0 at the top). Its device objects
-    // are made at the first pass of each target size and freed with the
-    // other volatile ones. False when the device cannot blend into a
-    // floating-point target, or the pass could not be drawn or read.
-    bool RunNoiseHeightPass(const NoisePassInput& input, float* pSums);
-    // The same in parts, for a pass spread over frames: some of its octaves
-    // (as DrawNoiseOctaves takes them, the target cleared before the first),
-    // then the sums read back once the last is drawn.
-    bool DrawNoiseHeightOctaves(const NoisePassInput& input, int firstDrawn, int drawnCount);
-    bool ReadNoiseHeightSums(float* pSums);
-    // The best of NOISE_HEIGHT_FORMATS for this device and display format.
-    D3DFORMAT NoiseHeightFormatOfDevice() const;
-    // The height pass's objects in that format and size texels a side, in
-    // place of any it had.
-    HRESULT CreateNoiseHeightObjects(D3DFORMAT format, UINT size);
-    void ReleaseNoiseHeightObjects();
 
     // Camera and fixed device state (scene_drawing.cpp); the overlay and the
     // information block in it (scene_controls.cpp).
@@ -214,22 +170,9 @@ public:
     D3DMATRIX viewMatrix;
     INT useVertexProgram;
     char statusText[80];
-    IRenderToSurface* noiseRenderer;
-    IDirect3DSurface9* noiseTarget;
     INT programNumber;
-    IDirect3DVertexBuffer9* sceneGridBuffer;
-    IDirect3DVertexShader9* colourShader;
-    IDirect3DVertexDeclaration9* sceneDeclaration;
-    IDirect3DVertexBuffer9* noiseGridBuffer;
-    IDirect3DVertexShader9* noiseShader;
-    IDirect3DVertexDeclaration9* noiseDeclaration;
-    IDirect3DTexture9* noiseTexture;
-    // The height pass's renderer and target, and the system-memory surface
-    // its sums are read from; NULL until the first height pass.
-    IRenderToSurface* heightRenderer;
-    IDirect3DSurface9* heightTarget;
-    IDirect3DSurface9* heightReadback;
-    UINT heightTargetSize; // texels a side of those objects; 0 without them
+    // The noise's device objects and every pass drawn with them.
+    CNoiseRenderer renderer;
     bool blendScene;
     bool regenerateTexture;
     INT gridSize;
@@ -249,10 +192,6 @@ public:
     // first frame after it, then the cursor's of the last frame. The
     // fixed-function view is lit by it and judges its brightness by it.
     D3DLIGHT9 light0;
-
-    // Seamless mode's blended screen image.
-    std::vector<float> seamlessSums;
-    std::vector<DWORD> seamlessImage;
 
     // A larger copy under way, and what the status line says of it and of
     // seamless mode (empty when there is nothing to say): its progress while

@@ -163,13 +163,13 @@ BarePassCosts MeasureBarePasses(CMyD3DApplication& app, const SceneSettings& pic
         input.texelDetail = true;
         const int turns = DrawnNoiseTurns(picture, size, true);
         const double texelTurns = static_cast<double>(size) * size * turns;
-        const bool bFloat = app.NoiseHeightFormatOfDevice() != D3DFMT_UNKNOWN;
+        const bool bFloat = app.renderer.NoiseHeightFormatOfDevice() != D3DFMT_UNKNOWN;
         // A first pass of each makes the driver's programs and buffers.
         for (int run = 0; run < 2; run++)
         {
             double start = Seconds();
             D3DLOCKED_RECT locked = {};
-            if (app.DrawNoiseOctaves(pRenderer, pTarget, input, 0, ALL_NOISE_TURNS) &&
+            if (app.renderer.DrawNoiseOctaves(pRenderer, pTarget, input, 0, ALL_NOISE_TURNS) &&
                 SUCCEEDED(pTarget->LockRect(&locked, NULL, D3DLOCK_READONLY)))
             {
                 pTarget->UnlockRect();
@@ -178,7 +178,7 @@ BarePassCosts MeasureBarePasses(CMyD3DApplication& app, const SceneSettings& pic
             start = Seconds();
             if (bFloat)
             {
-                app.RunNoiseHeightPass(input, sums.data());
+                app.renderer.RunNoiseHeightPass(input, sums.data());
             }
             const double floatSeconds = Seconds() - start;
             costs.byteNanoseconds = byteSeconds * 1e9 / texelTurns;
@@ -189,7 +189,7 @@ BarePassCosts MeasureBarePasses(CMyD3DApplication& app, const SceneSettings& pic
                 size, size, turns, byteSeconds, floatSeconds, costs.byteNanoseconds, costs.floatNanoseconds);
         }
     }
-    app.ReleaseNoiseHeightObjects();
+    app.renderer.ReleaseNoiseHeightObjects();
     if (pPoints)
     {
         pPoints->Release();
@@ -353,13 +353,14 @@ void MeasureSceneAndCopies(CMyD3DApplication& app, IDirect3DQuery9* pQuery)
     Print("Frame with nothing to regenerate (AdvanceScene)", MedianMilliseconds([&] { app.AdvanceScene(); }));
 
     Print("Noise pass alone (draw 8 octaves, read back)", MedianMilliseconds([&] {
-              app.noiseRenderer->BeginScene(app.noiseTarget, NULL);
-              app.DrawNoiseOctaves();
-              app.noiseRenderer->EndScene();
+              app.renderer.Objects().noiseRenderer->BeginScene(app.renderer.Objects().noiseTarget, NULL);
+              app.renderer.DrawNoiseOctaves(app.renderer.ScreenNoisePass(app.settings));
+              app.renderer.Objects().noiseRenderer->EndScene();
               D3DLOCKED_RECT lockedTarget;
-              if (SUCCEEDED(app.noiseTarget->LockRect(&lockedTarget, NULL, D3DLOCK_READONLY)))
+              if (SUCCEEDED(
+                      app.renderer.Objects().noiseTarget->LockRect(&lockedTarget, NULL, D3DLOCK_READONLY)))
               {
-                  app.noiseTarget->UnlockRect();
+                  app.renderer.Objects().noiseTarget->UnlockRect();
               }
           }));
 
@@ -367,7 +368,7 @@ void MeasureSceneAndCopies(CMyD3DApplication& app, IDirect3DQuery9* pQuery)
     // work is timed.
     std::vector<DWORD> image(static_cast<size_t>(app.gridSize) * app.gridSize);
     D3DLOCKED_RECT lockedTarget;
-    if (SUCCEEDED(app.noiseTarget->LockRect(&lockedTarget, NULL, D3DLOCK_READONLY)))
+    if (SUCCEEDED(app.renderer.Objects().noiseTarget->LockRect(&lockedTarget, NULL, D3DLOCK_READONLY)))
     {
         for (int row = 0; row < app.gridSize; row++)
         {
@@ -375,7 +376,7 @@ void MeasureSceneAndCopies(CMyD3DApplication& app, IDirect3DQuery9* pQuery)
                    static_cast<const BYTE*>(lockedTarget.pBits) + row * lockedTarget.Pitch,
                    app.gridSize * sizeof(DWORD));
         }
-        app.noiseTarget->UnlockRect();
+        app.renderer.Objects().noiseTarget->UnlockRect();
     }
     std::vector<SceneVertex> vertices(2 * image.size());
     std::vector<D3DCOLOR> colours(image.size());
@@ -394,11 +395,11 @@ void MeasureSceneAndCopies(CMyD3DApplication& app, IDirect3DQuery9* pQuery)
     settings = StartSceneSettings();
     Print("CPU grid build into the locked vertex buffer, Stone", MedianMilliseconds([&] {
               void* pVertices = NULL;
-              if (SUCCEEDED(app.sceneGridBuffer->Lock(0, 0, &pVertices, 0)))
+              if (SUCCEEDED(app.renderer.Objects().sceneGridBuffer->Lock(0, 0, &pVertices, 0)))
               {
                   BuildSceneGrid(image.data(), app.gridSize, app.gridSize, true, settings,
                                  static_cast<SceneVertex*>(pVertices), colours.data());
-                  app.sceneGridBuffer->Unlock();
+                  app.renderer.Objects().sceneGridBuffer->Unlock();
               }
           }));
 

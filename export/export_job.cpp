@@ -90,7 +90,8 @@ void CMyD3DApplication::ChooseExport(HWND hWnd)
     // The scene waits while the dialog is up, and the window keeps its
     // picture behind it and behind Save As.
     SuspendRendering(TRUE);
-    const bool bChosen = ShowExportDialog(hWnd, NoiseHeightFormatOfDevice() != D3DFMT_UNKNOWN, &request);
+    const bool bChosen =
+        ShowExportDialog(hWnd, renderer.NoiseHeightFormatOfDevice() != D3DFMT_UNKNOWN, &request);
     SuspendRendering(FALSE);
     if (bChosen)
     {

@@ -183,7 +183,7 @@ void WriteCopyTile(const DWORD* pTexels, int pitchTexels, LargeCopyJob& job, con
 
 bool CMyD3DApplication::LargeCopyAvailable() const
 {
-    return device && noiseRenderer && noiseShader && noiseGridVertices && DeviceCanDrawCopyTiles(deviceCaps);
+    return device && renderer.CanDrawPasses() && noiseGridVertices && DeviceCanDrawCopyTiles(deviceCaps);
 }
 
 void CMyD3DApplication::UpdateLargeCopyMenu()
@@ -228,7 +228,7 @@ HRESULT CMyD3DApplication::BeginCopyJob(int size, const SceneSettings& picture, 
     job.pace = pace;
     // Heights at the noise's precision where the device can blend a
     // floating-point target; the 8-bit sum otherwise.
-    const D3DFORMAT heightFormat = bHeights ? NoiseHeightFormatOfDevice() : D3DFMT_UNKNOWN;
+    const D3DFORMAT heightFormat = bHeights ? renderer.NoiseHeightFormatOfDevice() : D3DFMT_UNKNOWN;
     job.floatHeights = heightFormat != D3DFMT_UNKNOWN;
     if (FAILED(job.image.Allocate(IMAGE_BGRA8, size, size)))
     {
@@ -312,7 +312,7 @@ HRESULT CMyD3DApplication::CreateCopyTileObjects(int tileSize, D3DFORMAT heightF
         job.tilePoints = NULL;
         return hr;
     }
-    return heightFormat != D3DFMT_UNKNOWN ? CreateNoiseHeightObjects(heightFormat, side) : S_OK;
+    return heightFormat != D3DFMT_UNKNOWN ? renderer.CreateNoiseHeightObjects(heightFormat, side) : S_OK;
 }
 
 void CMyD3DApplication::ReleaseCopyTileObjects()
@@ -325,7 +325,7 @@ void CMyD3DApplication::ReleaseCopyTileObjects()
     // of another size makes its own.
     if (job.floatHeights)
     {
-        ReleaseNoiseHeightObjects();
+        renderer.ReleaseNoiseHeightObjects();
     }
 }
 
@@ -375,8 +375,8 @@ bool CMyD3DApplication::RunLargeCopyStep()
     }
     // Nothing else draws into the tile's targets, so they keep the octaves
     // of the pass's earlier steps from one frame to the next.
-    if (!DrawNoiseOctaves(job.tileRenderer, job.tileTarget, input, step.firstTurn, step.turnCount) ||
-        (job.floatHeights && !DrawNoiseHeightOctaves(input, step.firstTurn, step.turnCount)))
+    if (!renderer.DrawNoiseOctaves(job.tileRenderer, job.tileTarget, input, step.firstTurn, step.turnCount) ||
+        (job.floatHeights && !renderer.DrawNoiseHeightOctaves(input, step.firstTurn, step.turnCount)))
     {
         return false;
     }
@@ -428,7 +428,7 @@ bool CMyD3DApplication::ReadTileHeights(const LargeCopyStep& step)
 {
     LargeCopyJob& job = largeCopy;
     const int tileSize = job.plan.tileSize;
-    if (!ReadNoiseHeightSums(job.tileHeights.Row<float>(0)))
+    if (!renderer.ReadNoiseHeightSums(job.tileHeights.Row<float>(0)))
     {
         return false;
     }

@@ -5,8 +5,7 @@
 
 #include <math.h>
 
-#include "framework/release_object.h"
-#include "app/my_application.h"
+#include "render/noise_renderer.h"
 
 namespace
 {
@@ -96,7 +95,7 @@ bool ReadNoiseHeights(const void* pBits, INT pitch, D3DFORMAT format, UINT width
     return true;
 }
 
-D3DFORMAT CMyD3DApplication::NoiseHeightFormatOfDevice() const
+D3DFORMAT CNoiseRenderer::NoiseHeightFormatOfDevice() const
 {
     D3DDEVICE_CREATION_PARAMETERS creation = {};
     D3DDISPLAYMODE mode = {};
@@ -108,7 +107,7 @@ D3DFORMAT CMyD3DApplication::NoiseHeightFormatOfDevice() const
     return ChooseNoiseHeightFormat(direct3D, creation.AdapterOrdinal, creation.DeviceType, mode.Format);
 }
 
-HRESULT CMyD3DApplication::CreateNoiseHeightObjects(D3DFORMAT format, UINT size)
+HRESULT CNoiseRenderer::CreateNoiseHeightObjects(D3DFORMAT format, UINT size)
 {
     if (!device || format == D3DFMT_UNKNOWN)
     {
@@ -117,27 +116,27 @@ HRESULT CMyD3DApplication::CreateNoiseHeightObjects(D3DFORMAT format, UINT size)
     ReleaseNoiseHeightObjects();
     // A floating-point render target cannot be locked: the sums come back
     // through a system-memory surface of the same format.
-    HRESULT hr = createRenderToSurface(device, size, size, format, &heightRenderer);
+    HRESULT hr = createRenderToSurface(device, size, size, format, &objects.heights.renderer);
     if (FAILED(hr))
     {
-        heightRenderer = NULL;
+        objects.heights.renderer = NULL;
     }
     if (SUCCEEDED(hr))
     {
-        hr = device->CreateRenderTarget(size, size, format, D3DMULTISAMPLE_NONE, 0, FALSE, &heightTarget,
-                                        NULL);
+        hr = device->CreateRenderTarget(size, size, format, D3DMULTISAMPLE_NONE, 0, FALSE,
+                                        &objects.heights.target, NULL);
         if (FAILED(hr))
         {
-            heightTarget = NULL;
+            objects.heights.target = NULL;
         }
     }
     if (SUCCEEDED(hr))
     {
-        hr =
-            device->CreateOffscreenPlainSurface(size, size, format, D3DPOOL_SYSTEMMEM, &heightReadback, NULL);
+        hr = device->CreateOffscreenPlainSurface(size, size, format, D3DPOOL_SYSTEMMEM,
+                                                 &objects.heights.readback, NULL);
         if (FAILED(hr))
         {
-            heightReadback = NULL;
+            objects.heights.readback = NULL;
         }
     }
     if (FAILED(hr))
@@ -145,33 +144,30 @@ HRESULT CMyD3DApplication::CreateNoiseHeightObjects(D3DFORMAT format, UINT size)
         ReleaseNoiseHeightObjects();
         return hr;
     }
-    heightTargetSize = size;
+    objects.heights.size = size;
     return hr;
 }
 
-void CMyD3DApplication::ReleaseNoiseHeightObjects()
+void CNoiseRenderer::ReleaseNoiseHeightObjects()
 {
-    ReleaseObject(heightRenderer);
-    ReleaseObject(heightTarget);
-    ReleaseObject(heightReadback);
-    heightTargetSize = 0;
+    ReleaseHeightPassObjects(&objects.heights);
 }
 
-bool CMyD3DApplication::DrawNoiseHeightOctaves(const NoisePassInput& input, int firstDrawn, int drawnCount)
+bool CNoiseRenderer::DrawNoiseHeightOctaves(const NoisePassInput& input, int firstDrawn, int drawnCount)
 {
-    if (!device || !noiseShader || !input.points || input.targetSize <= 0)
+    if (!device || !objects.noiseShader || !input.points || input.targetSize <= 0)
     {
         return false;
     }
     // Made at the first pass only, since most runs never ask for heights;
     // made anew for points of another target's size.
     const UINT size = static_cast<UINT>(input.targetSize);
-    if ((!heightRenderer || heightTargetSize != size) &&
+    if ((!objects.heights.renderer || objects.heights.size != size) &&
         FAILED(CreateNoiseHeightObjects(NoiseHeightFormatOfDevice(), size)))
     {
         return false;
     }
-    if (FAILED(heightRenderer->BeginScene(heightTarget, NULL)))
+    if (FAILED(objects.heights.renderer->BeginScene(objects.heights.target, NULL)))
     {
         return false;
     }
@@ -182,32 +178,32 @@ bool CMyD3DApplication::DrawNoiseHeightOctaves(const NoisePassInput& input, int 
         device->Clear(0, NULL, D3DCLEAR_TARGET, 0, 1.0f, 0);
     }
     DrawNoiseOctaves(input, firstDrawn, drawnCount);
-    heightRenderer->EndScene();
+    objects.heights.renderer->EndScene();
     return true;
 }
 
-bool CMyD3DApplication::ReadNoiseHeightSums(float* pSums)
+bool CNoiseRenderer::ReadNoiseHeightSums(float* pSums)
 {
-    if (!heightTarget || !heightReadback || !pSums)
+    if (!objects.heights.target || !objects.heights.readback || !pSums)
     {
         return false;
     }
     // The copy waits for the device to finish the pass.
     D3DSURFACE_DESC desc = {};
     D3DLOCKED_RECT locked = {};
-    if (FAILED(device->GetRenderTargetData(heightTarget, heightReadback)) ||
-        FAILED(heightReadback->GetDesc(&desc)) ||
-        FAILED(heightReadback->LockRect(&locked, NULL, D3DLOCK_READONLY)))
+    if (FAILED(device->GetRenderTargetData(objects.heights.target, objects.heights.readback)) ||
+        FAILED(objects.heights.readback->GetDesc(&desc)) ||
+        FAILED(objects.heights.readback->LockRect(&locked, NULL, D3DLOCK_READONLY)))
     {
         return false;
     }
     const bool bRead =
         ReadNoiseHeights(locked.pBits, locked.Pitch, desc.Format, desc.Width, desc.Height, pSums);
-    heightReadback->UnlockRect();
+    objects.heights.readback->UnlockRect();
     return bRead;
 }
 
-bool CMyD3DApplication::RunNoiseHeightPass(const NoisePassInput& input, float* pSums)
+bool CNoiseRenderer::RunNoiseHeightPass(const NoisePassInput& input, float* pSums)
 {
     return pSums && DrawNoiseHeightOctaves(input, 0, ALL_NOISE_TURNS) && ReadNoiseHeightSums(pSums);
 }

@@ -1,14 +1,15 @@
 // The noise pass: every regeneration draws the octaves of gradient noise into
-// noiseTarget, reads the image back into the scene grid and copies it into
-// noiseTexture.
+// the noise target, reads the image back into the scene grid and copies it
+// into the noise texture; a larger picture's tiles and the height pass draw
+// the same octaves into targets of their own.
 #include "render/noise_pass.h"
 
 #include <string.h>
 
 #include "app/my_application.h"
+#include "render/noise_renderer.h"
 #include "picture/noise_tables.h"
 #include "render/scene_drawing.h"
-#include "render/scene_grid.h"
 #include "picture/seamless.h"
 #include "render/vertex_programs.h"
 
@@ -61,34 +62,34 @@ int DrawnNoiseTurns(const SceneSettings& settings, int gridSize, bool bTexelDeta
     return drawnCount;
 }
 
-HRESULT CMyD3DApplication::CreateNoiseObjects()
+HRESULT CNoiseRenderer::CreateNoiseObjects()
 {
     const UINT size = static_cast<UINT>(gridSize);
     // No depth-stencil surface: the octaves are summed by blending alone.
-    HRESULT hr = createRenderToSurface(device, size, size, D3DFMT_A8R8G8B8, &noiseRenderer);
+    HRESULT hr = createRenderToSurface(device, size, size, D3DFMT_A8R8G8B8, &objects.noiseRenderer);
     if (FAILED(hr))
     {
-        noiseRenderer = NULL;
+        objects.noiseRenderer = NULL;
         return hr;
     }
     // Lockable, so that the image can be read straight back.
     if (FAILED(device->CreateRenderTarget(size, size, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE,
-                                          &noiseTarget, NULL)))
+                                          &objects.noiseTarget, NULL)))
     {
-        noiseTarget = NULL;
+        objects.noiseTarget = NULL;
     }
-    if (FAILED(
-            device->CreateTexture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &noiseTexture, NULL)))
+    if (FAILED(device->CreateTexture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                     &objects.noiseTexture, NULL)))
     {
-        noiseTexture = NULL;
+        objects.noiseTexture = NULL;
     }
     return S_OK;
 }
 
-NoisePassInput CMyD3DApplication::ScreenNoisePass() const
+NoisePassInput CNoiseRenderer::ScreenNoisePass(const SceneSettings& settings) const
 {
     NoisePassInput input;
-    input.points = noiseGridBuffer;
+    input.points = objects.noiseGridBuffer;
     input.pointCount = static_cast<UINT>(gridSize) * static_cast<UINT>(gridSize);
     input.targetSize = gridSize;
     input.settings = settings;
@@ -97,13 +98,8 @@ NoisePassInput CMyD3DApplication::ScreenNoisePass() const
     return input;
 }
 
-void CMyD3DApplication::DrawNoiseOctaves()
-{
-    DrawNoiseOctaves(ScreenNoisePass());
-}
-
-bool CMyD3DApplication::DrawNoiseOctaves(IRenderToSurface* pRenderer, IDirect3DSurface9* pTarget,
-                                         const NoisePassInput& input, int firstDrawn, int drawnCount)
+bool CNoiseRenderer::DrawNoiseOctaves(IRenderToSurface* pRenderer, IDirect3DSurface9* pTarget,
+                                      const NoisePassInput& input, int firstDrawn, int drawnCount)
 {
     if (!pRenderer || !pTarget || FAILED(pRenderer->BeginScene(pTarget, NULL)))
     {
@@ -114,10 +110,10 @@ bool CMyD3DApplication::DrawNoiseOctaves(IRenderToSurface* pRenderer, IDirect3DS
     return true;
 }
 
-bool CMyD3DApplication::RunNoisePass(IDirect3DSurface9* pTarget, const NoisePassInput& input,
-                                     D3DLOCKED_RECT* pLocked)
+bool CNoiseRenderer::RunNoisePass(IDirect3DSurface9* pTarget, const NoisePassInput& input,
+                                  D3DLOCKED_RECT* pLocked)
 {
-    if (!DrawNoiseOctaves(noiseRenderer, pTarget, input, 0, ALL_NOISE_TURNS))
+    if (!DrawNoiseOctaves(objects.noiseRenderer, pTarget, input, 0, ALL_NOISE_TURNS))
     {
         return false;
     }
@@ -126,7 +122,7 @@ bool CMyD3DApplication::RunNoisePass(IDirect3DSurface9* pTarget, const NoisePass
     return SUCCEEDED(pTarget->LockRect(pLocked, NULL, D3DLOCK_READONLY));
 }
 
-void CMyD3DApplication::DrawNoiseOctaves(const NoisePassInput& input, int firstDrawn, int drawnCount)
+void CNoiseRenderer::DrawNoiseOctaves(const NoisePassInput& input, int firstDrawn, int drawnCount)
 {
     // No texture: stage 0 hands on the program's colour and alpha. Its
     // arguments name the diffuse colour outright, because what an empty
@@ -141,8 +137,8 @@ void CMyD3DApplication::DrawNoiseOctaves(const NoisePassInput& input, int firstD
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     device->SetStreamSource(0, input.points, 0, sizeof(NoiseGridVertex));
-    device->SetVertexShader(noiseShader);
-    device->SetVertexDeclaration(noiseDeclaration);
+    device->SetVertexShader(objects.noiseShader);
+    device->SetVertexDeclaration(objects.noiseDeclaration);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -187,12 +183,15 @@ void CMyD3DApplication::DrawNoiseOctaves(const NoisePassInput& input, int firstD
     device->SetTextureStageState(1, D3DTSS_ALPHAOP, SCENE_STAGE1_ALPHAOP);
 }
 
-void CMyD3DApplication::CopyNoiseToTexture(const DWORD* pImage)
+void CNoiseRenderer::CopyScreenImageToTexture()
 {
-    if (!noiseTarget || !noiseTexture)
+    if (!objects.noiseTarget || !objects.noiseTexture)
     {
         return;
     }
+    // A seamless picture was blended in memory; a plain one is still in the
+    // target.
+    const DWORD* pImage = screenSeamless ? seamlessImage.data() : NULL;
     // A surface update takes only a system-memory source, so the image goes
     // through one on its way from the render target to the texture.
     const UINT size = static_cast<UINT>(gridSize);
@@ -201,8 +200,8 @@ void CMyD3DApplication::CopyNoiseToTexture(const DWORD* pImage)
     if (SUCCEEDED(device->CreateOffscreenPlainSurface(size, size, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
                                                       &pStaging, NULL)) &&
         SUCCEEDED(pImage ? WriteImageToSurface(pImage, pStaging)
-                         : device->GetRenderTargetData(noiseTarget, pStaging)) &&
-        SUCCEEDED(noiseTexture->GetSurfaceLevel(0, &pLevel)))
+                         : device->GetRenderTargetData(objects.noiseTarget, pStaging)) &&
+        SUCCEEDED(objects.noiseTexture->GetSurfaceLevel(0, &pLevel)))
     {
         device->UpdateSurface(pStaging, NULL, pLevel, NULL);
     }
@@ -218,7 +217,7 @@ void CMyD3DApplication::CopyNoiseToTexture(const DWORD* pImage)
     }
 }
 
-HRESULT CMyD3DApplication::WriteImageToSurface(const DWORD* pImage, IDirect3DSurface9* pSurface)
+HRESULT CNoiseRenderer::WriteImageToSurface(const DWORD* pImage, IDirect3DSurface9* pSurface)
 {
     D3DLOCKED_RECT locked = {};
     HRESULT hr = pSurface->LockRect(&locked, NULL, 0);
@@ -234,85 +233,25 @@ HRESULT CMyD3DApplication::WriteImageToSurface(const DWORD* pImage, IDirect3DSur
     return pSurface->UnlockRect();
 }
 
-bool CMyD3DApplication::RunSeamlessScreenPasses()
+bool CNoiseRenderer::RunSeamlessScreenPasses(const SceneSettings& settings)
 {
     const size_t texelCount = static_cast<size_t>(gridSize) * static_cast<size_t>(gridSize);
     seamlessSums.assign(SEAMLESS_CHANNELS * texelCount, 0.0f);
     for (int pass = 0; pass < SEAMLESS_PASSES; pass++)
     {
-        NoisePassInput input = ScreenNoisePass();
+        NoisePassInput input = ScreenNoisePass(settings);
         ShiftNoiseDomain(pass, input.settings.noiseOffset);
         D3DLOCKED_RECT lockedTarget = {};
-        if (!RunNoisePass(noiseTarget, input, &lockedTarget))
+        if (!RunNoisePass(objects.noiseTarget, input, &lockedTarget))
         {
             return false;
         }
         const SeamlessRegion region = {gridSize, 0, 0, gridSize};
         AddSeamlessPass(static_cast<const DWORD*>(lockedTarget.pBits), lockedTarget.Pitch / 4, region, pass,
                         seamlessSums.data());
-        noiseTarget->UnlockRect();
+        objects.noiseTarget->UnlockRect();
     }
     seamlessImage.resize(texelCount);
     ResolveSeamlessPasses(seamlessSums.data(), texelCount, seamlessImage.data());
     return true;
-}
-
-HRESULT CMyD3DApplication::AdvanceScene()
-{
-    if (!regenerateTexture)
-    {
-        return S_FALSE;
-    }
-    // A regeneration that does not complete leaves no picture to copy.
-    gridColoursValid = false;
-
-    // Not begun, or the image not read: the regeneration stays due and is
-    // tried again next frame.
-    const DWORD* pImage = NULL;
-    D3DLOCKED_RECT lockedTarget = {};
-    const bool bSeamless = settings.seamless;
-    if (bSeamless)
-    {
-        if (!RunSeamlessScreenPasses())
-        {
-            return S_OK;
-        }
-        pImage = seamlessImage.data();
-        targetPitchTexels = gridSize;
-    }
-    else
-    {
-        if (!RunNoisePass(noiseTarget, ScreenNoisePass(), &lockedTarget))
-        {
-            return S_OK;
-        }
-        pImage = static_cast<const DWORD*>(lockedTarget.pBits);
-        targetPitchTexels = lockedTarget.Pitch / 4;
-    }
-
-    void* pVertices = NULL;
-    if (!sceneGridBuffer || FAILED(sceneGridBuffer->Lock(0, 0, &pVertices, 0)))
-    {
-        if (!bSeamless)
-        {
-            noiseTarget->UnlockRect();
-        }
-        return E_FAIL;
-    }
-    // Allocated by the first regeneration only; later ones reuse it.
-    gridColours.resize(static_cast<size_t>(gridSize) * static_cast<size_t>(gridSize));
-    BuildSceneGrid(pImage, targetPitchTexels, gridSize, reliefMode, settings,
-                   static_cast<SceneVertex*>(pVertices), gridColours.data());
-    sceneReadout.NoteRegeneration(pImage, targetPitchTexels, gridSize, settings, reliefMode);
-    if (!bSeamless)
-    {
-        noiseTarget->UnlockRect();
-    }
-    sceneGridBuffer->Unlock();
-
-    CopyNoiseToTexture(bSeamless ? pImage : NULL);
-    gridColoursValid = true;
-    tilePictureDue = true;
-    regenerateTexture = false;
-    return S_OK;
 }

@@ -217,20 +217,21 @@ HRESULT CMyD3DApplication::DrawScene()
             device->SetRenderState(D3DRS_LIGHTING, TRUE);
             device->SetRenderState(D3DRS_ALPHABLENDENABLE, blendScene ? TRUE : FALSE);
 
+            const NoiseDeviceObjects& objects = renderer.Objects();
             if (useVertexProgram)
             {
-                device->SetVertexShader(colourShader);
-                device->SetStreamSource(0, sceneGridBuffer, 0, sizeof(SceneVertex));
-                device->SetVertexDeclaration(sceneDeclaration);
+                device->SetVertexShader(objects.colourShader);
+                device->SetStreamSource(0, objects.sceneGridBuffer, 0, sizeof(SceneVertex));
+                device->SetVertexDeclaration(objects.sceneDeclaration);
             }
             else
             {
-                device->SetStreamSource(0, sceneGridBuffer, 0, sizeof(SceneVertex));
+                device->SetStreamSource(0, objects.sceneGridBuffer, 0, sizeof(SceneVertex));
                 UseFixedFunctionPipeline(device, viewMatrix, projectionMatrix, light0);
             }
 
             device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-            device->SetTexture(0, noiseTexture);
+            device->SetTexture(0, objects.noiseTexture);
 
             // Strip h pairs grid rows h and h + 1; the buffer's last strip would
             // reach below the grid and is left out.

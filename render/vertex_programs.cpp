@@ -10,7 +10,7 @@
 
 #include "d3dx/d3d_math.h"
 #include "d3dx/vertex_program_assembler.h"
-#include "app/my_application.h"
+#include "render/noise_renderer.h"
 #include "picture/noise_tables.h"
 
 const D3DVERTEXELEMENT9 NOISE_DECLARATION_ELEMENTS[] = {
@@ -105,31 +105,31 @@ HRESULT SetTransposedMatrixConstants(IDirect3DDevice9* pDevice, UINT firstRegist
     return pDevice->SetVertexShaderConstantF(firstRegister, &transposed.m[0][0], 4);
 }
 
-HRESULT CMyD3DApplication::CreateVertexPrograms()
+HRESULT CNoiseRenderer::CreateVertexPrograms()
 {
     const UINT vertexCount = static_cast<UINT>(gridSize) * static_cast<UINT>(gridSize);
 
-    device->CreateVertexDeclaration(NOISE_DECLARATION_ELEMENTS, &noiseDeclaration);
-    device->CreateVertexDeclaration(SCENE_DECLARATION_ELEMENTS, &sceneDeclaration);
+    device->CreateVertexDeclaration(NOISE_DECLARATION_ELEMENTS, &objects.noiseDeclaration);
+    device->CreateVertexDeclaration(SCENE_DECLARATION_ELEMENTS, &objects.sceneDeclaration);
 
     const float numbers[4] = {0.0f, 1.0f, 2.0f, 3.0f};
     device->SetVertexShaderConstantF(NUMBERS_REGISTER, numbers, 1);
 
     if (FAILED(device->CreateVertexBuffer(vertexCount * sizeof(NoiseGridVertex), NOISE_GRID_USAGE,
-                                          NOISE_GRID_FVF, D3DPOOL_DEFAULT, &noiseGridBuffer, NULL)))
+                                          NOISE_GRID_FVF, D3DPOOL_DEFAULT, &objects.noiseGridBuffer, NULL)))
     {
-        noiseGridBuffer = NULL;
+        objects.noiseGridBuffer = NULL;
         return E_FAIL;
     }
     if (FAILED(device->CreateVertexBuffer(2 * vertexCount * sizeof(SceneVertex), SCENE_GRID_USAGE,
-                                          SCENE_GRID_FVF, D3DPOOL_DEFAULT, &sceneGridBuffer, NULL)))
+                                          SCENE_GRID_FVF, D3DPOOL_DEFAULT, &objects.sceneGridBuffer, NULL)))
     {
-        sceneGridBuffer = NULL;
+        objects.sceneGridBuffer = NULL;
         return E_FAIL;
     }
 
     void* pVertices = NULL;
-    if (FAILED(noiseGridBuffer->Lock(0, 0, &pVertices, 0)))
+    if (FAILED(objects.noiseGridBuffer->Lock(0, 0, &pVertices, 0)))
     {
         return E_FAIL;
     }
@@ -137,26 +137,11 @@ HRESULT CMyD3DApplication::CreateVertexPrograms()
     {
         memcpy(pVertices, noiseGridVertices, vertexCount * sizeof(NoiseGridVertex));
     }
-    noiseGridBuffer->Unlock();
+    objects.noiseGridBuffer->Unlock();
 
     // The scene grid is written by the regeneration that follows every rebuild.
     AssembleAndCreateVertexProgram(device, NOISE_PROGRAM_NAME, NoiseVertexShader, NoiseVertexShaderLength,
-                                   &noiseShader);
+                                   &objects.noiseShader);
     return AssembleAndCreateVertexProgram(device, COLOUR_PROGRAM_NAME, VertexShaderCOLOR,
-                                          VertexShaderCOLORLength, &colourShader);
-}
-
-HRESULT CMyD3DApplication::ReleaseVertexPrograms()
-{
-    if (noiseShader)
-    {
-        noiseShader->Release();
-        noiseShader = NULL;
-    }
-    if (colourShader)
-    {
-        colourShader->Release();
-        colourShader = NULL;
-    }
-    return S_OK;
+                                          VertexShaderCOLORLength, &objects.colourShader);
 }

@@ -114,24 +114,24 @@ protected:
         {
             return;
         }
-        ASSERT_NE(nullptr, app.noiseShader);
-        ASSERT_NE(nullptr, app.noiseTarget);
+        ASSERT_NE(nullptr, app.renderer.Objects().noiseShader);
+        ASSERT_NE(nullptr, app.renderer.Objects().noiseTarget);
     }
 
     void TearDown() override
     {
         SceneOnDeviceTest::TearDown();
         // The volatile resources took the height pass's objects with them.
-        EXPECT_EQ(nullptr, app.heightRenderer);
-        EXPECT_EQ(nullptr, app.heightTarget);
-        EXPECT_EQ(nullptr, app.heightReadback);
+        EXPECT_EQ(nullptr, app.renderer.Objects().heights.renderer);
+        EXPECT_EQ(nullptr, app.renderer.Objects().heights.target);
+        EXPECT_EQ(nullptr, app.renderer.Objects().heights.readback);
     }
 
     // The float target's sums of one pass, widened for the comparison.
     std::vector<double> HeightSums(const NoisePassInput& input)
     {
         std::vector<float> sums(TEXELS, -7.0f);
-        EXPECT_TRUE(app.RunNoiseHeightPass(input, sums.data()));
+        EXPECT_TRUE(app.renderer.RunNoiseHeightPass(input, sums.data()));
         return std::vector<double>(sums.begin(), sums.end());
     }
 
@@ -140,7 +140,7 @@ protected:
     {
         std::vector<double> sums(TEXELS, -7.0);
         D3DLOCKED_RECT locked = {};
-        if (!app.RunNoisePass(app.noiseTarget, input, &locked))
+        if (!app.renderer.RunNoisePass(app.renderer.Objects().noiseTarget, input, &locked))
         {
             ADD_FAILURE() << "the 8-bit pass could not be drawn";
             return sums;
@@ -156,7 +156,7 @@ protected:
                 sums[static_cast<size_t>(r) * SIZE + c] = (b - g) / 255.0;
             }
         }
-        app.noiseTarget->UnlockRect();
+        app.renderer.Objects().noiseTarget->UnlockRect();
         return sums;
     }
 
@@ -172,8 +172,8 @@ protected:
     void CheckCases(D3DFORMAT format, const std::vector<HeightCase>& cases)
     {
         D3DSURFACE_DESC desc = {};
-        ASSERT_NE(nullptr, app.heightTarget);
-        ASSERT_EQ(D3D_OK, app.heightTarget->GetDesc(&desc));
+        ASSERT_NE(nullptr, app.renderer.Objects().heights.target);
+        ASSERT_EQ(D3D_OK, app.renderer.Objects().heights.target->GetDesc(&desc));
         ASSERT_EQ(format, desc.Format);
         for (const HeightCase& heightCase : cases)
         {
@@ -181,8 +181,10 @@ protected:
             printf("  %s\n", heightCase.name);
             Apply(heightCase.settings);
             const std::vector<double> exact = ScreenModel(heightCase.settings);
-            const ErrorFigures floatFigures = CompareSums(exact, HeightSums(app.ScreenNoisePass()));
-            const ErrorFigures byteFigures = CompareSums(exact, ByteSums(app.ScreenNoisePass()));
+            const ErrorFigures floatFigures =
+                CompareSums(exact, HeightSums(app.renderer.ScreenNoisePass(app.settings)));
+            const ErrorFigures byteFigures =
+                CompareSums(exact, ByteSums(app.renderer.ScreenNoisePass(app.settings)));
             PrintFigures(format == D3DFMT_A32B32G32R32F ? "A32F" : "A16F", floatFigures);
             PrintFigures("8-bit", byteFigures);
             EXPECT_LE(floatFigures.mean, 0.001);
@@ -196,7 +198,7 @@ protected:
 
 TEST_F(NoiseHeightsTest, SumsMatchTheExactModelInTheChosenFormat)
 {
-    const D3DFORMAT format = app.NoiseHeightFormatOfDevice();
+    const D3DFORMAT format = app.renderer.NoiseHeightFormatOfDevice();
     if (format == D3DFMT_UNKNOWN)
     {
         GTEST_SKIP() << "this device cannot blend into a floating-point render target";
@@ -204,7 +206,7 @@ TEST_F(NoiseHeightsTest, SumsMatchTheExactModelInTheChosenFormat)
     printf("  chosen format: %s\n", format == D3DFMT_A32B32G32R32F ? "A32B32G32R32F" : "A16B16G16R16F");
     // The first pass makes the objects.
     std::vector<float> sums(TEXELS);
-    ASSERT_TRUE(app.RunNoiseHeightPass(app.ScreenNoisePass(), sums.data()));
+    ASSERT_TRUE(app.renderer.RunNoiseHeightPass(app.renderer.ScreenNoisePass(app.settings), sums.data()));
     std::vector<HeightCase> cases(std::begin(CASES), std::end(CASES));
     if (format == D3DFMT_A32B32G32R32F)
     {
@@ -230,7 +232,7 @@ TEST_F(NoiseHeightsTest, HalfPrecisionFallbackMatchesTheExactModel)
     {
         GTEST_SKIP() << "this device cannot blend into an A16B16G16R16F render target";
     }
-    ASSERT_EQ(D3D_OK, app.CreateNoiseHeightObjects(D3DFMT_A16B16G16R16F, SIZE));
+    ASSERT_EQ(D3D_OK, app.renderer.CreateNoiseHeightObjects(D3DFMT_A16B16G16R16F, SIZE));
     CheckCases(D3DFMT_A16B16G16R16F, std::vector<HeightCase>(std::begin(CASES), std::end(CASES)));
 }
 
@@ -238,7 +240,7 @@ TEST_F(NoiseHeightsTest, HalfPrecisionFallbackMatchesTheExactModel)
 // the tile holds the sum at copy texel (2 * 128 + col, 128 + row from the top).
 TEST_F(NoiseHeightsTest, CopyTileSumsMatchTheExactModel)
 {
-    if (app.NoiseHeightFormatOfDevice() == D3DFMT_UNKNOWN)
+    if (app.renderer.NoiseHeightFormatOfDevice() == D3DFMT_UNKNOWN)
     {
         GTEST_SKIP() << "this device cannot blend into a floating-point render target";
     }
@@ -257,7 +259,7 @@ TEST_F(NoiseHeightsTest, CopyTileSumsMatchTheExactModel)
     noise_model::Settings settings = noise_model::DefaultSettings();
     settings.scale = 1.5f;
     Apply(settings);
-    NoisePassInput input = app.ScreenNoisePass();
+    NoisePassInput input = app.renderer.ScreenNoisePass(app.settings);
     input.points = pPoints;
     input.pointCount = static_cast<UINT>(TEXELS);
     const std::vector<double> measured = HeightSums(input);
@@ -284,12 +286,12 @@ TEST_F(NoiseHeightsTest, CopyTileSumsMatchTheExactModel)
 // target held from the pass before.
 TEST_F(NoiseHeightsTest, AllSwitchesOffGiveFlatHeights)
 {
-    if (app.NoiseHeightFormatOfDevice() == D3DFMT_UNKNOWN)
+    if (app.renderer.NoiseHeightFormatOfDevice() == D3DFMT_UNKNOWN)
     {
         GTEST_SKIP() << "this device cannot blend into a floating-point render target";
     }
     Apply(noise_model::DefaultSettings());
-    const std::vector<double> before = HeightSums(app.ScreenNoisePass());
+    const std::vector<double> before = HeightSums(app.renderer.ScreenNoisePass(app.settings));
     EXPECT_NE(before.end(), std::find_if(before.begin(), before.end(), [](double s) { return s != 0.0; }));
 
     noise_model::Settings settings = noise_model::DefaultSettings();
@@ -298,7 +300,7 @@ TEST_F(NoiseHeightsTest, AllSwitchesOffGiveFlatHeights)
         bOn = false;
     }
     Apply(settings);
-    const std::vector<double> flat = HeightSums(app.ScreenNoisePass());
+    const std::vector<double> flat = HeightSums(app.renderer.ScreenNoisePass(app.settings));
     EXPECT_EQ(0, std::count_if(flat.begin(), flat.end(), [](double s) { return s != 0.0; }));
 }
 
@@ -307,7 +309,7 @@ TEST_F(NoiseHeightsTest, AllSwitchesOffGiveFlatHeights)
 // the 8-bit model texel for texel.
 TEST_F(NoiseHeightsTest, ScreenPassIsUntouched)
 {
-    if (app.NoiseHeightFormatOfDevice() == D3DFMT_UNKNOWN)
+    if (app.renderer.NoiseHeightFormatOfDevice() == D3DFMT_UNKNOWN)
     {
         GTEST_SKIP() << "this device cannot blend into a floating-point render target";
     }
@@ -318,22 +320,23 @@ TEST_F(NoiseHeightsTest, ScreenPassIsUntouched)
         ASSERT_EQ(S_OK, app.AdvanceScene());
         std::vector<DWORD> screen;
         UINT width = 0, height = 0;
-        ASSERT_TRUE(ReadBackSurface(app.device, app.noiseTarget, &screen, &width, &height));
+        ASSERT_TRUE(
+            ReadBackSurface(app.device, app.renderer.Objects().noiseTarget, &screen, &width, &height));
         const std::vector<DWORD> expected =
             noise_model::NoiseImage(heightCase.settings, permutationTable, gradientTable, NOISE_TABLE_ENTRIES,
                                     SIZE, {}, NOISE_INDEX_SCALE);
         EXPECT_EQ(0u, DifferingTexels(expected, screen));
 
         std::vector<float> sums(TEXELS);
-        ASSERT_TRUE(app.RunNoiseHeightPass(app.ScreenNoisePass(), sums.data()));
+        ASSERT_TRUE(app.renderer.RunNoiseHeightPass(app.renderer.ScreenNoisePass(app.settings), sums.data()));
         std::vector<DWORD> kept;
-        ASSERT_TRUE(ReadBackSurface(app.device, app.noiseTarget, &kept, &width, &height));
+        ASSERT_TRUE(ReadBackSurface(app.device, app.renderer.Objects().noiseTarget, &kept, &width, &height));
         EXPECT_EQ(0u, DifferingTexels(expected, kept));
 
         app.regenerateTexture = true;
         ASSERT_EQ(S_OK, app.AdvanceScene());
         std::vector<DWORD> again;
-        ASSERT_TRUE(ReadBackSurface(app.device, app.noiseTarget, &again, &width, &height));
+        ASSERT_TRUE(ReadBackSurface(app.device, app.renderer.Objects().noiseTarget, &again, &width, &height));
         EXPECT_EQ(0u, DifferingTexels(expected, again));
     }
 }

@@ -39,16 +39,17 @@ protected:
         {
             return;
         }
-        ASSERT_NE(nullptr, app.noiseShader);
-        ASSERT_NE(nullptr, app.noiseTarget);
-        ASSERT_NE(nullptr, app.noiseTexture);
+        ASSERT_NE(nullptr, app.renderer.Objects().noiseShader);
+        ASSERT_NE(nullptr, app.renderer.Objects().noiseTarget);
+        ASSERT_NE(nullptr, app.renderer.Objects().noiseTexture);
     }
 
     std::vector<DWORD> ReadTarget()
     {
         std::vector<DWORD> texels;
         UINT width = 0, height = 0;
-        EXPECT_TRUE(ReadBackSurface(app.device, app.noiseTarget, &texels, &width, &height));
+        EXPECT_TRUE(
+            ReadBackSurface(app.device, app.renderer.Objects().noiseTarget, &texels, &width, &height));
         EXPECT_EQ(128u, width);
         EXPECT_EQ(128u, height);
         return texels;
@@ -336,7 +337,7 @@ TEST_F(NoisePassTest, TextureReceivesTheTargetsImage)
     Apply(settings);
     ASSERT_EQ(S_OK, app.AdvanceScene());
     const std::vector<DWORD> target = ReadTarget();
-    EXPECT_TRUE(ImagesEqual(target, ReadTexture(app.device, app.noiseTexture)));
+    EXPECT_TRUE(ImagesEqual(target, ReadTexture(app.device, app.renderer.Objects().noiseTexture)));
 }
 
 // With every switch off the pass draws nothing: the target keeps the image of
@@ -358,7 +359,7 @@ TEST_F(NoisePassTest, AllSwitchesOffKeepThePreviousImage)
     const std::vector<DWORD> kept = ReadTarget();
     EXPECT_TRUE(ImagesEqual(previous, kept));
     EXPECT_TRUE(ImagesEqual(Model(settings, previous), kept));
-    EXPECT_TRUE(ImagesEqual(kept, ReadTexture(app.device, app.noiseTexture)));
+    EXPECT_TRUE(ImagesEqual(kept, ReadTexture(app.device, app.renderer.Objects().noiseTexture)));
 }
 
 // Nothing due: no pass, and the image stays as it is.

@@ -93,11 +93,20 @@ protected:
         ASSERT_EQ(S_OK, app.BuildVolatileResources());
     }
 
-    FakeRenderToSurface* Renderer() const { return AsFake<FakeRenderToSurface>(app.noiseRenderer); }
-    FakeSurface9* Target() const { return AsFake<FakeSurface9>(app.noiseTarget); }
-    FakeTexture9* Texture() const { return AsFake<FakeTexture9>(app.noiseTexture); }
-    FakeVertexBuffer9* SceneGrid() const { return AsFake<FakeVertexBuffer9>(app.sceneGridBuffer); }
-    FakeVertexBuffer9* NoiseGrid() const { return AsFake<FakeVertexBuffer9>(app.noiseGridBuffer); }
+    FakeRenderToSurface* Renderer() const
+    {
+        return AsFake<FakeRenderToSurface>(app.renderer.Objects().noiseRenderer);
+    }
+    FakeSurface9* Target() const { return AsFake<FakeSurface9>(app.renderer.Objects().noiseTarget); }
+    FakeTexture9* Texture() const { return AsFake<FakeTexture9>(app.renderer.Objects().noiseTexture); }
+    FakeVertexBuffer9* SceneGrid() const
+    {
+        return AsFake<FakeVertexBuffer9>(app.renderer.Objects().sceneGridBuffer);
+    }
+    FakeVertexBuffer9* NoiseGrid() const
+    {
+        return AsFake<FakeVertexBuffer9>(app.renderer.Objects().noiseGridBuffer);
+    }
 
     // Makes the fake pass leave this picture in the target, as the real
     // device would have drawn it: texel (column, row) = texel(column, row).

@@ -450,7 +450,7 @@ protected:
         for (const FakeCall& call : FakeLog().calls)
         {
             nPasses += call.name == "BeginScene" && call.kind != "Device" && !call.objects.empty() &&
-                       call.objects[0] != app.noiseTarget;
+                       call.objects[0] != app.renderer.Objects().noiseTarget;
         }
         return nPasses;
     }
@@ -806,7 +806,8 @@ TEST_F(LargeCopyTest, AnExportsHeightsAreSpreadOverTheSameStepsAsItsColoursAndRe
         ASSERT_TRUE(app.largeCopy.floatHeights);
         ASSERT_EQ(512, app.largeCopy.plan.tileSize);
         ASSERT_EQ(4 * paceCase.stepsPerTile, LargeCopyStepCount(app.largeCopy.plan));
-        ASSERT_EQ(512u, app.heightTargetSize) << "the height pass's objects of the tile's size";
+        ASSERT_EQ(512u, app.renderer.Objects().heights.size)
+            << "the height pass's objects of the tile's size";
         const double tilePoints = 512 * 512;
         for (int step = 0; step < paceCase.stepsPerTile; step++)
         {
@@ -821,7 +822,7 @@ TEST_F(LargeCopyTest, AnExportsHeightsAreSpreadOverTheSameStepsAsItsColoursAndRe
                 if (call.name == "BeginScene" && call.kind == "RenderToSurface" && !call.objects.empty())
                 {
                     nTileScenes += call.objects[0] == app.largeCopy.tileTarget;
-                    nHeightScenes += call.objects[0] == app.heightTarget;
+                    nHeightScenes += call.objects[0] == app.renderer.Objects().heights.target;
                 }
             }
             EXPECT_EQ(1, nTileScenes);
@@ -833,8 +834,9 @@ TEST_F(LargeCopyTest, AnExportsHeightsAreSpreadOverTheSameStepsAsItsColoursAndRe
         }
         EXPECT_EQ(paceCase.stepsPerTile, app.largeCopy.stepsDone);
         app.EndLargeCopy();
-        EXPECT_EQ(nullptr, app.heightTarget) << "the tile-sized float target goes with the export";
-        EXPECT_EQ(0u, app.heightTargetSize);
+        EXPECT_EQ(nullptr, app.renderer.Objects().heights.target)
+            << "the tile-sized float target goes with the export";
+        EXPECT_EQ(0u, app.renderer.Objects().heights.size);
     }
 }
 
@@ -874,7 +876,7 @@ TEST_F(LargeCopyTest, AnExportsFilesAreWrittenWhileTheFramesGoOnAndAResetMeanwhi
     ASSERT_NE(nullptr, app.largeCopy.writer);
     EXPECT_STREQ("Exporting 256 x 256: 100 %", app.statusNote.Text());
     EXPECT_EQ(nullptr, app.largeCopy.tileTarget) << "the device is done with the export";
-    EXPECT_EQ(nullptr, app.heightTarget);
+    EXPECT_EQ(nullptr, app.renderer.Objects().heights.target);
     EXPECT_NE(0u, MenuState(IDM_CANCEL_EXPORT) & MF_GRAYED) << "nothing left to cancel";
 
     ASSERT_EQ(S_OK, app.FreeVolatileResources());

@@ -44,9 +44,12 @@ TEST(SceneObject, StartingValues)
     EXPECT_EQ(1.0f, app.settings.noiseScale);
     EXPECT_EQ(1.5f, app.settings.lacunarity);
     EXPECT_EQ(40011u, CommandOfLook(app.settings.textureLook));
-    const void* interfaces[] = {app.noiseRenderer, app.noiseTarget,      app.sceneGridBuffer,
-                                app.colourShader,  app.sceneDeclaration, app.noiseGridBuffer,
-                                app.noiseShader,   app.noiseDeclaration, app.noiseTexture};
+    const void* interfaces[] = {
+        app.renderer.Objects().noiseRenderer,    app.renderer.Objects().noiseTarget,
+        app.renderer.Objects().sceneGridBuffer,  app.renderer.Objects().colourShader,
+        app.renderer.Objects().sceneDeclaration, app.renderer.Objects().noiseGridBuffer,
+        app.renderer.Objects().noiseShader,      app.renderer.Objects().noiseDeclaration,
+        app.renderer.Objects().noiseTexture};
     for (const void* pInterface : interfaces)
     {
         EXPECT_EQ(nullptr, pInterface);
@@ -134,8 +137,8 @@ TEST_F(SceneLifecycleTest, RebuildMakesEveryDeviceObjectInOrder)
     EXPECT_EQ(D3DPOOL_DEFAULT, pTexture->pool);
     EXPECT_EQ(128u, pTexture->levels[0]->desc.Width);
 
-    EXPECT_NE(nullptr, app.noiseShader);
-    EXPECT_NE(nullptr, app.colourShader);
+    EXPECT_NE(nullptr, app.renderer.Objects().noiseShader);
+    EXPECT_NE(nullptr, app.renderer.Objects().colourShader);
 
     // Programs, tables, camera, fixed state, then the noise pass's objects.
     const FakeCallLog& log = FakeLog();
@@ -171,9 +174,9 @@ TEST_F(SceneLifecycleTest, NoRenderToSurfaceFailsTheRebuild)
     FailCall("CreateRenderToSurface", E_OUTOFMEMORY, 1);
     FakeLog().Clear();
     EXPECT_EQ(E_OUTOFMEMORY, app.BuildVolatileResources());
-    EXPECT_EQ(nullptr, app.noiseRenderer);
-    EXPECT_EQ(nullptr, app.noiseTarget);
-    EXPECT_EQ(nullptr, app.noiseTexture);
+    EXPECT_EQ(nullptr, app.renderer.Objects().noiseRenderer);
+    EXPECT_EQ(nullptr, app.renderer.Objects().noiseTarget);
+    EXPECT_EQ(nullptr, app.renderer.Objects().noiseTexture);
     EXPECT_EQ(0, FakeLog().Count("CreateRenderTarget"));
     EXPECT_EQ(-1, FakeLog().IndexOf("CreateTexture", FakeLog().IndexOf("CreateRenderToSurface")));
     // The framework then frees what the failed rebuild made.
@@ -211,9 +214,12 @@ TEST_F(SceneLifecycleTest, AResetRestoresTheTablesAndRegenerates)
 TEST_F(SceneLifecycleTest, FreeingTwiceReleasesNothingTwice)
 {
     BringUp();
-    const std::vector<const void*> owned = {app.noiseShader,      app.colourShader,    app.noiseRenderer,
-                                            app.sceneDeclaration, app.sceneGridBuffer, app.noiseDeclaration,
-                                            app.noiseGridBuffer,  app.noiseTarget,     app.noiseTexture};
+    const std::vector<const void*> owned = {
+        app.renderer.Objects().noiseShader,     app.renderer.Objects().colourShader,
+        app.renderer.Objects().noiseRenderer,   app.renderer.Objects().sceneDeclaration,
+        app.renderer.Objects().sceneGridBuffer, app.renderer.Objects().noiseDeclaration,
+        app.renderer.Objects().noiseGridBuffer, app.renderer.Objects().noiseTarget,
+        app.renderer.Objects().noiseTexture};
     FakeLog().Clear();
     EXPECT_EQ(S_OK, app.FreeVolatileResources());
     EXPECT_EQ(S_OK, app.FreeVolatileResources());
@@ -231,9 +237,11 @@ TEST_F(SceneLifecycleTest, FreeingTwiceReleasesNothingTwice)
         }
     }
     EXPECT_EQ(owned, released);
-    const void* fields[] = {app.noiseRenderer, app.noiseTarget,      app.sceneGridBuffer,
-                            app.colourShader,  app.sceneDeclaration, app.noiseGridBuffer,
-                            app.noiseShader,   app.noiseDeclaration, app.noiseTexture};
+    const void* fields[] = {app.renderer.Objects().noiseRenderer,    app.renderer.Objects().noiseTarget,
+                            app.renderer.Objects().sceneGridBuffer,  app.renderer.Objects().colourShader,
+                            app.renderer.Objects().sceneDeclaration, app.renderer.Objects().noiseGridBuffer,
+                            app.renderer.Objects().noiseShader,      app.renderer.Objects().noiseDeclaration,
+                            app.renderer.Objects().noiseTexture};
     for (const void* pField : fields)
     {
         EXPECT_EQ(nullptr, pField);

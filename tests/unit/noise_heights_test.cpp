@@ -173,7 +173,10 @@ protected:
         FakeLog().Clear();
     }
 
-    FakeRenderToSurface* HeightRenderer() const { return AsFake<FakeRenderToSurface>(app.heightRenderer); }
+    FakeRenderToSurface* HeightRenderer() const
+    {
+        return AsFake<FakeRenderToSurface>(app.renderer.Objects().heights.renderer);
+    }
 
     // Makes the fake pass leave green and blue of every texel in the height
     // target as a real device would have summed them: (column, row) gets
@@ -225,7 +228,7 @@ protected:
 
 TEST_F(NoiseHeightPassTest, FirstPassMakesItsObjectsAndReadsTheSums)
 {
-    ASSERT_EQ(nullptr, app.heightRenderer);
+    ASSERT_EQ(nullptr, app.renderer.Objects().heights.renderer);
     // The renderer is made by the pass itself: the painter goes on it as
     // its scene begins.
     std::vector<float> sums(SIZE * SIZE, -9.0f);
@@ -235,7 +238,7 @@ TEST_F(NoiseHeightPassTest, FirstPassMakesItsObjectsAndReadsTheSums)
             PaintHeightsAtEndScene();
         }
     };
-    ASSERT_TRUE(app.RunNoiseHeightPass(app.ScreenNoisePass(), sums.data()));
+    ASSERT_TRUE(app.renderer.RunNoiseHeightPass(app.renderer.ScreenNoisePass(app.settings), sums.data()));
     FakeLog().onCall = nullptr;
 
     ASSERT_NE(nullptr, HeightRenderer());
@@ -248,8 +251,10 @@ TEST_F(NoiseHeightPassTest, FirstPassMakesItsObjectsAndReadsTheSums)
                                    {SIZE, SIZE, D3DFMT_A32B32G32R32F, D3DPOOL_SYSTEMMEM}));
     const FakeCall* pCopy = FakeLog().Last("GetRenderTargetData");
     ASSERT_NE(nullptr, pCopy);
-    EXPECT_EQ((std::vector<const void*>{app.heightTarget, app.heightReadback}), pCopy->objects);
-    EXPECT_FALSE(AsFake<FakeSurface9>(app.heightReadback)->locked);
+    EXPECT_EQ((std::vector<const void*>{app.renderer.Objects().heights.target,
+                                        app.renderer.Objects().heights.readback}),
+              pCopy->objects);
+    EXPECT_FALSE(AsFake<FakeSurface9>(app.renderer.Objects().heights.readback)->locked);
 
     size_t wrong = 0;
     for (UINT row = 0; row < SIZE; row++)
@@ -275,13 +280,13 @@ TEST_F(NoiseHeightPassTest, DrawsTheScreensOctavesAfterAClear)
 
     const size_t heightsFrom = FakeLog().calls.size();
     std::vector<float> sums(SIZE * SIZE);
-    ASSERT_TRUE(app.RunNoiseHeightPass(app.ScreenNoisePass(), sums.data()));
+    ASSERT_TRUE(app.renderer.RunNoiseHeightPass(app.renderer.ScreenNoisePass(app.settings), sums.data()));
     std::vector<std::string> heightCalls = PassCalls(heightsFrom);
 
     const int begin = FakeLog().IndexOf("BeginScene", heightsFrom);
     ASSERT_GE(begin, 0);
     ASSERT_FALSE(FakeLog().calls[begin].objects.empty());
-    EXPECT_EQ(app.heightTarget, FakeLog().calls[begin].objects[0]);
+    EXPECT_EQ(app.renderer.Objects().heights.target, FakeLog().calls[begin].objects[0]);
     // The clear comes first in the device's scene.
     const auto clear =
         std::find(heightCalls.begin(), heightCalls.end(), CallText("Device", "BeginScene", {})) + 1;
@@ -297,48 +302,50 @@ TEST_F(NoiseHeightPassTest, DrawsTheScreensOctavesAfterAClear)
 TEST_F(NoiseHeightPassTest, LaterPassesKeepTheObjectsUntilTheyAreFreed)
 {
     std::vector<float> sums(SIZE * SIZE);
-    ASSERT_TRUE(app.RunNoiseHeightPass(app.ScreenNoisePass(), sums.data()));
-    IRenderToSurface* pRenderer = app.heightRenderer;
-    IDirect3DSurface9* pTarget = app.heightTarget;
-    ASSERT_TRUE(app.RunNoiseHeightPass(app.ScreenNoisePass(), sums.data()));
-    EXPECT_EQ(pRenderer, app.heightRenderer);
-    EXPECT_EQ(pTarget, app.heightTarget);
+    ASSERT_TRUE(app.renderer.RunNoiseHeightPass(app.renderer.ScreenNoisePass(app.settings), sums.data()));
+    IRenderToSurface* pRenderer = app.renderer.Objects().heights.renderer;
+    IDirect3DSurface9* pTarget = app.renderer.Objects().heights.target;
+    ASSERT_TRUE(app.renderer.RunNoiseHeightPass(app.renderer.ScreenNoisePass(app.settings), sums.data()));
+    EXPECT_EQ(pRenderer, app.renderer.Objects().heights.renderer);
+    EXPECT_EQ(pTarget, app.renderer.Objects().heights.target);
     EXPECT_EQ(1, FakeLog().Count("CreateRenderTarget"));
 
     // A reset frees them with the other volatile objects; the next pass
     // after it makes them again.
-    const FakeObject* const objects[] = {HeightRenderer(), AsFake<FakeSurface9>(app.heightTarget),
-                                         AsFake<FakeSurface9>(app.heightReadback)};
+    const FakeObject* const objects[] = {HeightRenderer(),
+                                         AsFake<FakeSurface9>(app.renderer.Objects().heights.target),
+                                         AsFake<FakeSurface9>(app.renderer.Objects().heights.readback)};
     ASSERT_EQ(S_OK, app.FreeVolatileResources());
-    EXPECT_EQ(nullptr, app.heightRenderer);
-    EXPECT_EQ(nullptr, app.heightTarget);
-    EXPECT_EQ(nullptr, app.heightReadback);
+    EXPECT_EQ(nullptr, app.renderer.Objects().heights.renderer);
+    EXPECT_EQ(nullptr, app.renderer.Objects().heights.target);
+    EXPECT_EQ(nullptr, app.renderer.Objects().heights.readback);
     for (const FakeObject* pObject : objects)
     {
         ASSERT_NE(nullptr, pObject);
         EXPECT_TRUE(pObject->IsReleased()) << pObject->Label();
     }
     ASSERT_EQ(S_OK, app.BuildVolatileResources());
-    ASSERT_TRUE(app.RunNoiseHeightPass(app.ScreenNoisePass(), sums.data()));
-    EXPECT_NE(nullptr, app.heightRenderer);
+    ASSERT_TRUE(app.renderer.RunNoiseHeightPass(app.renderer.ScreenNoisePass(app.settings), sums.data()));
+    EXPECT_NE(nullptr, app.renderer.Objects().heights.renderer);
 }
 
 TEST_F(NoiseHeightPassTest, OnlyHalfPrecisionBlendableDrawsInHalves)
 {
     AnswerFormatChecks(pDirect3D, {{D3DFMT_A32B32G32R32F, D3DFMT_A16B16G16R16F}, {D3DFMT_A16B16G16R16F}});
     std::vector<float> sums(SIZE * SIZE);
-    ASSERT_TRUE(app.RunNoiseHeightPass(app.ScreenNoisePass(), sums.data()));
+    ASSERT_TRUE(app.renderer.RunNoiseHeightPass(app.renderer.ScreenNoisePass(app.settings), sums.data()));
     EXPECT_EQ(D3DFMT_A16B16G16R16F, HeightRenderer()->desc.Format);
-    EXPECT_EQ(D3DFMT_A16B16G16R16F, AsFake<FakeSurface9>(app.heightTarget)->desc.Format);
-    EXPECT_EQ(D3DFMT_A16B16G16R16F, AsFake<FakeSurface9>(app.heightReadback)->desc.Format);
+    EXPECT_EQ(D3DFMT_A16B16G16R16F, AsFake<FakeSurface9>(app.renderer.Objects().heights.target)->desc.Format);
+    EXPECT_EQ(D3DFMT_A16B16G16R16F,
+              AsFake<FakeSurface9>(app.renderer.Objects().heights.readback)->desc.Format);
 }
 
 TEST_F(NoiseHeightPassTest, NoBlendableFormatDrawsNothing)
 {
     AnswerFormatChecks(pDirect3D, {{D3DFMT_A32B32G32R32F, D3DFMT_A16B16G16R16F}, {}});
     std::vector<float> sums(SIZE * SIZE, -9.0f);
-    EXPECT_FALSE(app.RunNoiseHeightPass(app.ScreenNoisePass(), sums.data()));
-    EXPECT_EQ(nullptr, app.heightRenderer);
+    EXPECT_FALSE(app.renderer.RunNoiseHeightPass(app.renderer.ScreenNoisePass(app.settings), sums.data()));
+    EXPECT_EQ(nullptr, app.renderer.Objects().heights.renderer);
     EXPECT_EQ(0, FakeLog().Count("CreateRenderToSurface"));
     EXPECT_EQ(0, FakeLog().Count("CreateRenderTarget"));
     EXPECT_EQ(0, FakeLog().Count("BeginScene"));
@@ -368,21 +375,23 @@ TEST_F(NoiseHeightPassTest, FailuresEndThePass)
         ASSERT_EQ(S_OK, app.BuildVolatileResources());
         if (failureCase.bObjectsKept)
         {
-            ASSERT_TRUE(app.RunNoiseHeightPass(app.ScreenNoisePass(), sums.data()));
+            ASSERT_TRUE(
+                app.renderer.RunNoiseHeightPass(app.renderer.ScreenNoisePass(app.settings), sums.data()));
         }
         FakeLog().Clear();
         FailCall(failureCase.call, D3DERR_INVALIDCALL, 1);
-        EXPECT_FALSE(app.RunNoiseHeightPass(app.ScreenNoisePass(), sums.data()));
+        EXPECT_FALSE(
+            app.renderer.RunNoiseHeightPass(app.renderer.ScreenNoisePass(app.settings), sums.data()));
         ClearFailures();
-        EXPECT_EQ(failureCase.bObjectsKept, app.heightRenderer != nullptr);
-        EXPECT_EQ(failureCase.bObjectsKept, app.heightTarget != nullptr);
-        EXPECT_EQ(failureCase.bObjectsKept, app.heightReadback != nullptr);
+        EXPECT_EQ(failureCase.bObjectsKept, app.renderer.Objects().heights.renderer != nullptr);
+        EXPECT_EQ(failureCase.bObjectsKept, app.renderer.Objects().heights.target != nullptr);
+        EXPECT_EQ(failureCase.bObjectsKept, app.renderer.Objects().heights.readback != nullptr);
         EXPECT_FALSE(pDevice->inScene);
-        if (app.heightReadback)
+        if (app.renderer.Objects().heights.readback)
         {
-            EXPECT_FALSE(AsFake<FakeSurface9>(app.heightReadback)->locked);
+            EXPECT_FALSE(AsFake<FakeSurface9>(app.renderer.Objects().heights.readback)->locked);
         }
-        EXPECT_TRUE(app.RunNoiseHeightPass(app.ScreenNoisePass(), sums.data()));
+        EXPECT_TRUE(app.renderer.RunNoiseHeightPass(app.renderer.ScreenNoisePass(app.settings), sums.data()));
     }
 }
 

@@ -196,7 +196,7 @@ TEST_F(NoisePassTest, DefaultPassDrawsEightOctavesIntoTheTarget)
     ASSERT_GE(begin, 0);
     EXPECT_EQ("RenderToSurface", FakeLog().calls[begin].kind);
     ASSERT_FALSE(FakeLog().calls[begin].objects.empty());
-    EXPECT_EQ(app.noiseTarget, FakeLog().calls[begin].objects[0]);
+    EXPECT_EQ(app.renderer.Objects().noiseTarget, FakeLog().calls[begin].objects[0]);
     EXPECT_TRUE(FakeLog().calls[begin].args.empty());
     EXPECT_EQ("RenderToSurface", FakeLog().calls[FakeLog().IndexOf("EndScene", begin)].kind);
 
@@ -231,8 +231,8 @@ TEST_F(NoisePassTest, DefaultPassDrawsEightOctavesIntoTheTarget)
     EXPECT_TRUE(FakeLog().Contains("SetTexture", {0}));
     EXPECT_TRUE(FakeLog().Contains("SetTextureStageState", {0, D3DTSS_COLOROP, D3DTOP_SELECTARG1}));
     EXPECT_TRUE(FakeLog().Contains("SetStreamSource", {0, 0, sizeof(NoiseGridVertex)}));
-    EXPECT_EQ(app.noiseShader, FakeLog().Last("SetVertexShader")->objects[0]);
-    EXPECT_EQ(app.noiseDeclaration, FakeLog().Last("SetVertexDeclaration")->objects[0]);
+    EXPECT_EQ(app.renderer.Objects().noiseShader, FakeLog().Last("SetVertexShader")->objects[0]);
+    EXPECT_EQ(app.renderer.Objects().noiseDeclaration, FakeLog().Last("SetVertexDeclaration")->objects[0]);
     // The scene's texture stage takes the texture again afterwards.
     EXPECT_EQ(static_cast<DWORD>(D3DTA_TEXTURE), pDevice->TextureStageState(0, D3DTSS_COLORARG1));
     EXPECT_EQ(static_cast<DWORD>(D3DTA_TEXTURE), pDevice->TextureStageState(0, D3DTSS_ALPHAARG1));
@@ -317,7 +317,7 @@ TEST_F(NoisePassTest, TheTextureReceivesTheImageThroughSystemMemory)
     ASSERT_NE(nullptr, pUpdate);
     EXPECT_EQ(D3D_OK, pRead->result);
     EXPECT_EQ(D3D_OK, pUpdate->result);
-    EXPECT_EQ(app.noiseTarget, pRead->objects[0]);
+    EXPECT_EQ(app.renderer.Objects().noiseTarget, pRead->objects[0]);
     EXPECT_EQ(pRead->objects[1], pUpdate->objects[0]);
     EXPECT_EQ(Texture()->levels[0], AsFake<FakeSurface9>(pUpdate->objects[1]));
     for (UINT row = 0; row < 128; row += 9)
@@ -356,7 +356,7 @@ TEST_F(NoisePassTest, AllSwitchesOffKeepTheImageAndRebuildTheGrid)
 
 TEST_F(NoisePassTest, APassThatCannotBeginIsTriedAgain)
 {
-    FailCall("BeginScene", D3DERR_INVALIDCALL, 1, app.noiseRenderer);
+    FailCall("BeginScene", D3DERR_INVALIDCALL, 1, app.renderer.Objects().noiseRenderer);
     EXPECT_EQ(S_OK, app.AdvanceScene());
     EXPECT_TRUE(app.regenerateTexture);
     EXPECT_EQ(0, FakeLog().Count("DrawPrimitive"));
@@ -369,7 +369,7 @@ TEST_F(NoisePassTest, APassThatCannotBeginIsTriedAgain)
 
 TEST_F(NoisePassTest, AGridThatCannotBeLockedEndsTheFrame)
 {
-    FailCall("Lock", D3DERR_INVALIDCALL, 1, app.sceneGridBuffer);
+    FailCall("Lock", D3DERR_INVALIDCALL, 1, app.renderer.Objects().sceneGridBuffer);
     EXPECT_EQ(E_FAIL, app.AdvanceScene());
     EXPECT_TRUE(app.regenerateTexture);
     EXPECT_EQ(1, Target()->lockCount);
@@ -379,7 +379,7 @@ TEST_F(NoisePassTest, AGridThatCannotBeLockedEndsTheFrame)
 
 TEST_F(NoisePassTest, AnImageThatCannotBeReadIsTriedAgain)
 {
-    FailCall("LockRect", D3DERR_INVALIDCALL, 1, app.noiseTarget);
+    FailCall("LockRect", D3DERR_INVALIDCALL, 1, app.renderer.Objects().noiseTarget);
     EXPECT_EQ(S_OK, app.AdvanceScene());
     EXPECT_TRUE(app.regenerateTexture);
     EXPECT_EQ(0, SceneGrid()->lockCount);

@@ -78,15 +78,9 @@ protected:
     // The objects a rebuild makes that the frame draws with.
     void MakeSceneObjects()
     {
-        static const DWORD PROGRAM_TOKENS[] = {0xFFFE0101, 0x0000FFFF};
-        ASSERT_EQ(D3D_OK, app.device->CreateVertexShader(PROGRAM_TOKENS, &app.colourShader));
-        ASSERT_EQ(D3D_OK,
-                  app.device->CreateVertexDeclaration(SCENE_DECLARATION_ELEMENTS, &app.sceneDeclaration));
-        ASSERT_EQ(D3D_OK, app.device->CreateVertexBuffer(2 * GRID_SIZE * GRID_SIZE * sizeof(SceneVertex),
-                                                         SCENE_GRID_USAGE, SCENE_GRID_FVF, D3DPOOL_DEFAULT,
-                                                         &app.sceneGridBuffer, NULL));
-        ASSERT_EQ(D3D_OK, app.device->CreateTexture(GRID_SIZE, GRID_SIZE, 1, 0, D3DFMT_A8R8G8B8,
-                                                    D3DPOOL_DEFAULT, &app.noiseTexture, NULL));
+        app.renderer.BuildDeviceResources(app.device, app.direct3D);
+        ASSERT_EQ(S_OK, app.renderer.CreateVertexPrograms());
+        ASSERT_EQ(S_OK, app.renderer.CreateNoiseObjects());
         FakeLog().Clear();
     }
 
@@ -333,15 +327,15 @@ TEST_F(SceneDrawingTest, FrameClearsDrawsTheStripsWithTheProgramAndMovesTheLight
     EXPECT_EQ((std::vector<double>{D3DRS_LIGHTING, TRUE}), calls[k++].args);
     EXPECT_EQ((std::vector<double>{D3DRS_ALPHABLENDENABLE, TRUE}), calls[k++].args);
     EXPECT_EQ("SetVertexShader", calls[k].name);
-    EXPECT_EQ(static_cast<const void*>(app.colourShader), calls[k++].objects.at(0));
+    EXPECT_EQ(static_cast<const void*>(app.renderer.Objects().colourShader), calls[k++].objects.at(0));
     EXPECT_EQ("SetStreamSource", calls[k].name);
     EXPECT_EQ((std::vector<double>{0, 0, 36}), calls[k].args);
-    EXPECT_EQ(static_cast<const void*>(app.sceneGridBuffer), calls[k++].objects.at(0));
+    EXPECT_EQ(static_cast<const void*>(app.renderer.Objects().sceneGridBuffer), calls[k++].objects.at(0));
     EXPECT_EQ("SetVertexDeclaration", calls[k].name);
-    EXPECT_EQ(static_cast<const void*>(app.sceneDeclaration), calls[k++].objects.at(0));
+    EXPECT_EQ(static_cast<const void*>(app.renderer.Objects().sceneDeclaration), calls[k++].objects.at(0));
     EXPECT_EQ((std::vector<double>{0, D3DTSS_COLOROP, D3DTOP_SELECTARG2}), calls[k++].args);
     EXPECT_EQ("SetTexture", calls[k].name);
-    EXPECT_EQ(static_cast<const void*>(app.noiseTexture), calls[k++].objects.at(0));
+    EXPECT_EQ(static_cast<const void*>(app.renderer.Objects().noiseTexture), calls[k++].objects.at(0));
     for (UINT h = 0; h < STRIP_COUNT; ++h, ++k)
     {
         ASSERT_EQ("DrawPrimitive", calls[k].name);
@@ -437,8 +431,9 @@ TEST_F(SceneDrawingTest, FixedFunctionPathLightsTheLookColoursAndKeepsThePicture
     app.useVertexProgram = 1;
     FakeLog().Clear();
     app.DrawScene();
-    EXPECT_EQ(static_cast<const void*>(app.colourShader), FakeLog().Last("SetVertexShader")->objects.at(0));
-    EXPECT_EQ(app.sceneDeclaration, pDevice->vertexDeclaration);
+    EXPECT_EQ(static_cast<const void*>(app.renderer.Objects().colourShader),
+              FakeLog().Last("SetVertexShader")->objects.at(0));
+    EXPECT_EQ(app.renderer.Objects().sceneDeclaration, pDevice->vertexDeclaration);
     EXPECT_EQ(int(STRIP_COUNT), FakeLog().Count("DrawPrimitive", {D3DPT_TRIANGLESTRIP}));
 }
 

@@ -631,9 +631,9 @@ TEST_F(TextureCopyTest, WithoutAPictureTheClipboardIsLeftAsItWas)
         HRESULT result;
     };
     const Failure failures[] = {
-        {"the pass cannot begin", "BeginScene", app.noiseRenderer, S_OK},
-        {"the image cannot be read", "LockRect", app.noiseTarget, S_OK},
-        {"the grid cannot be locked", "Lock", app.sceneGridBuffer, E_FAIL},
+        {"the pass cannot begin", "BeginScene", app.renderer.Objects().noiseRenderer, S_OK},
+        {"the image cannot be read", "LockRect", app.renderer.Objects().noiseTarget, S_OK},
+        {"the grid cannot be locked", "Lock", app.renderer.Objects().sceneGridBuffer, E_FAIL},
     };
     for (const Failure& failure : failures)
     {

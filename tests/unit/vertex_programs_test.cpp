@@ -113,6 +113,7 @@ protected:
     {
         SceneOnFakeDeviceTest::SetUp();
         ASSERT_EQ(S_OK, app.PrepareApp());
+        app.renderer.BuildDeviceResources(app.device, app.direct3D);
         FakeLog().Clear();
     }
 };
@@ -120,11 +121,13 @@ protected:
 TEST_F(VertexProgramsTest, CreatesDeclarationsBuffersAndPrograms)
 {
     DebugOutputCapture debugOutput;
-    ASSERT_EQ(S_OK, app.CreateVertexPrograms());
+    ASSERT_EQ(S_OK, app.renderer.CreateVertexPrograms());
     EXPECT_EQ("", debugOutput.Text());
 
-    const FakeVertexDeclaration9* pNoise = AsFake<FakeVertexDeclaration9>(app.noiseDeclaration);
-    const FakeVertexDeclaration9* pScene = AsFake<FakeVertexDeclaration9>(app.sceneDeclaration);
+    const FakeVertexDeclaration9* pNoise =
+        AsFake<FakeVertexDeclaration9>(app.renderer.Objects().noiseDeclaration);
+    const FakeVertexDeclaration9* pScene =
+        AsFake<FakeVertexDeclaration9>(app.renderer.Objects().sceneDeclaration);
     ASSERT_NE(nullptr, pNoise);
     ASSERT_NE(nullptr, pScene);
     ASSERT_EQ(3u, pNoise->elements.size());
@@ -155,8 +158,8 @@ TEST_F(VertexProgramsTest, CreatesDeclarationsBuffersAndPrograms)
     EXPECT_EQ(0, memcmp(pNoiseGrid->bytes.data(), noiseGridVertices, 393216));
     EXPECT_EQ(0, pSceneGrid->lockCount);
 
-    ASSERT_NE(nullptr, app.noiseShader);
-    ASSERT_NE(nullptr, app.colourShader);
+    ASSERT_NE(nullptr, app.renderer.Objects().noiseShader);
+    ASSERT_NE(nullptr, app.renderer.Objects().colourShader);
     EXPECT_EQ(2, FakeLog().Count("CreateVertexShader"));
 }
 
@@ -172,9 +175,9 @@ TEST_F(VertexProgramsTest, ABufferThatCannotBeMadeLeavesThePrograms)
         SCOPED_TRACE(std::string(failure.call) + " " + std::to_string(failure.occurrence));
         ClearFailures();
         FailCall(failure.call, E_OUTOFMEMORY, failure.occurrence);
-        EXPECT_EQ(E_FAIL, app.CreateVertexPrograms());
-        EXPECT_EQ(nullptr, app.noiseShader);
-        EXPECT_EQ(nullptr, app.colourShader);
+        EXPECT_EQ(E_FAIL, app.renderer.CreateVertexPrograms());
+        EXPECT_EQ(nullptr, app.renderer.Objects().noiseShader);
+        EXPECT_EQ(nullptr, app.renderer.Objects().colourShader);
         EXPECT_EQ(S_OK, app.FreeVolatileResources());
     }
 }
@@ -183,9 +186,9 @@ TEST_F(VertexProgramsTest, AFailedNoiseProgramShowsOnlyInTheDebugOutput)
 {
     DebugOutputCapture debugOutput;
     FailCall("CreateVertexShader", E_OUTOFMEMORY, 1);
-    EXPECT_EQ(S_OK, app.CreateVertexPrograms());
-    EXPECT_EQ(nullptr, app.noiseShader);
-    EXPECT_NE(nullptr, app.colourShader);
+    EXPECT_EQ(S_OK, app.renderer.CreateVertexPrograms());
+    EXPECT_EQ(nullptr, app.renderer.Objects().noiseShader);
+    EXPECT_NE(nullptr, app.renderer.Objects().colourShader);
     EXPECT_EQ(std::string("Failed to create NoiseVertexShader, errors:\n") +
                   "Error: E_OUTOFMEMORY error description: " + DXGetErrorDescription9A(E_OUTOFMEMORY) +
                   "\n\n",
@@ -196,9 +199,9 @@ TEST_F(VertexProgramsTest, AFailedColourProgramIsTheResult)
 {
     DebugOutputCapture debugOutput;
     FailCall("CreateVertexShader", D3DERR_OUTOFVIDEOMEMORY, 2);
-    EXPECT_EQ(D3DERR_OUTOFVIDEOMEMORY, app.CreateVertexPrograms());
-    EXPECT_NE(nullptr, app.noiseShader);
-    EXPECT_EQ(nullptr, app.colourShader);
+    EXPECT_EQ(D3DERR_OUTOFVIDEOMEMORY, app.renderer.CreateVertexPrograms());
+    EXPECT_NE(nullptr, app.renderer.Objects().noiseShader);
+    EXPECT_EQ(nullptr, app.renderer.Objects().colourShader);
     const std::string strText = debugOutput.Text();
     EXPECT_EQ(0u, strText.find("Failed to create VertexShaderCOLOR, errors:\nError: D3DERR_OUTOFVIDEOMEMORY "
                                "error description: "))
@@ -224,14 +227,14 @@ TEST_F(VertexProgramsTest, TextThatDoesNotAssembleShowsItsErrorInTheDebugOutput)
 
 TEST_F(VertexProgramsTest, ReleasingTwiceReleasesOnce)
 {
-    ASSERT_EQ(S_OK, app.CreateVertexPrograms());
-    const void* pNoise = app.noiseShader;
-    const void* pColour = app.colourShader;
+    ASSERT_EQ(S_OK, app.renderer.CreateVertexPrograms());
+    const void* pNoise = app.renderer.Objects().noiseShader;
+    const void* pColour = app.renderer.Objects().colourShader;
     FakeLog().Clear();
-    EXPECT_EQ(S_OK, app.ReleaseVertexPrograms());
-    EXPECT_EQ(S_OK, app.ReleaseVertexPrograms());
-    EXPECT_EQ(nullptr, app.noiseShader);
-    EXPECT_EQ(nullptr, app.colourShader);
+    EXPECT_EQ(S_OK, app.renderer.FreeVolatileResources());
+    EXPECT_EQ(S_OK, app.renderer.FreeVolatileResources());
+    EXPECT_EQ(nullptr, app.renderer.Objects().noiseShader);
+    EXPECT_EQ(nullptr, app.renderer.Objects().colourShader);
     // Each program once, the noise program first (the rest are the device
     // references the programs held).
     std::vector<const void*> released;
