@@ -1,5 +1,5 @@
-// Creation and release of the vertex programs, their declarations and the
-// two grid buffers, rebuilt after every device creation or reset.
+// Creation of the vertex programs, their declarations and the two grid
+// buffers, made again after every device creation or reset.
 #include "render/vertex_programs.h"
 
 #include <dxerr9.h>
