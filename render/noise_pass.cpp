@@ -6,7 +6,6 @@
 
 #include <string.h>
 
-#include "app/my_application.h"
 #include "render/noise_renderer.h"
 #include "picture/noise_tables.h"
 #include "render/scene_drawing.h"
