@@ -3,11 +3,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "export/export_request.h"
-#include "files/file_names.h"
 #include "app/my_application.h"
+#include "export/export_request.h"
 #include "export/parent_console.h"
 #include "export/program_arguments.h"
+#include "files/file_names.h"
 #include "files/user_files.h"
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
@@ -33,7 +33,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
         return EXIT_CODE_BAD_ARGUMENTS;
     }
     case COMMAND_LINE_EXPORT:
-        return RunExportCommand(request);
+        return RunExportCommand(request, theApplication, theApplication.pictureExport);
     case COMMAND_LINE_GUI:
         break;
     }

@@ -52,14 +52,21 @@ PresetCommandCalls PresetCommandCallsOf(CMyD3DApplication* pApp)
     return calls;
 }
 
+PictureJobParts JobPartsOf(CMyD3DApplication* pApp)
+{
+    const PictureJobParts parts = {&pApp->tiledJob, &pApp->statusNote, &pApp->sceneReadout, pApp};
+    return parts;
+}
+
 } // namespace
 
 CMyD3DApplication::CMyD3DApplication()
     : CD3DApplication(), overlayFont(NULL), useVertexProgram(1), programNumber(0), renderer(GRID_SIZE),
       blendScene(false), regenerateTexture(true), gridSize(0), targetPitchTexels(0), reliefMode(true),
-      gridColoursValid(false), wireframeFill(false), tilePreview(false), tileTexture(NULL),
-      tilePictureDue(false), settingsChanges(&settings, SettingsChangeCallsOf(this)),
-      presetCommands(&settingsChanges, PresetCommandCallsOf(this))
+      gridColoursValid(false), tiledJob(&renderer, GRID_SIZE), wireframeFill(false),
+      settingsChanges(&settings, SettingsChangeCallsOf(this)),
+      presetCommands(&settingsChanges, PresetCommandCallsOf(this)), textureCopies(JobPartsOf(this)),
+      pictureExport(JobPartsOf(this))
 {
     windowTitle = "Tessaly: Texture Generator ";
     wantDepthBuffer = 1;
@@ -152,21 +159,28 @@ HRESULT CMyD3DApplication::BuildVolatileResources()
     SetUpCamera();
     SetFixedDeviceState();
     const HRESULT hr = renderer.CreateNoiseObjects();
-    UpdateLargeCopyMenu();
+    EnableJobCommands(GetMenu(mainWindow), JobsAvailable());
     return hr;
 }
 
 HRESULT CMyD3DApplication::FreeVolatileResources()
 {
-    // A copy under way needs the device objects; it ends here and leaves the
-    // clipboard as it was.
-    CancelLargeCopyForDevice();
+    // A copy or an export under way needs the device objects; it ends here
+    // and leaves the clipboard as it was.
+    if (pictureExport.Running())
+    {
+        pictureExport.CancelForDevice();
+    }
+    else
+    {
+        textureCopies.CancelForDevice();
+    }
     if (overlayFont)
     {
         overlayFont->FreeVolatileResources();
     }
     renderer.FreeVolatileResources();
-    ReleaseTilePreview();
+    tilePreview.Release();
     return S_OK;
 }
 
@@ -184,7 +198,7 @@ HRESULT CMyD3DApplication::FinishApp()
 {
     // A copy still waiting for the clipboard goes with the program; an
     // export whose files are being written ends with them complete.
-    EndLargeCopy();
+    EndPictureJobs();
     settingsChanges.EndSession();
     if (overlayFont)
     {
@@ -228,7 +242,7 @@ HRESULT CMyD3DApplication::AdvanceScene()
 
     renderer.CopyScreenImageToTexture();
     gridColoursValid = true;
-    tilePictureDue = true;
+    tilePreview.PictureChanged();
     regenerateTexture = false;
     return S_OK;
 }

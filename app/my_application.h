@@ -10,22 +10,26 @@
 #include <vector>
 
 #include "d3dx/render_to_surface.h"
+#include "export/picture_export.h"
+#include "export/texture_copies.h"
+#include "files/last_session.h"
+#include "files/presets.h"
 #include "font/texture_font.h"
 #include "framework/d3d_application.h"
-#include "render/large_copy.h"
-#include "files/last_session.h"
+#include "picture/panel_fields.h"
+#include "picture/settings_history.h"
+#include "picture/settings_text.h"
 #include "render/noise_pass.h"
 #include "render/noise_renderer.h"
-#include "picture/panel_fields.h"
-#include "files/presets.h"
 #include "render/scene_readout.h"
-#include "picture/settings_history.h"
+#include "render/tile_preview.h"
+#include "render/tiled_job.h"
+#include "ui/job_commands.h"
 #include "ui/preset_commands.h"
 #include "ui/settings_changes.h"
 #include "ui/settings_panel.h"
-#include "picture/settings_text.h"
 
-class CMyD3DApplication : public CD3DApplication, public ISettingsPanelOwner
+class CMyD3DApplication : public CD3DApplication, public ISettingsPanelOwner, public IPictureJobHost
 {
 public:
     CMyD3DApplication();
@@ -56,9 +60,6 @@ public:
     // and the framework must not see it.
     bool HandleSceneMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
-    // The last regeneration's picture onto the clipboard (texture_clipboard.cpp).
-    void CopyTexture();
-
     // The settings as a whole and the information block (settings_commands.cpp).
     void PasteSettings(HWND hWnd);
     // A paste or an opened file that changes nothing: the line under the
@@ -70,45 +71,19 @@ public:
     void HandleSettingsMessage(HWND hWnd, UINT uMsg, WPARAM wParam);
     ReadoutState MakeReadoutState() const;
 
-    // Copies at 512, 1024 and 2048, one step per frame (large_copy.cpp).
-    bool LargeCopyAvailable() const;
-    void UpdateLargeCopyMenu();
-    void StartLargeCopy(int size);
-    // The job of a copy or an export of size texels a side with picture's
-    // settings, its heights kept when bHeights, its octaves down to its own
-    // texels when bTexelDetail, at the pace given; E_FAIL when its memory
-    // or device objects cannot be had even for the smallest tile.
-    HRESULT BeginCopyJob(int size, const SceneSettings& picture, bool bHeights, bool bTexelDetail,
-                         CopyPace pace);
-    // The job's targets, renderer and points for tiles of tileSize, and the
-    // height pass's objects of that size unless heightFormat is
-    // D3DFMT_UNKNOWN.
-    HRESULT CreateCopyTileObjects(int tileSize, D3DFORMAT heightFormat);
-    void ReleaseCopyTileObjects();
-    // A pass of a tile read back at its last step: its colours (seamless:
-    // blended with the tile's earlier passes) and, for an export, its
-    // heights at full precision.
-    bool ReadCopyTile(const LargeCopyStep& step);
-    bool ReadTileHeights(const LargeCopyStep& step);
-
-    // Exports (export_job.cpp): the job of an export begun, and the whole
-    // export drawn and written at once for the command line, which answers
-    // no messages meanwhile.
-    HRESULT BeginExportJob(const ExportRequest& request, CopyPace pace);
-    // File > Export...: the dialog, then the job, which runs one step a
-    // frame as a larger copy does; File > Cancel export ends it.
+    // The copies and the export as the window runs them (picture_jobs.cpp):
+    // what they need of it (IPictureJobHost), File > Export...'s dialog and
+    // their step of every frame, which expires the status line's note and a
+    // passing message of the message line once their time is up.
+    bool JobsAvailable() const override;
+    IDirect3DDevice9* JobDevice() const override { return device; }
+    const D3DCAPS9& JobCaps() const override { return deviceCaps; }
+    HWND JobWindow() const override { return mainWindow; }
+    void ExportCancellable(bool bCancellable) override;
     void ChooseExport(HWND hWnd);
-    // The export the dialog gave: its files checked, then its job begun; a
-    // file that cannot be written is refused before any tile is drawn.
-    void StartChosenExport(HWND hWnd, const ExportRequest& request);
-    void CancelExport();
-    // What the end of an export's job does: its files written on a thread
-    // of their own while the frames go on, then the status line's word on
-    // them.
-    void StartExportFiles();
-    void FinishExport();
-    // A copy or an export asked for while one runs: a word, no second job.
-    void RefuseSecondJob();
+    void AdvancePictureJobs();
+    // Whichever job runs ended, as the program's end and a test end it.
+    void EndPictureJobs();
 
     // Settings out of an exported picture (open_settings.cpp): File > Open
     // settings... and a file dropped on the window; dwKind is what made the
@@ -116,40 +91,14 @@ public:
     void OpenSettings(HWND hWnd);
     void ApplySettingsFromPicture(const char* strPath, DWORD dwKind = 0);
     void ApplyDroppedPicture(HDROP hDrop);
-    HRESULT RunExportNow(const ExportRequest& request, char* strWritten, size_t writtenSize, char* strError,
-                         size_t errorSize);
-    void AdvanceLargeCopy();
-    bool RunLargeCopyStep();
-    void FormatLargeCopyStatus();
-    // Every tile in: the bitmap made and tried on the clipboard, again on
-    // later frames while another program holds it.
-    void FinishLargeCopy();
-    void HandOverLargeCopy();
-    void CancelLargeCopy(const char* strWhy);
-    void CancelLargeCopyForDevice();
-    void EndLargeCopy();
-    // A copy that ends without reaching the clipboard says why on the
-    // status line, for a few seconds.
-    void EndLargeCopyWithNote(const char* strWhy);
-    void ShowCopyNote(const char* strNote);
-    // Every frame, stopped or not: the status line's note and a passing
-    // message of the message line leave once their time is up.
-    void ExpireNotes();
-
     // Seamless mode on or off: T and the Texture menu (scene_controls.cpp),
     // dwKind and bRepeat as ApplySceneKey's.
     void ToggleSeamless(DWORD dwKind, bool bRepeat);
     // "seamless" and the copy's progress, after the position on the status line.
     void DrawStatusAddition();
 
-    // The tile preview on or off: P and the Texture menu; its picture
-    // brought up to the last regeneration, drawn in place of the height
-    // field, and its texture let go with the volatile objects
-    // (tile_preview.cpp).
+    // The tile preview on or off: P and the Texture menu (picture_jobs.cpp).
     void ToggleTilePreview(HWND hWnd);
-    void UpdateTilePicture();
-    void DrawTilePreview();
-    void ReleaseTilePreview();
 
     // The settings panel (panel_owner.cpp): Texture > Settings... opens
     // it beside the window (or brings it forward); UpdateSettingsPanel
@@ -193,30 +142,26 @@ public:
     // fixed-function view is lit by it and judges its brightness by it.
     D3DLIGHT9 light0;
 
-    // A larger copy under way, and what the status line says of it and of
-    // seamless mode (empty when there is nothing to say): its progress while
-    // it runs, the note of its end for a few seconds after.
-    LargeCopyJob largeCopy;
+    // The one tiled job of a copy or an export, the copies and the export
+    // that take turns at it, and what the status line says of them and of
+    // seamless mode (empty when there is nothing to say): a job's progress
+    // while it runs, the note of its end for a few seconds after.
+    CTiledJob tiledJob;
     CStatusNote statusNote;
-
     // The fill that W and S chose; a device creation or reset starts solid.
     bool wireframeFill;
     // The information block, its statistics and the message line.
     CSceneReadout sceneReadout;
 
-    // The tile preview: shown or not (kept across resets and device
-    // changes), the picture's texture (NULL until the first preview and
-    // after a reset) and whether a regeneration has come since it was
-    // filled.
-    bool tilePreview;
-    IDirect3DTexture9* tileTexture;
-    bool tilePictureDue;
+    CTilePreview tilePreview;
     CSettingsPanel settingsPanel;
     // The one path of every change of settings: Undo's steps and the last
     // session (off but in the program's own start, entry.cpp).
     CSettingsChanges settingsChanges;
     // Texture > Presets, which change the settings through settingsChanges.
     CPresetCommands presetCommands;
+    CTextureCopies textureCopies;
+    CExport pictureExport;
 };
 
 extern CMyD3DApplication theApplication;

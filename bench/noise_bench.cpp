@@ -14,13 +14,13 @@
 #include <string.h>
 #include <vector>
 
+#include "app/my_application.h"
 #include "bench/bench_clock.h"
 #include "d3dx/render_to_surface.h"
 #include "export/export_files.h"
-#include "app/my_application.h"
+#include "picture/texture_looks.h"
 #include "render/noise_pass.h"
 #include "render/scene_grid.h"
-#include "picture/texture_looks.h"
 #include "render/vertex_programs.h"
 
 namespace
@@ -81,13 +81,13 @@ void MeasureLargeCopy(CMyD3DApplication& app, int size, bool bSeamless, IDirect3
     const double steady = WorkingSetMegabytes();
     double peak = steady;
     const double start = Seconds();
-    app.StartLargeCopy(size);
+    app.textureCopies.Start(size, app.settings);
     const double startMs = (Seconds() - start) * 1000.0;
     std::vector<double> steps;
     double lastMs = 0.0;
-    while (app.largeCopy.active)
+    while (app.tiledJob.Active())
     {
-        const bool bLast = app.largeCopy.stepsDone + 1 == LargeCopyStepCount(app.largeCopy.plan);
+        const bool bLast = app.tiledJob.StepsDone() + 1 == LargeCopyStepCount(app.tiledJob.Plan());
         if (bLast)
         {
             peak = std::max(peak, WorkingSetMegabytes());
@@ -252,22 +252,22 @@ ExportFigures MeasureExport(CMyD3DApplication& app, int size, CopyPace pace, IDi
     const double steady = WorkingSetMegabytes();
     double peak = steady;
     const double start = Seconds();
-    if (FAILED(app.BeginExportJob(request, pace)))
+    if (FAILED(app.pictureExport.Begin(request, pace)))
     {
         printf("Export %d x %d could not begin\n", size, size);
         return figures;
     }
-    figures.plan = app.largeCopy.plan;
-    figures.bFloat = app.largeCopy.floatHeights;
+    figures.plan = app.tiledJob.Plan();
+    figures.bFloat = app.tiledJob.FloatHeights();
     const int stepCount = LargeCopyStepCount(figures.plan);
     std::vector<double> frames;
     if (pace == COPY_PACE_FRAMES)
     {
         // The last step starts the files' writer, and the frames go on
         // until it is done, as the window's do.
-        while (app.largeCopy.active)
+        while (app.tiledJob.Active())
         {
-            const bool bDrawing = app.largeCopy.stepsDone < stepCount;
+            const bool bDrawing = app.tiledJob.StepsDone() < stepCount;
             const double frameMs = TimedFrameMs(app, pQuery);
             if (bDrawing)
             {
@@ -278,7 +278,7 @@ ExportFigures MeasureExport(CMyD3DApplication& app, int size, CopyPace pace, IDi
                 figures.longestFilesFrameMs = std::max(figures.longestFilesFrameMs, frameMs);
                 ++figures.filesFrames;
             }
-            if (bDrawing && app.largeCopy.stepsDone == stepCount)
+            if (bDrawing && app.tiledJob.StepsDone() == stepCount)
             {
                 figures.drawnSeconds = Seconds() - start;
             }
@@ -288,15 +288,16 @@ ExportFigures MeasureExport(CMyD3DApplication& app, int size, CopyPace pace, IDi
     else
     {
         // RunExportNow's own loop, with the memory looked at between steps.
-        while (app.largeCopy.stepsDone < stepCount && app.RunLargeCopyStep())
+        while (app.tiledJob.StepsDone() < stepCount && app.tiledJob.RunStep())
         {
             peak = std::max(peak, WorkingSetMegabytes());
         }
         figures.drawnSeconds = Seconds() - start;
         char strWritten[3 * MAX_PATH] = "";
-        WriteExportFiles(app.largeCopy, request, strWritten, sizeof(strWritten), strError, sizeof(strError));
+        WriteExportFiles(ExportPictures{&app.tiledJob.Image(), &app.tiledJob.Heights()}, request, strWritten,
+                         sizeof(strWritten), strError, sizeof(strError));
         peak = std::max(peak, WorkingSetMegabytes());
-        app.EndLargeCopy();
+        app.EndPictureJobs();
     }
     figures.seconds = Seconds() - start;
     figures.afterMegabytes = WorkingSetMegabytes() - steady;

@@ -3,10 +3,10 @@
 // ends. What would have been a box goes to standard error as one line.
 #include <stdio.h>
 
-#include "framework/platform_seams.h"
-#include "export/export_request.h"
-#include "app/my_application.h"
 #include "export/parent_console.h"
+#include "export/picture_export.h"
+#include "framework/d3d_application.h"
+#include "framework/platform_seams.h"
 
 namespace
 {
@@ -42,22 +42,21 @@ int WINAPI BoxToStandardError(HWND, LPCSTR strText, LPCSTR, UINT uType)
 
 } // namespace
 
-int RunExportCommand(const ExportRequest& request)
+int RunExportCommand(const ExportRequest& request, CD3DApplication& application, CExport& exporter)
 {
     g_platform.messageBox = BoxToStandardError;
-    theApplication.startHidden = TRUE;
-    if (FAILED(theApplication.Startup(GetModuleHandleA(NULL))))
+    application.startHidden = TRUE;
+    if (FAILED(application.Startup(GetModuleHandleA(NULL))))
     {
         // The box that said why has gone to standard error.
         return EXIT_CODE_EXPORT_FAILED;
     }
     char strWritten[3 * FILE_PATH_SIZE] = "";
     char strError[EXPORT_ERROR_SIZE + 256] = "";
-    const HRESULT hr =
-        theApplication.RunExportNow(request, strWritten, sizeof(strWritten), strError, sizeof(strError));
-    if (theApplication.mainWindow)
+    const HRESULT hr = exporter.RunNow(request, strWritten, sizeof(strWritten), strError, sizeof(strError));
+    if (application.mainWindow)
     {
-        SendMessageA(theApplication.mainWindow, WM_CLOSE, 0, 0);
+        SendMessageA(application.mainWindow, WM_CLOSE, 0, 0);
     }
     if (FAILED(hr))
     {

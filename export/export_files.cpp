@@ -41,7 +41,7 @@ struct MapWrite
 {
     const ExportMap* pMap;
     const char* strPath;
-    const LargeCopyJob* pJob;
+    const ExportPictures* pPictures;
     const ExportRequest* pRequest;
     const char* strLine;
     HRESULT hr;
@@ -54,7 +54,7 @@ HRESULT WriteMap(MapWrite& write)
     CImage made;
     const CImage* pMap = NULL;
     // A maker fails only for want of memory.
-    const HRESULT hr = write.pMap->make(*write.pJob, *write.pRequest, &made, &pMap);
+    const HRESULT hr = write.pMap->make(*write.pPictures, *write.pRequest, &made, &pMap);
     if (FAILED(hr))
     {
         snprintf(write.strError, sizeof(write.strError), "There is not enough memory to write %s.",
@@ -94,7 +94,7 @@ HRESULT CheckExportFiles(const ExportRequest& request, char* strError, size_t er
     return S_OK;
 }
 
-HRESULT WriteExportFiles(const LargeCopyJob& job, const ExportRequest& request, char* strWritten,
+HRESULT WriteExportFiles(const ExportPictures& pictures, const ExportRequest& request, char* strWritten,
                          size_t writtenSize, char* strError, size_t errorSize)
 {
     if (writtenSize > 0)
@@ -113,7 +113,7 @@ HRESULT WriteExportFiles(const LargeCopyJob& job, const ExportRequest& request, 
             MapWrite& write = writes[writeCount++];
             write.pMap = &EXPORT_MAPS[i];
             write.strPath = request.paths[i];
-            write.pJob = &job;
+            write.pPictures = &pictures;
             write.pRequest = &request;
             write.strLine = strLine;
             write.hr = E_FAIL;

@@ -5,8 +5,8 @@
 
 #include <stddef.h>
 
+#include "export/export_maps.h"
 #include "export/export_request.h"
-#include "render/large_copy.h"
 
 // The keyword of the text chunk every exported file carries.
 extern const char* const EXPORT_TEXT_KEYWORD;
@@ -17,7 +17,7 @@ extern const char* const EXPORT_TEXT_KEYWORD;
 // normal) failure with one sentence naming its file in strError.
 HRESULT CheckExportFiles(const ExportRequest& request, char* strError, size_t errorSize);
 
-// Writes the maps request asks for, from job (whose heights are there when
+// Writes the maps request asks for, from the job's pictures (whose heights are there when
 // a height or normal map is asked for), each encoded on a thread of its own
 // into a new file beside its target, and returns once all are done. Only
 // when every one is complete do they take their names, one right after the
@@ -27,5 +27,5 @@ HRESULT CheckExportFiles(const ExportRequest& request, char* strError, size_t er
 // first map (colour, height, normal) that failed and saying that nothing
 // was replaced. strWritten lists the names of the files written, without
 // their folders, joined by ", "; it is empty on failure.
-HRESULT WriteExportFiles(const LargeCopyJob& job, const ExportRequest& request, char* strWritten,
+HRESULT WriteExportFiles(const ExportPictures& pictures, const ExportRequest& request, char* strWritten,
                          size_t writtenSize, char* strError, size_t errorSize);

@@ -2,7 +2,7 @@
 
 #include <math.h>
 
-#include "render/large_copy.h"
+#include "render/tiled_job.h"
 
 namespace
 {
@@ -49,23 +49,24 @@ float Difference(const WORD* pLine, size_t stride, int size, int i, bool wrap)
 }
 
 // The job's picture is the colour map as it stands.
-HRESULT MakeColourMap(const LargeCopyJob& job, const ExportRequest&, CImage*, const CImage** ppMap)
+HRESULT MakeColourMap(const ExportPictures& pictures, const ExportRequest&, CImage*, const CImage** ppMap)
 {
-    *ppMap = &job.image;
+    *ppMap = pictures.colours;
     return S_OK;
 }
 
 // So are its height samples.
-HRESULT MakeHeightMap(const LargeCopyJob& job, const ExportRequest&, CImage*, const CImage** ppMap)
+HRESULT MakeHeightMap(const ExportPictures& pictures, const ExportRequest&, CImage*, const CImage** ppMap)
 {
-    *ppMap = &job.heights;
+    *ppMap = pictures.heights;
     return S_OK;
 }
 
-HRESULT MakeNormalMapOfJob(const LargeCopyJob& job, const ExportRequest& request, CImage* pMade,
+HRESULT MakeNormalMapOfJob(const ExportPictures& pictures, const ExportRequest& request, CImage* pMade,
                            const CImage** ppMap)
 {
-    const HRESULT hr = pMade->Allocate(IMAGE_RGB8, job.plan.size, job.plan.size);
+    const int size = pictures.heights->Width();
+    const HRESULT hr = pMade->Allocate(IMAGE_RGB8, size, size);
     if (FAILED(hr))
     {
         return hr;
@@ -75,7 +76,7 @@ HRESULT MakeNormalMapOfJob(const LargeCopyJob& job, const ExportRequest& request
     options.yUp = request.normalGreen == NORMAL_MAP_GREEN_UP;
     // A seamless texture's normals are taken across its edges too.
     options.wrap = request.settings.seamless;
-    MakeNormalMap(job.heights.Row<WORD>(0), job.plan.size, options, pMade->Row<BYTE>(0));
+    MakeNormalMap(pictures.heights->Row<WORD>(0), size, options, pMade->Row<BYTE>(0));
     *ppMap = pMade;
     return S_OK;
 }
@@ -98,25 +99,6 @@ bool ExportMapsNeedHeights(DWORD dwMaps)
         }
     }
     return false;
-}
-
-WORD HeightSample(float s)
-{
-    if (!(s > -1.0f))
-    {
-        return 0;
-    }
-    if (s >= 1.0f)
-    {
-        return 65535;
-    }
-    return static_cast<WORD>(floorf((s + 1.0f) * 0.5f * HEIGHT_LEVELS + 0.5f));
-}
-
-WORD HeightSampleOfTexel(DWORD texel)
-{
-    const NoiseTexel parts = UnpackNoiseTexel(texel);
-    return HeightSample(static_cast<float>(parts.blue - parts.green) / 255.0f);
 }
 
 void MakeNormalMap(const WORD* pHeights, int size, const NormalMapOptions& options, BYTE* pNormals)

@@ -11,13 +11,20 @@
 
 #include "export/export_request.h"
 #include "picture/image.h"
+#include "render/tiled_job.h"
 
-struct LargeCopyJob;
+// What a finished export's job drew, the same size a side: its colours
+// (BGRA8) and, when a map is made from them, its heights (GREY16).
+struct ExportPictures
+{
+    const CImage* colours;
+    const CImage* heights;
+};
 
-// The map's picture (job.plan.size a side) from the finished job and its
-// request: made in *pMade, or one the job holds as it is; *ppMap points to
-// it. E_OUTOFMEMORY when the memory for it cannot be had.
-typedef HRESULT (*ExportMapMaker)(const LargeCopyJob& job, const ExportRequest& request, CImage* pMade,
+// The map's picture from the finished job's pictures and its request: made
+// in *pMade, or one of the pictures as it is; *ppMap points to it.
+// E_OUTOFMEMORY when the memory for it cannot be had.
+typedef HRESULT (*ExportMapMaker)(const ExportPictures& pictures, const ExportRequest& request, CImage* pMade,
                                   const CImage** ppMap);
 
 struct ExportMap
@@ -35,12 +42,6 @@ extern const ExportMap EXPORT_MAPS[EXPORT_MAP_COUNT];
 
 // Whether any map of dwMaps (EXPORT_MAP_ bits) is made from the heights.
 bool ExportMapsNeedHeights(DWORD dwMaps);
-
-// The noise sum s of a texel as the relief shows it, (b - g) / 255 from the
-// blue (negative) and green (positive) parts (UnpackNoiseTexel), clamped to -1..1 and written
-// as round((s + 1) / 2 * 65535): 0 is the lowest point, 65535 the highest.
-WORD HeightSample(float s);
-WORD HeightSampleOfTexel(DWORD texel);
 
 struct NormalMapOptions
 {

@@ -132,7 +132,3 @@ void FormatExportLine(const ExportRequest& request, char* strText, size_t textSi
 // What --help prints: synopsis, fields with their defaults, exit codes and an
 // example, ending with a line feed.
 extern const char* const EXPORT_USAGE_TEXT;
-
-// Writes the maps the request asks for and returns the exit code, with a
-// line on the parent's standard error when it fails.
-int RunExportCommand(const ExportRequest& request);

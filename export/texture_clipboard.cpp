@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "export/export_files.h"
-#include "app/my_application.h"
-#include "files/png_file.h"
 #include "export/settings_clipboard.h"
+#include "files/png_file.h"
 
 ClipboardCalls clipboardCalls = {GlobalAlloc, GlobalFree,  SetClipboardData, OpenClipboard,
                                  Sleep,       MessageBeep, GetTickCount};
@@ -265,33 +264,4 @@ HRESULT CopyTextureToClipboard(HWND hOwner, const CImage& image, const char* str
         SignalCopyFailed();
     }
     return hr;
-}
-
-void CMyD3DApplication::CopyTexture()
-{
-    // Before the first regeneration, or after one that failed, there is no
-    // picture; the clipboard keeps what it holds.
-    if (!gridColoursValid || gridSize <= 0 ||
-        gridColours.size() != static_cast<size_t>(gridSize) * static_cast<size_t>(gridSize))
-    {
-        return;
-    }
-    CImage image;
-    if (FAILED(MakeGridImage(gridColours.data(), gridSize, &image)))
-    {
-        SignalCopyFailed();
-        return;
-    }
-    // Beside it the settings of that picture, which Paste settings brings
-    // back. A copy that fails has beeped; the scene goes on as before.
-    char strSettingsLine[SETTINGS_LINE_SIZE];
-    FormatSettingsLine(sceneReadout.regeneratedSettings, strSettingsLine, sizeof(strSettingsLine));
-    if (SUCCEEDED(CopyTextureToClipboard(mainWindow, image, strSettingsLine)) && largeCopy.active &&
-        !largeCopy.toFiles)
-    {
-        // The latest copy asked for is the one the user means to paste: a
-        // larger copy still under way leaves the clipboard to this one. An
-        // export goes to files and leaves the clipboard alone.
-        largeCopy.overtakenByCopy = true;
-    }
 }

@@ -7,8 +7,8 @@
 #include <float.h>
 #include <math.h>
 
-#include "d3dx/d3d_math.h"
 #include "app/my_application.h"
+#include "d3dx/d3d_math.h"
 #include "picture/noise_tables.h"
 #include "render/vertex_programs.h"
 
@@ -191,10 +191,10 @@ HRESULT CMyD3DApplication::DrawScene()
     }
     // A step of a larger copy under way, outside the frame's scene: the
     // noise pass has a scene of its own.
-    AdvanceLargeCopy();
-    if (tilePreview)
+    AdvancePictureJobs();
+    if (tilePreview.Shown())
     {
-        UpdateTilePicture();
+        tilePreview.UpdatePicture(device, gridColours.data(), gridColours.size(), gridColoursValid, gridSize);
     }
 
     if (SUCCEEDED(device->BeginScene()))
@@ -208,9 +208,9 @@ HRESULT CMyD3DApplication::DrawScene()
         }
         device->Clear(0, NULL, dwClearFlags, SCENE_CLEAR_COLOUR, 1.0f, 0);
 
-        if (tilePreview)
+        if (tilePreview.Shown())
         {
-            DrawTilePreview();
+            tilePreview.Draw(device, backBufferDesc.Width, backBufferDesc.Height, gridSize, wireframeFill);
         }
         else
         {

@@ -6,9 +6,6 @@
 #include <string.h>
 
 #include "framework/release_object.h"
-#include "resources/resource.h"
-#include "app/my_application.h"
-#include "render/scene_drawing.h"
 
 TilePreviewLayout PlanTilePreview(UINT width, UINT height, int pictureSize)
 {
@@ -41,33 +38,28 @@ void MakeTilePreviewQuad(const TilePreviewLayout& layout, TilePreviewVertex* pVe
     memcpy(pVertices, corners, sizeof(corners));
 }
 
-void CMyD3DApplication::ToggleTilePreview(HWND hWnd)
-{
-    tilePreview = !tilePreview;
-    CheckMenuItem(GetMenu(hWnd), IDM_TILE_PREVIEW, MF_BYCOMMAND | (tilePreview ? MF_CHECKED : MF_UNCHECKED));
-}
-
-void CMyD3DApplication::UpdateTilePicture()
+void CTilePreview::UpdatePicture(IDirect3DDevice9* pDevice, const D3DCOLOR* pColours, size_t colourCount,
+                                 bool bValid, int gridSize)
 {
     // Made at the first preview only, so a window that never shows one
     // holds no more device objects than before.
-    if (!tileTexture)
+    if (!texture)
     {
-        if (FAILED(device->CreateTexture(static_cast<UINT>(gridSize), static_cast<UINT>(gridSize), 1, 0,
-                                         D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &tileTexture, NULL)))
+        if (FAILED(pDevice->CreateTexture(static_cast<UINT>(gridSize), static_cast<UINT>(gridSize), 1, 0,
+                                          D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture, NULL)))
         {
-            tileTexture = NULL;
+            texture = NULL;
             return;
         }
-        tilePictureDue = true;
+        pictureDue = true;
     }
     const size_t nTexelCount = static_cast<size_t>(gridSize) * static_cast<size_t>(gridSize);
-    if (!tilePictureDue || !gridColoursValid || gridColours.size() != nTexelCount)
+    if (!pictureDue || !bValid || colourCount != nTexelCount)
     {
         return;
     }
     D3DLOCKED_RECT locked = {};
-    if (FAILED(tileTexture->LockRect(0, &locked, NULL, 0)))
+    if (FAILED(texture->LockRect(0, &locked, NULL, 0)))
     {
         return;
     }
@@ -76,45 +68,46 @@ void CMyD3DApplication::UpdateTilePicture()
     for (int r = 0; r < gridSize; r++)
     {
         memcpy(static_cast<BYTE*>(locked.pBits) + static_cast<size_t>(gridSize - 1 - r) * locked.Pitch,
-               gridColours.data() + static_cast<size_t>(r) * gridSize,
+               pColours + static_cast<size_t>(r) * gridSize,
                static_cast<size_t>(gridSize) * sizeof(D3DCOLOR));
     }
-    tileTexture->UnlockRect(0);
-    tilePictureDue = false;
+    texture->UnlockRect(0);
+    pictureDue = false;
 }
 
-void CMyD3DApplication::DrawTilePreview()
+void CTilePreview::Draw(IDirect3DDevice9* pDevice, UINT width, UINT height, int gridSize,
+                        bool bWireframe) const
 {
-    if (!tileTexture)
+    if (!texture)
     {
         return;
     }
     TilePreviewVertex vertices[4];
-    MakeTilePreviewQuad(PlanTilePreview(backBufferDesc.Width, backBufferDesc.Height, gridSize), vertices);
+    MakeTilePreviewQuad(PlanTilePreview(width, height, gridSize), vertices);
 
     // The picture as it is: its colours alone, point sampled and wrapped,
     // never blended, lit or drawn as lines.
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
-    device->SetVertexShader(NULL);
-    device->SetFVF(TILE_PREVIEW_FVF);
-    device->SetTexture(0, tileTexture);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
-    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
-    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(TilePreviewVertex));
+    pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    pDevice->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+    pDevice->SetVertexShader(NULL);
+    pDevice->SetFVF(TILE_PREVIEW_FVF);
+    pDevice->SetTexture(0, texture);
+    pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    pDevice->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    pDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    pDevice->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+    pDevice->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+    pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(TilePreviewVertex));
 
     // The height field's sampling and fill as the rebuild and W left them.
-    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
-    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR);
-    device->SetRenderState(D3DRS_FILLMODE, wireframeFill ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
+    pDevice->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    pDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    pDevice->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
+    pDevice->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR);
+    pDevice->SetRenderState(D3DRS_FILLMODE, bWireframe ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
 }
 
-void CMyD3DApplication::ReleaseTilePreview()
+void CTilePreview::Release()
 {
-    ReleaseObject(tileTexture);
+    ReleaseObject(texture);
 }

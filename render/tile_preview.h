@@ -4,6 +4,8 @@
 
 #include <d3d9.h>
 
+#include <stddef.h>
+
 // Tiles along each side of the preview.
 const int TILE_PREVIEW_REPEATS = 3;
 
@@ -31,3 +33,38 @@ TilePreviewLayout PlanTilePreview(UINT width, UINT height, int pictureSize);
 // The four corners of the layout as a strip, texel centres on pixel centres,
 // the picture repeated by the texture's wrapping.
 void MakeTilePreviewQuad(const TilePreviewLayout& layout, TilePreviewVertex* pVertices);
+
+// The preview: shown or not (kept across resets and device changes), the
+// picture's texture (NULL until the first preview and after a reset) and
+// whether a regeneration has come since it was filled.
+class CTilePreview
+{
+public:
+    CTilePreview() : shown(false), texture(NULL), pictureDue(false) {}
+
+    bool Shown() const { return shown; }
+    // On or off; whether it is now on.
+    bool Toggle()
+    {
+        shown = !shown;
+        return shown;
+    }
+    // A regeneration came: the texture is filled again before it is drawn.
+    void PictureChanged() { pictureDue = true; }
+    // The texture brought up to the last regeneration's colours, gridSize a
+    // row, bottom row first (nothing when bValid is false).
+    void UpdatePicture(IDirect3DDevice9* pDevice, const D3DCOLOR* pColours, size_t colourCount, bool bValid,
+                       int gridSize);
+    // Drawn in place of the height field into a back buffer of width x
+    // height; the height field's sampling and fill (wireframe when
+    // bWireframe) left as they were.
+    void Draw(IDirect3DDevice9* pDevice, UINT width, UINT height, int gridSize, bool bWireframe) const;
+    // With the volatile objects.
+    void Release();
+    IDirect3DTexture9* Texture() const { return texture; }
+
+private:
+    bool shown;
+    IDirect3DTexture9* texture;
+    bool pictureDue;
+};

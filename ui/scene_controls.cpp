@@ -4,12 +4,11 @@
 
 #include <stdio.h>
 
-#include "resources/resource.h"
-#include "render/large_copy.h"
-#include "ui/look_commands.h"
 #include "app/my_application.h"
-#include "render/status_note.h"
 #include "picture/texture_looks.h"
+#include "render/status_note.h"
+#include "resources/resource.h"
+#include "ui/look_commands.h"
 
 namespace
 {
@@ -59,11 +58,15 @@ struct SceneCommand
     void (*run)(CMyD3DApplication& app, HWND hWnd);
 };
 const SceneCommand SCENE_COMMANDS[] = {
-    {IDM_COPY_TEXTURE, [](CMyD3DApplication& app, HWND) { app.CopyTexture(); }},
+    {IDM_COPY_TEXTURE,
+     [](CMyD3DApplication& app, HWND) {
+         app.textureCopies.CopyScreenPicture(app.gridColours, app.gridColoursValid, app.gridSize,
+                                             app.sceneReadout.regeneratedSettings);
+     }},
     {IDM_SEAMLESS, [](CMyD3DApplication& app, HWND) { app.ToggleSeamless(IDM_SEAMLESS, false); }},
     {IDM_TILE_PREVIEW, [](CMyD3DApplication& app, HWND hWnd) { app.ToggleTilePreview(hWnd); }},
     {IDM_EXPORT, [](CMyD3DApplication& app, HWND hWnd) { app.ChooseExport(hWnd); }},
-    {IDM_CANCEL_EXPORT, [](CMyD3DApplication& app, HWND) { app.CancelExport(); }},
+    {IDM_CANCEL_EXPORT, [](CMyD3DApplication& app, HWND) { app.pictureExport.Cancel(); }},
     {IDM_OPEN_SETTINGS, [](CMyD3DApplication& app, HWND hWnd) { app.OpenSettings(hWnd); }},
     {IDM_SETTINGS_PANEL, [](CMyD3DApplication& app, HWND hWnd) { app.ShowSettingsPanel(hWnd); }},
 };
@@ -206,7 +209,7 @@ bool CMyD3DApplication::HandleSceneMessage(HWND hWnd, UINT uMsg, WPARAM wParam, 
         }
         else if (LargeCopySizeOfCommand(dwCommand) != 0)
         {
-            StartLargeCopy(LargeCopySizeOfCommand(dwCommand));
+            textureCopies.Start(LargeCopySizeOfCommand(dwCommand), settings);
         }
         else
         {

@@ -8,11 +8,11 @@
 #include <stdio.h>
 #include <vector>
 
-#include "resources/resource.h"
-#include "render/large_copy.h"
-#include "ui/look_commands.h"
 #include "app/my_application.h"
+#include "render/tiled_job.h"
+#include "resources/resource.h"
 #include "tests/device/scene_on_device_fixture.h"
+#include "ui/look_commands.h"
 
 namespace
 {
@@ -53,33 +53,34 @@ protected:
         app.deviceCaps = deviceCaps;
         app.deviceCaps.MaxPrimitiveCount =
             maxPoints < deviceCaps.MaxPrimitiveCount ? maxPoints : deviceCaps.MaxPrimitiveCount;
-        if (FAILED(app.BeginCopyJob(COPY_SIZE, picture, bHeights, bTexelDetail, pace)))
+        const TiledJobOrder order = {COPY_SIZE, picture, bHeights, bTexelDetail, pace};
+        if (FAILED(app.tiledJob.Begin(app.device, app.deviceCaps, order)))
         {
             ADD_FAILURE() << "the copy's job could not begin";
             return drawn;
         }
-        const LargeCopyJob& job = app.largeCopy;
-        drawn.tileSize = job.plan.tileSize;
-        drawn.steps = LargeCopyStepCount(job.plan);
-        while (job.stepsDone < drawn.steps)
+        const CTiledJob& job = app.tiledJob;
+        drawn.tileSize = job.Plan().tileSize;
+        drawn.steps = LargeCopyStepCount(job.Plan());
+        while (job.StepsDone() < drawn.steps)
         {
-            if (!app.RunLargeCopyStep())
+            if (!app.tiledJob.RunStep())
             {
-                ADD_FAILURE() << "step " << job.stepsDone << " could not be drawn";
+                ADD_FAILURE() << "step " << job.StepsDone() << " could not be drawn";
                 break;
             }
         }
         for (int row = 0; row < COPY_SIZE; row++)
         {
-            const D3DCOLOR* pRow = job.image.Row<D3DCOLOR>(row);
+            const D3DCOLOR* pRow = job.Image().Row<D3DCOLOR>(row);
             drawn.picture.insert(drawn.picture.end(), pRow, pRow + COPY_SIZE);
         }
-        if (!job.heights.Empty())
+        if (!job.Heights().Empty())
         {
-            drawn.heights.assign(job.heights.Row<WORD>(0),
-                                 job.heights.Row<WORD>(0) + job.heights.PixelCount());
+            drawn.heights.assign(job.Heights().Row<WORD>(0),
+                                 job.Heights().Row<WORD>(0) + job.Heights().PixelCount());
         }
-        app.EndLargeCopy();
+        app.tiledJob.End();
         return drawn;
     }
 

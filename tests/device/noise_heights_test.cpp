@@ -11,10 +11,10 @@
 #include <stdio.h>
 #include <vector>
 
-#include "render/large_copy.h"
 #include "app/my_application.h"
-#include "render/noise_heights.h"
 #include "picture/noise_tables.h"
+#include "render/noise_heights.h"
+#include "render/tiled_job.h"
 #include "render/vertex_programs.h"
 #include "tests/device/scene_on_device_fixture.h"
 

@@ -102,11 +102,12 @@ TEST(ExportFiles, AMapThatCannotBeWrittenLeavesEveryOldMapAndNoNewFile)
     // Made read-only after the export began: its height and normal maps
     // would be fine.
     ASSERT_TRUE(SetFileAttributesA(request.paths[EXPORT_MAP_SLOT_COLOUR], FILE_ATTRIBUTE_READONLY));
-    LargeCopyJob job;
-    job.plan.size = request.size;
-    ASSERT_EQ(S_OK, job.image.Allocate(IMAGE_BGRA8, request.size, request.size));
-    ASSERT_EQ(S_OK, job.heights.Allocate(IMAGE_GREY16, request.size, request.size));
-    std::fill(job.heights.Row<WORD>(0), job.heights.Row<WORD>(0) + job.heights.PixelCount(), WORD(12345));
+    CImage colours;
+    CImage heights;
+    ASSERT_EQ(S_OK, colours.Allocate(IMAGE_BGRA8, request.size, request.size));
+    ASSERT_EQ(S_OK, heights.Allocate(IMAGE_GREY16, request.size, request.size));
+    std::fill(heights.Row<WORD>(0), heights.Row<WORD>(0) + heights.PixelCount(), WORD(12345));
+    const ExportPictures job = {&colours, &heights};
 
     char strWritten[3 * FILE_PATH_SIZE] = "unchanged";
     char strError[EXPORT_ERROR_SIZE + 256] = "";
@@ -135,7 +136,7 @@ protected:
         SceneOnFakeDeviceTest::SetUp();
         app.deviceCaps = pDevice->caps;
         BringUp();
-        ASSERT_TRUE(app.LargeCopyAvailable());
+        ASSERT_TRUE(app.JobsAvailable());
         FakeLog().Clear();
     }
 
@@ -148,18 +149,18 @@ TEST_F(ExportBeforeDrawing, TheCommandLinesExportIntoAMissingFolderEndsBeforeThe
     char strWritten[3 * FILE_PATH_SIZE] = "";
     char strError[EXPORT_ERROR_SIZE + 256] = "";
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND),
-              app.RunExportNow(request, strWritten, sizeof(strWritten), strError, sizeof(strError)));
+              app.pictureExport.RunNow(request, strWritten, sizeof(strWritten), strError, sizeof(strError)));
     EXPECT_EQ("Could not write " + folder.Path("no such folder\\a.png") + ": the folder does not exist.",
               std::string(strError));
     EXPECT_EQ(0, FakeLog().Count("DrawPrimitive")) << "no tile drawn";
-    EXPECT_FALSE(app.largeCopy.active);
+    EXPECT_FALSE(app.tiledJob.Active());
 }
 
 TEST_F(ExportBeforeDrawing, TheWindowsExportToADevicesNameEndsBeforeTheFirstTile)
 {
     const ExportRequest request = RequestFor(folder.Path("con.png"), EXPORT_MAP_COLOUR | EXPORT_MAP_NORMAL);
-    app.StartChosenExport(GetDesktopWindow(), request);
-    EXPECT_FALSE(app.largeCopy.active);
+    app.pictureExport.StartChosen(request);
+    EXPECT_FALSE(app.tiledJob.Active());
     EXPECT_STREQ("Export failed", app.statusNote.Text());
     EXPECT_EQ("Could not write " + folder.Path("con.png") + ": CON is a device name, not a file.",
               std::string(app.sceneReadout.Message()));

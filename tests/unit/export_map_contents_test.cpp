@@ -21,14 +21,14 @@ TEST(ExportedNormalMap, ItsGreenPointsUpOrDownThePictureAsTheExportAsks)
 {
     // Heights rising down the picture: the surface faces up it.
     const int size = 16;
-    LargeCopyJob job;
-    job.plan.size = size;
-    ASSERT_EQ(S_OK, job.heights.Allocate(IMAGE_GREY16, size, size));
+    CImage colours;
+    CImage heights;
+    ASSERT_EQ(S_OK, heights.Allocate(IMAGE_GREY16, size, size));
     for (int y = 0; y < size; ++y)
     {
         for (int x = 0; x < size; ++x)
         {
-            job.heights.Row<WORD>(y)[x] = static_cast<WORD>(30000 + 500 * y);
+            heights.Row<WORD>(y)[x] = static_cast<WORD>(30000 + 500 * y);
         }
     }
     const struct
@@ -40,6 +40,7 @@ TEST(ExportedNormalMap, ItsGreenPointsUpOrDownThePictureAsTheExportAsks)
         {"normal=up: green is up the picture", NORMAL_MAP_GREEN_UP, true},
         {"normal=down: green is down the picture", NORMAL_MAP_GREEN_DOWN, false},
     };
+    const ExportPictures job = {&colours, &heights};
     CTemporaryFolder folder;
     ASSERT_NE("", folder.Path());
     for (const auto& test : cases)
@@ -101,16 +102,16 @@ TEST_F(ExportWithoutFloatBlendingTest, TheHeightsAreThoseOfTheTilesPicture)
     request.size = 256;
     request.maps = EXPORT_MAP_HEIGHT | EXPORT_MAP_NORMAL;
     request.detail = EXPORT_DETAIL_SCREEN;
-    ASSERT_EQ(S_OK, app.BeginExportJob(request, COPY_PACE_AT_ONCE));
-    ASSERT_FALSE(app.largeCopy.floatHeights);
-    ASSERT_EQ(128, app.largeCopy.plan.tileSize);
+    ASSERT_EQ(S_OK, app.pictureExport.Begin(request, COPY_PACE_AT_ONCE));
+    ASSERT_FALSE(app.tiledJob.FloatHeights());
+    ASSERT_EQ(128, app.tiledJob.Plan().tileSize);
 
     // Each tile's target gets its square of the picture, its bottom row
     // first as a render target holds it.
     CMyD3DApplication& scene = app;
-    AsFake<FakeRenderToSurface>(app.largeCopy.tileRenderer)->onEndScene = [&scene](FakeSurface9* pSurface) {
-        const LargeCopyStep step = LargeCopyStepAt(scene.largeCopy.plan, scene.largeCopy.stepsDone);
-        const int tileSize = scene.largeCopy.plan.tileSize;
+    AsFake<FakeRenderToSurface>(app.tiledJob.TileRenderer())->onEndScene = [&scene](FakeSurface9* pSurface) {
+        const LargeCopyStep step = LargeCopyStepAt(scene.tiledJob.Plan(), scene.tiledJob.StepsDone());
+        const int tileSize = scene.tiledJob.Plan().tileSize;
         for (int row = 0; row < tileSize; ++row)
         {
             for (int column = 0; column < tileSize; ++column)
@@ -120,10 +121,10 @@ TEST_F(ExportWithoutFloatBlendingTest, TheHeightsAreThoseOfTheTilesPicture)
             }
         }
     };
-    const int stepCount = LargeCopyStepCount(app.largeCopy.plan);
+    const int stepCount = LargeCopyStepCount(app.tiledJob.Plan());
     for (int step = 0; step < stepCount; ++step)
     {
-        ASSERT_TRUE(app.RunLargeCopyStep()) << step;
+        ASSERT_TRUE(app.tiledJob.RunStep()) << step;
     }
 
     int nWrong = 0;
@@ -132,7 +133,7 @@ TEST_F(ExportWithoutFloatBlendingTest, TheHeightsAreThoseOfTheTilesPicture)
         for (int x = 0; x < request.size; ++x)
         {
             const WORD expected = HeightSampleOfTexel(PictureTexel(x, y));
-            const WORD height = app.largeCopy.heights.Row<WORD>(y)[x];
+            const WORD height = app.tiledJob.Heights().Row<WORD>(y)[x];
             if (height != expected && nWrong++ < 5)
             {
                 ADD_FAILURE() << "(" << x << ", " << y << "): " << height << ", not " << expected;
@@ -140,7 +141,7 @@ TEST_F(ExportWithoutFloatBlendingTest, TheHeightsAreThoseOfTheTilesPicture)
         }
     }
     EXPECT_EQ(0, nWrong);
-    app.EndLargeCopy();
+    app.EndPictureJobs();
 }
 
 } // namespace

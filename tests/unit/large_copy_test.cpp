@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "export/export_request.h"
+#include "export/texture_clipboard.h"
 #include "framework/application_clock.h"
 #include "framework/platform_seams.h"
-#include "resources/resource.h"
-#include "export/export_request.h"
-#include "render/large_copy.h"
 #include "picture/seamless.h"
-#include "export/texture_clipboard.h"
+#include "render/tiled_job.h"
 #include "render/vertex_programs.h"
+#include "resources/resource.h"
 #include "tests/support/clipboard_contents.h"
 #include "tests/unit/fake_scene_fixture.h"
 
@@ -421,7 +421,8 @@ protected:
     // Frames until the copy has drawn its last tile or has ended.
     void FramesUntilTheTilesAreIn()
     {
-        for (int frame = 0; frame < 1000 && app.largeCopy.active && app.largeCopy.bitmap == NULL; frame++)
+        for (int frame = 0;
+             frame < 1000 && app.tiledJob.Active() && app.textureCopies.WaitingBitmap() == NULL; frame++)
         {
             Frame();
         }
@@ -429,11 +430,11 @@ protected:
 
     void FramesUntilTheCopyEnds()
     {
-        for (int frame = 0; frame < 1000 && app.largeCopy.active; frame++)
+        for (int frame = 0; frame < 1000 && app.tiledJob.Active(); frame++)
         {
             Frame();
         }
-        ASSERT_FALSE(app.largeCopy.active);
+        ASSERT_FALSE(app.tiledJob.Active());
     }
 
     static std::string SettingsLineOf(const SceneSettings& settings)
@@ -491,8 +492,8 @@ TEST_F(LargeCopyTest, AFewOctavesAFrameUntilTheBitmapIsOnTheClipboardAndASecondC
         const std::string strStartLine = SettingsLineOf(app.settings);
 
         Command(IDM_COPY_TEXTURE_512);
-        ASSERT_TRUE(app.largeCopy.active);
-        EXPECT_EQ(frameCase.tileSize, app.largeCopy.plan.tileSize);
+        ASSERT_TRUE(app.tiledJob.Active());
+        EXPECT_EQ(frameCase.tileSize, app.tiledJob.Plan().tileSize);
         EXPECT_STREQ("Copying 512 x 512: 0 %", app.statusNote.Text());
         const int framesPerTile = 8 / frameCase.drawsPerFrame;
         for (int frame = 1; frame <= frameCase.frames; frame++)
@@ -502,7 +503,7 @@ TEST_F(LargeCopyTest, AFewOctavesAFrameUntilTheBitmapIsOnTheClipboardAndASecondC
             if (frame == 2)
             {
                 Command(IDM_COPY_TEXTURE_2048);
-                EXPECT_EQ(512, app.largeCopy.plan.size) << "the copy under way goes on alone";
+                EXPECT_EQ(512, app.tiledJob.Plan().size) << "the copy under way goes on alone";
                 EXPECT_STREQ("Busy: one copy or export at a time", app.sceneReadout.Message())
                     << "and says so";
                 // A key meanwhile changes the screen's settings, not the copy's.
@@ -510,7 +511,7 @@ TEST_F(LargeCopyTest, AFewOctavesAFrameUntilTheBitmapIsOnTheClipboardAndASecondC
                 ASSERT_NE(strStartLine, SettingsLineOf(app.settings));
                 FakeLog().Clear();
             }
-            IDirect3DSurface9* pTileTarget = app.largeCopy.tileTarget;
+            IDirect3DSurface9* pTileTarget = app.tiledJob.TileTarget();
             ASSERT_EQ(S_OK, app.DrawScene());
             EXPECT_EQ(1, TilePasses());
             const double tilePoints = frameCase.tileSize * frameCase.tileSize;
@@ -537,7 +538,7 @@ TEST_F(LargeCopyTest, AFewOctavesAFrameUntilTheBitmapIsOnTheClipboardAndASecondC
                 EXPECT_FALSE(ReadClipboard(NULL).bHasBitmap) << "nothing before the last tile";
             }
         }
-        EXPECT_FALSE(app.largeCopy.active);
+        EXPECT_FALSE(app.tiledJob.Active());
         EXPECT_STREQ("", app.statusNote.Text());
         const ClipboardContents contents = ReadClipboard(NULL);
         ASSERT_TRUE(contents.bHasBitmap);
@@ -548,9 +549,9 @@ TEST_F(LargeCopyTest, AFewOctavesAFrameUntilTheBitmapIsOnTheClipboardAndASecondC
         EXPECT_EQ(strStartLine, contents.text) << "beside it the settings line of the copy's start";
         EXPECT_EQ(0, g_counts.sleeps);
         EXPECT_EQ(1, g_counts.beeps) << "the second command's, refused";
-        EXPECT_EQ(nullptr, app.largeCopy.tileTarget) << "the copy's device objects go with it";
-        EXPECT_EQ(nullptr, app.largeCopy.tilePoints);
-        EXPECT_EQ(nullptr, app.largeCopy.tileRenderer);
+        EXPECT_EQ(nullptr, app.tiledJob.TileTarget()) << "the copy's device objects go with it";
+        EXPECT_EQ(nullptr, app.tiledJob.TilePoints());
+        EXPECT_EQ(nullptr, app.tiledJob.TileRenderer());
 
         FakeLog().Clear();
         ASSERT_EQ(S_OK, app.DrawScene());
@@ -565,16 +566,16 @@ TEST_F(LargeCopyTest, AResetDuringTheCopyCancelsItAndTheClipboardKeepsWhatItHad)
     Command(IDM_COPY_TEXTURE_1024);
     ASSERT_EQ(S_OK, app.DrawScene());
     ASSERT_EQ(S_OK, app.DrawScene());
-    ASSERT_TRUE(app.largeCopy.active);
+    ASSERT_TRUE(app.tiledJob.Active());
 
     const DWORD dwSequence = GetClipboardSequenceNumber();
     ASSERT_EQ(S_OK, app.FreeVolatileResources());
-    EXPECT_FALSE(app.largeCopy.active);
-    EXPECT_TRUE(app.largeCopy.image.Empty()) << "the picture's memory is freed";
+    EXPECT_FALSE(app.tiledJob.Active());
+    EXPECT_TRUE(app.tiledJob.Image().Empty()) << "the picture's memory is freed";
     EXPECT_STREQ("Copy cancelled: the device was reset", app.statusNote.Text());
     ASSERT_EQ(S_OK, app.BuildVolatileResources());
     ASSERT_EQ(S_OK, app.DrawScene());
-    EXPECT_FALSE(app.largeCopy.active) << "not taken up again";
+    EXPECT_FALSE(app.tiledJob.Active()) << "not taken up again";
     EXPECT_EQ(dwSequence, GetClipboardSequenceNumber());
     const ClipboardContents contents = ReadClipboard(NULL);
     EXPECT_FALSE(contents.bHasBitmap);
@@ -614,8 +615,8 @@ TEST_F(LargeCopyTest, ACopyThatSucceedsMeanwhileKeepsTheClipboardAndTheLargerCop
             g_counts.refusals = INT_MAX;
             FramesUntilTheTilesAreIn();
             Frame();
-            ASSERT_TRUE(app.largeCopy.active);
-            ASSERT_NE(nullptr, app.largeCopy.bitmap) << "waiting for the clipboard";
+            ASSERT_TRUE(app.tiledJob.Active());
+            ASSERT_NE(nullptr, app.textureCopies.WaitingBitmap()) << "waiting for the clipboard";
             g_counts.refusals = 0;
         }
         else
@@ -639,7 +640,7 @@ TEST_F(LargeCopyTest, ACopyThatSucceedsMeanwhileKeepsTheClipboardAndTheLargerCop
         }
         EXPECT_EQ(overtaking.bOvertaken ? 0 : 1, g_counts.beeps) << "only the failed Copy beeps";
         EXPECT_EQ(g_counts.allocations - 1, g_counts.frees) << "the one bitmap on the clipboard is kept";
-        EXPECT_TRUE(app.largeCopy.image.Empty());
+        EXPECT_TRUE(app.tiledJob.Image().Empty());
     }
 }
 
@@ -675,10 +676,10 @@ TEST_F(LargeCopyTest, AClipboardHeldByAnotherProgramIsTriedOnLaterFramesForFiveS
         }
         if (hold.bResetMeanwhile)
         {
-            ASSERT_TRUE(app.largeCopy.active);
+            ASSERT_TRUE(app.tiledJob.Active());
             ASSERT_EQ(S_OK, app.FreeVolatileResources());
             ASSERT_EQ(S_OK, app.BuildVolatileResources());
-            EXPECT_TRUE(app.largeCopy.active) << "a finished picture needs no device";
+            EXPECT_TRUE(app.tiledJob.Active()) << "a finished picture needs no device";
         }
         FramesUntilTheCopyEnds();
 
@@ -708,7 +709,7 @@ TEST_F(LargeCopyTest, AClipboardHeldByAnotherProgramIsTriedOnLaterFramesForFiveS
         EXPECT_STREQ("Copy 512 x 512: clipboard busy; try Export", app.statusNote.Text());
         EXPECT_EQ(1, g_counts.beeps);
         EXPECT_EQ(g_counts.allocations, g_counts.frees) << "the picture is dropped";
-        EXPECT_TRUE(app.largeCopy.image.Empty());
+        EXPECT_TRUE(app.tiledJob.Image().Empty());
         const size_t nTries = tries.size();
         Frame();
         EXPECT_EQ(nTries, g_counts.openTimes.size()) << "no try after giving up";
@@ -774,8 +775,8 @@ TEST_F(LargeCopyTest, ADeviceThatCannotDrawTheTilesGreysTheSizesAndIgnoresTheirC
         }
         EXPECT_EQ(0u, MenuState(IDM_COPY_TEXTURE) & MF_GRAYED) << "the screen's copy stays";
         Command(IDM_COPY_TEXTURE_2048);
-        EXPECT_EQ(!capsCase.bGreyed, app.largeCopy.active);
-        app.EndLargeCopy();
+        EXPECT_EQ(!capsCase.bGreyed, app.tiledJob.Active());
+        app.EndPictureJobs();
     }
 }
 
@@ -802,10 +803,10 @@ TEST_F(LargeCopyTest, AnExportsHeightsAreSpreadOverTheSameStepsAsItsColoursAndRe
         request.size = 1024;
         request.maps = EXPORT_MAP_COLOUR | EXPORT_MAP_HEIGHT;
         request.detail = EXPORT_DETAIL_SCREEN;
-        ASSERT_EQ(S_OK, app.BeginExportJob(request, paceCase.pace));
-        ASSERT_TRUE(app.largeCopy.floatHeights);
-        ASSERT_EQ(512, app.largeCopy.plan.tileSize);
-        ASSERT_EQ(4 * paceCase.stepsPerTile, LargeCopyStepCount(app.largeCopy.plan));
+        ASSERT_EQ(S_OK, app.pictureExport.Begin(request, paceCase.pace));
+        ASSERT_TRUE(app.tiledJob.FloatHeights());
+        ASSERT_EQ(512, app.tiledJob.Plan().tileSize);
+        ASSERT_EQ(4 * paceCase.stepsPerTile, LargeCopyStepCount(app.tiledJob.Plan()));
         ASSERT_EQ(512u, app.renderer.Objects().heights.size)
             << "the height pass's objects of the tile's size";
         const double tilePoints = 512 * 512;
@@ -813,7 +814,7 @@ TEST_F(LargeCopyTest, AnExportsHeightsAreSpreadOverTheSameStepsAsItsColoursAndRe
         {
             SCOPED_TRACE(step);
             FakeLog().Clear();
-            ASSERT_TRUE(app.RunLargeCopyStep());
+            ASSERT_TRUE(app.tiledJob.RunStep());
             EXPECT_EQ(2 * paceCase.drawsPerStep,
                       FakeLog().Count("DrawPrimitive", {D3DPT_POINTLIST, 0, tilePoints}));
             int nTileScenes = 0, nHeightScenes = 0;
@@ -821,7 +822,7 @@ TEST_F(LargeCopyTest, AnExportsHeightsAreSpreadOverTheSameStepsAsItsColoursAndRe
             {
                 if (call.name == "BeginScene" && call.kind == "RenderToSurface" && !call.objects.empty())
                 {
-                    nTileScenes += call.objects[0] == app.largeCopy.tileTarget;
+                    nTileScenes += call.objects[0] == app.tiledJob.TileTarget();
                     nHeightScenes += call.objects[0] == app.renderer.Objects().heights.target;
                 }
             }
@@ -832,8 +833,8 @@ TEST_F(LargeCopyTest, AnExportsHeightsAreSpreadOverTheSameStepsAsItsColoursAndRe
             const bool bLast = step == paceCase.stepsPerTile - 1;
             EXPECT_EQ(bLast ? 1 : 0, FakeLog().Count("GetRenderTargetData"));
         }
-        EXPECT_EQ(paceCase.stepsPerTile, app.largeCopy.stepsDone);
-        app.EndLargeCopy();
+        EXPECT_EQ(paceCase.stepsPerTile, app.tiledJob.StepsDone());
+        app.EndPictureJobs();
         EXPECT_EQ(nullptr, app.renderer.Objects().heights.target)
             << "the tile-sized float target goes with the export";
         EXPECT_EQ(0u, app.renderer.Objects().heights.size);
@@ -864,27 +865,27 @@ TEST_F(LargeCopyTest, AnExportsFilesAreWrittenWhileTheFramesGoOnAndAResetMeanwhi
 
     BringUp();
     ASSERT_EQ(S_OK, app.AdvanceScene());
-    ASSERT_EQ(S_OK, app.BeginExportJob(request, COPY_PACE_FRAMES));
-    const int stepCount = LargeCopyStepCount(app.largeCopy.plan);
+    ASSERT_EQ(S_OK, app.pictureExport.Begin(request, COPY_PACE_FRAMES));
+    const int stepCount = LargeCopyStepCount(app.tiledJob.Plan());
     for (int frame = 0; frame < stepCount; frame++)
     {
-        ASSERT_EQ(nullptr, app.largeCopy.writer) << frame;
+        ASSERT_EQ(nullptr, app.pictureExport.Writer()) << frame;
         ASSERT_EQ(S_OK, app.DrawScene());
     }
     // The last tile's frame hands the files to their writer and returns.
-    ASSERT_TRUE(app.largeCopy.active);
-    ASSERT_NE(nullptr, app.largeCopy.writer);
+    ASSERT_TRUE(app.tiledJob.Active());
+    ASSERT_NE(nullptr, app.pictureExport.Writer());
     EXPECT_STREQ("Exporting 256 x 256: 100 %", app.statusNote.Text());
-    EXPECT_EQ(nullptr, app.largeCopy.tileTarget) << "the device is done with the export";
+    EXPECT_EQ(nullptr, app.tiledJob.TileTarget()) << "the device is done with the export";
     EXPECT_EQ(nullptr, app.renderer.Objects().heights.target);
     EXPECT_NE(0u, MenuState(IDM_CANCEL_EXPORT) & MF_GRAYED) << "nothing left to cancel";
 
     ASSERT_EQ(S_OK, app.FreeVolatileResources());
     ASSERT_EQ(S_OK, app.BuildVolatileResources());
-    EXPECT_TRUE(app.largeCopy.active) << "a reset does not stop the files";
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(app.largeCopy.writer, 120000));
+    EXPECT_TRUE(app.tiledJob.Active()) << "a reset does not stop the files";
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(app.pictureExport.Writer(), 120000));
     ASSERT_EQ(S_OK, app.DrawScene());
-    EXPECT_FALSE(app.largeCopy.active);
+    EXPECT_FALSE(app.tiledJob.Active());
     EXPECT_STREQ("Exported tx.png, tx_height.png, tx_normal.png", app.statusNote.Text());
     for (const char* strPath : {request.paths[EXPORT_MAP_SLOT_COLOUR], request.paths[EXPORT_MAP_SLOT_HEIGHT],
                                 request.paths[EXPORT_MAP_SLOT_NORMAL]})

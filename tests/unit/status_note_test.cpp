@@ -10,11 +10,11 @@
 #include <string.h>
 #include <string>
 
+#include "export/texture_clipboard.h"
 #include "framework/application_clock.h"
 #include "framework/platform_seams.h"
-#include "resources/resource.h"
 #include "render/status_note.h"
-#include "export/texture_clipboard.h"
+#include "resources/resource.h"
 #include "tests/unit/fake_scene_fixture.h"
 
 namespace
@@ -129,7 +129,7 @@ protected:
 
     void TearDown() override
     {
-        app.EndLargeCopy();
+        app.EndPictureJobs();
         SceneOnFakeDeviceTest::TearDown();
         clipboardCalls = platformCalls;
         RestartApplicationClock();
@@ -152,7 +152,7 @@ protected:
 TEST_F(StatusNoteTest, BusyLeavesTheMessageLineAfterFiveSecondsWhileStoppedAndTheCopyRunsOn)
 {
     Command(IDM_COPY_TEXTURE_512);
-    ASSERT_TRUE(app.largeCopy.active);
+    ASSERT_TRUE(app.tiledJob.Active());
     const DWORD dwRefused = g_dwNow;
     Command(IDM_COPY_TEXTURE_1024);
     EXPECT_STREQ("Busy: one copy or export at a time", app.sceneReadout.Message());
@@ -161,7 +161,7 @@ TEST_F(StatusNoteTest, BusyLeavesTheMessageLineAfterFiveSecondsWhileStoppedAndTh
     EXPECT_STREQ("Busy: one copy or export at a time", app.sceneReadout.Message());
     FrameAt(dwRefused + NOTE_SHOWN_MS);
     EXPECT_STREQ("", app.sceneReadout.Message()) << "gone after 5 s";
-    EXPECT_TRUE(app.largeCopy.active) << "the copy under way goes on";
+    EXPECT_TRUE(app.tiledJob.Active()) << "the copy under way goes on";
     EXPECT_EQ(0, strncmp("Copying 512 x 512: ", app.statusNote.Text(), 19)) << app.statusNote.Text();
 }
 
@@ -172,11 +172,9 @@ TEST_F(StatusNoteTest, AnExportsNoteLeavesTheStatusLineAndStaysWholeInTheInforma
     const std::string strWritten = strStem + ".png, " + strStem + "_height.png, " + strStem + "_normal.png";
     ExportRequest request = DefaultExportRequest();
     request.size = 128;
-    ASSERT_EQ(S_OK, app.BeginExportJob(request, COPY_PACE_AT_ONCE));
-    app.largeCopy.writeResult = S_OK;
-    snprintf(app.largeCopy.writtenText, sizeof(app.largeCopy.writtenText), "%s", strWritten.c_str());
+    ASSERT_EQ(S_OK, app.pictureExport.Begin(request, COPY_PACE_AT_ONCE));
     const DWORD dwFinished = g_dwNow;
-    app.FinishExport();
+    app.pictureExport.EndWithWord(S_OK, strWritten.c_str(), "");
     EXPECT_EQ("Exported " + strWritten, std::string(app.statusNote.Text()));
 
     app.sceneReadout.shown = true;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "resources/resource.h"
 #include "app/my_application.h"
 #include "render/tile_preview.h"
+#include "resources/resource.h"
 #include "tests/support/fakes/fake_d3d9.h"
 #include "tests/unit/fake_scene_fixture.h"
 
@@ -78,15 +78,15 @@ TEST_F(TilePreviewTest, PAndTheMenuSwitchItAndItsCheckMark)
     for (const auto& way : ways)
     {
         SCOPED_TRACE(way.name);
-        ASSERT_FALSE(app.tilePreview);
+        ASSERT_FALSE(app.tilePreview.Shown());
         EXPECT_FALSE(Checked());
         SendMessageA(hWnd, way.uMsg, way.wParam, 0);
-        EXPECT_TRUE(app.tilePreview);
+        EXPECT_TRUE(app.tilePreview.Shown());
         EXPECT_TRUE(Checked());
         // Only a view: nothing of the picture changes.
         EXPECT_FALSE(app.settings.seamless);
         SendMessageA(hWnd, way.uMsg, way.wParam, 0);
-        EXPECT_FALSE(app.tilePreview);
+        EXPECT_FALSE(app.tilePreview.Shown());
         EXPECT_FALSE(Checked());
     }
 }
@@ -139,7 +139,7 @@ TEST_F(TilePreviewTest, OnItDrawsThePictureTiledUnderTheOverlayAndOffTheFrameIsA
     // The first frame may set up what later ones reuse.
     DrawFrame();
     const std::vector<std::string> before = DrawFrame();
-    ASSERT_EQ(nullptr, app.tileTexture) << "no texture until a preview wants one";
+    ASSERT_EQ(nullptr, app.tilePreview.Texture()) << "no texture until a preview wants one";
 
     SendMessageA(hWnd, WM_KEYDOWN, 'P', 0);
     struct DrawnState
@@ -170,7 +170,7 @@ TEST_F(TilePreviewTest, OnItDrawsThePictureTiledUnderTheOverlayAndOffTheFrameIsA
     FakeLog().onCall = nullptr;
 
     // The picture as Copy takes it: grid row 0 at the bottom.
-    FakeTexture9* pTexture = AsFake<FakeTexture9>(app.tileTexture);
+    FakeTexture9* pTexture = AsFake<FakeTexture9>(app.tilePreview.Texture());
     ASSERT_NE(nullptr, pTexture);
     EXPECT_EQ(D3DFMT_X8R8G8B8, pTexture->format);
     EXPECT_EQ(D3DPOOL_MANAGED, pTexture->pool);
@@ -191,7 +191,7 @@ TEST_F(TilePreviewTest, OnItDrawsThePictureTiledUnderTheOverlayAndOffTheFrameIsA
     const int quadAt = FakeLog().IndexOf("DrawPrimitiveUP");
     EXPECT_GT(FakeLog().IndexOf("DrawPrimitive", {D3DPT_TRIANGLELIST}), quadAt);
     EXPECT_LT(FakeLog().IndexOf("Clear"), quadAt);
-    EXPECT_EQ(static_cast<const void*>(app.tileTexture), drawn.texture);
+    EXPECT_EQ(static_cast<const void*>(app.tilePreview.Texture()), drawn.texture);
     EXPECT_EQ(TILE_PREVIEW_FVF, drawn.fvf);
     EXPECT_EQ(nullptr, drawn.shader);
     EXPECT_EQ(DWORD(D3DTEXF_POINT), drawn.minFilter);
@@ -223,16 +223,16 @@ TEST_F(TilePreviewTest, OnItDrawsThePictureTiledUnderTheOverlayAndOffTheFrameIsA
     // A reset lets the texture go and keeps the preview; its next frame
     // makes the texture again from the regenerated picture.
     app.FreeVolatileResources();
-    EXPECT_EQ(nullptr, app.tileTexture);
+    EXPECT_EQ(nullptr, app.tilePreview.Texture());
     ASSERT_EQ(S_OK, app.BuildVolatileResources());
-    EXPECT_TRUE(app.tilePreview);
+    EXPECT_TRUE(app.tilePreview.Shown());
     EXPECT_TRUE(Checked());
     ASSERT_EQ(S_OK, app.AdvanceScene());
     DrawFrame();
-    ASSERT_NE(nullptr, app.tileTexture);
+    ASSERT_NE(nullptr, app.tilePreview.Texture());
     EXPECT_EQ(1, FakeLog().Count("DrawPrimitiveUP"));
     EXPECT_EQ(app.gridColours[127 * 128 + 9] & 0x00FFFFFFu,
-              AsFake<FakeTexture9>(app.tileTexture)->levels[0]->Texel32(9, 0) & 0x00FFFFFFu);
+              AsFake<FakeTexture9>(app.tilePreview.Texture())->levels[0]->Texel32(9, 0) & 0x00FFFFFFu);
 }
 
 } // namespace

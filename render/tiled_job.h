@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "d3dx/render_to_surface.h"
-#include "export/export_request.h"
 #include "picture/image.h"
 #include "picture/scene_settings.h"
 #include "picture/texture_looks.h"
+#include "render/noise_renderer.h"
 
 // Texels a side of the smallest tile: the screen image's size, which any
 // device that draws the screen's noise pass can draw.
@@ -42,9 +42,6 @@ enum CopyPace
     COPY_PACE_FRAMES,
     COPY_PACE_AT_ONCE,
 };
-
-// The size a Texture command copies at; 0 for every other command.
-int LargeCopySizeOfCommand(DWORD dwCommand);
 
 // The largest power of two from SMALLEST_COPY_TILE up to limit and size
 // that the device can take as a tile: a render target of that size and its
@@ -92,44 +89,99 @@ int LargeCopyPercent(const LargeCopyPlan& plan, int stepsDone);
 // be drawn in such tiles, since only their number grows.
 bool DeviceCanDrawCopyTiles(const D3DCAPS9& caps);
 
-// A copy under way. Its device objects live only while it runs.
-struct LargeCopyJob
+// The noise sum s of a texel as the relief shows it, (b - g) / 255 from the
+// blue (negative) and green (positive) parts (UnpackNoiseTexel), clamped to -1..1 and written
+// as round((s + 1) / 2 * 65535): 0 is the lowest point, 65535 the highest.
+WORD HeightSample(float s);
+WORD HeightSampleOfTexel(DWORD texel);
+
+// What a job draws: size texels a side of these settings, their heights
+// kept when bHeights, their octaves down to the job's own texels when
+// bTexelDetail, at the pace given.
+struct TiledJobOrder
 {
-    bool active = false;
-    LargeCopyPlan plan = {};
-    int stepsDone = 0;
-    SceneSettings settings = {}; // as at its start: keys pressed meanwhile change the screen only
-    CImage image;                // the copy's picture, filled tile by tile
-    CImage heights;              // an export's height samples (GREY16); empty for a copy
-    bool floatHeights = false;   // the heights from a floating-point pass, not the 8-bit sum
-    CImage tileHeights;          // the float pass of a tile (FLOAT), the target's picture
-    CImage tileHeightBlend;      // a seamless tile's float passes, blended as they come
-    bool toFiles = false;        // an export: the end writes files, not the clipboard
-    bool texelDetail = false;    // an export's octaves down to its own texels
-    ExportRequest request = {};  // what an export writes, and where
-    // An export's files being written off the frames once its last tile is
-    // in, and what the writing said.
-    HANDLE writer = NULL;
-    HRESULT writeResult = S_OK;
-    char writtenText[3 * FILE_PATH_SIZE] = "";
-    char writeError[EXPORT_ERROR_SIZE + 256] = "";
-    CopyPace pace = COPY_PACE_FRAMES;
-    IRenderToSurface* tileRenderer = NULL; // of the tile's size
-    IDirect3DSurface9* tileTarget = NULL;
-    IDirect3DVertexBuffer9* tilePoints = NULL;
-    std::vector<LookColumn> lookColumns; // one per column of the copy
+    int size;
+    SceneSettings settings;
+    bool bHeights;
+    bool bTexelDetail;
+    CopyPace pace;
+};
+
+// The job of a copy or an export under way: its plan, its steps drawn
+// through the noise renderer it is given, its tile targets and the picture
+// (and heights) read back from them. Its device objects live only while it
+// draws.
+class CTiledJob
+{
+public:
+    // screenGridSize: the screen grid's side, whose octaves a job stops at
+    // unless it draws to its own texels.
+    CTiledJob(CNoiseRenderer* pRenderer, int screenGridSize);
+
+    // The job begun on the device; E_FAIL when its memory or device objects
+    // cannot be had even for the smallest tile, and then nothing is held.
+    HRESULT Begin(IDirect3DDevice9* pDevice, const D3DCAPS9& caps, const TiledJobOrder& order);
+    // The next step; false when the device could not draw or read it.
+    bool RunStep();
+    // Every step drawn: the tile's target and points go back to the device,
+    // the picture stays.
+    void FinishDrawing();
+    // Every device object of the job, the height pass's of the tile's size
+    // with them.
+    void ReleaseTileObjects();
+    // The job's memory and device objects freed; no job afterwards.
+    void End();
+
+    bool Active() const { return active; }
+    bool Drawn() const { return stepsDone == LargeCopyStepCount(plan); }
+    const LargeCopyPlan& Plan() const { return plan; }
+    int StepsDone() const { return stepsDone; }
+    int Percent() const { return LargeCopyPercent(plan, stepsDone); }
+    // As at its start: keys pressed meanwhile change the screen only.
+    const SceneSettings& Settings() const { return settings; }
+    // The picture, filled tile by tile, and the heights (GREY16) when they
+    // were asked for, else empty.
+    const CImage& Image() const { return image; }
+    const CImage& Heights() const { return heights; }
+    // The heights from a floating-point pass, not the 8-bit sum.
+    bool FloatHeights() const { return floatHeights; }
+    IRenderToSurface* TileRenderer() const { return tileRenderer; }
+    IDirect3DSurface9* TileTarget() const { return tileTarget; }
+    IDirect3DVertexBuffer9* TilePoints() const { return tilePoints; }
+
+private:
+    // The targets, renderer and points for tiles of tileSize, and the
+    // height pass's objects of that size unless heightFormat is
+    // D3DFMT_UNKNOWN.
+    HRESULT CreateTileObjects(IDirect3DDevice9* pDevice, int tileSize, D3DFORMAT heightFormat);
+    HRESULT AllocateTileMemory(const TiledJobOrder& order, int tileSize);
+    // A pass of a tile read back at its last step: its colours (seamless:
+    // blended with the tile's earlier passes) and its heights at full
+    // precision.
+    bool ReadTile(const LargeCopyStep& step);
+    bool ReadTileHeights(const LargeCopyStep& step);
+    // The tile's look colours into the picture; pTexels in the target's
+    // order (target row 0 is the tile's bottom row).
+    void WriteTile(const DWORD* pTexels, int pitchTexels, const LargeCopyStep& step);
+
+    CNoiseRenderer* renderer;
+    int screenGridSize;
+    bool active;
+    LargeCopyPlan plan;
+    int stepsDone;
+    SceneSettings settings;
+    CImage image;
+    CImage heights;
+    bool floatHeights;
+    CImage tileHeights;     // the float pass of a tile (FLOAT), the target's picture
+    CImage tileHeightBlend; // a seamless tile's float passes, blended as they come
+    bool texelDetail;
+    IRenderToSurface* tileRenderer; // of the tile's size
+    IDirect3DSurface9* tileTarget;
+    IDirect3DVertexBuffer9* tilePoints;
+    std::vector<LookColumn> lookColumns; // one per column of the picture
     CImage seamlessSums;                 // the tile's passes (FLOAT4), blended as they come
     CImage tileTexels;                   // the blended tile (TEXEL)
-    // Once every tile is in: the bitmap and its settings text, kept while
-    // another program holds the clipboard and tried again on later frames.
-    HGLOBAL bitmap = NULL;
-    HGLOBAL settingsText = NULL;
-    HGLOBAL png = NULL;
-    DWORD handOverStart = 0; // clipboardCalls.tickCount() at the first try
-    DWORD lastHandOverTry = 0;
-    int handOverTries = 0;
-    // The program's own Copy succeeded meanwhile: the clipboard stays its.
-    bool overtakenByCopy = false;
 };
 
 // The noise pass's points for one tile of tileSize texels a side: the
@@ -139,8 +191,3 @@ struct LargeCopyJob
 // texel from the next. Copy texel (k * size / 128, j * size / 128) thus has
 // the noise point of screen texel (k, j), whatever the tile size.
 void FillCopyTilePoints(int size, int tileSize, int tileRow, int tileColumn, struct NoiseGridVertex* pPoints);
-
-// Writes the tile's look colours into the copy's image. pTexels is the
-// tile's read-back image in the target's order (target row 0 is the tile's
-// bottom row).
-void WriteCopyTile(const DWORD* pTexels, int pitchTexels, LargeCopyJob& job, const LargeCopyStep& step);

@@ -1,0 +1,70 @@
+// The copies, the export and the tile preview as the window composes them:
+// what they need of it, the dialog of File > Export... and their share of
+// every frame.
+#include "app/my_application.h"
+#include "export/texture_clipboard.h"
+#include "ui/export_dialog.h"
+
+bool CMyD3DApplication::JobsAvailable() const
+{
+    return device && renderer.CanDrawPasses() && noiseGridVertices && DeviceCanDrawCopyTiles(deviceCaps);
+}
+
+void CMyD3DApplication::ExportCancellable(bool bCancellable)
+{
+    EnableCancelExport(GetMenu(mainWindow), bCancellable);
+}
+
+void CMyD3DApplication::ChooseExport(HWND hWnd)
+{
+    if (!pictureExport.ReadyToChoose())
+    {
+        return;
+    }
+    // The picture as the screen shows it now; keys pressed while the dialog
+    // is up change nothing, since it is modal.
+    ExportRequest request = DefaultExportRequest();
+    request.settings = settings;
+    // The scene waits while the dialog is up, and the window keeps its
+    // picture behind it and behind Save As.
+    SuspendRendering(TRUE);
+    const bool bChosen =
+        ShowExportDialog(hWnd, renderer.NoiseHeightFormatOfDevice() != D3DFMT_UNKNOWN, &request);
+    SuspendRendering(FALSE);
+    if (bChosen)
+    {
+        pictureExport.StartChosen(request);
+    }
+}
+
+void CMyD3DApplication::AdvancePictureJobs()
+{
+    const DWORD dwNow = clipboardCalls.tickCount();
+    sceneReadout.ExpireMessage(dwNow);
+    statusNote.Expire(dwNow, tiledJob.Active());
+    if (pictureExport.Running())
+    {
+        pictureExport.Advance();
+    }
+    else if (textureCopies.Running())
+    {
+        textureCopies.Advance();
+    }
+}
+
+void CMyD3DApplication::EndPictureJobs()
+{
+    if (pictureExport.Running())
+    {
+        pictureExport.End();
+    }
+    else
+    {
+        textureCopies.End();
+    }
+}
+
+void CMyD3DApplication::ToggleTilePreview(HWND hWnd)
+{
+    MarkTilePreview(GetMenu(hWnd), tilePreview.Toggle());
+}
