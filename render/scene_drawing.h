@@ -45,3 +45,16 @@ float LightIncidence(const D3DLIGHT9& light);
 // too dark to see (a tenth of the colours with the cursor in a screen
 // corner), so the scene's ambient light lifts it.
 const float FIXED_FUNCTION_MIN_INCIDENCE = 0.5f;
+
+// Without a vertex program the grid goes through the fixed-function
+// pipeline: transformed by the same camera and lit by light 0 along the
+// vertex normals, with the look's colour as the diffuse material. The
+// material ambient is black while the light falls squarely enough on the
+// grid, so the light's own ambient part cannot wash the colours out;
+// where it falls too obliquely or no longer reaches the grid, the colours
+// take the scene's ambient light too, so the picture never goes dark.
+// Everything the picture depends on is set here on every frame, light 0
+// as it stands included, so no state a reset or another path left behind
+// can turn it black.
+void UseFixedFunctionPipeline(IDirect3DDevice9* pDevice, const D3DMATRIX& viewMatrix,
+                              const D3DMATRIX& projectionMatrix, const D3DLIGHT9& light);
