@@ -12,14 +12,16 @@
 #include "d3dx/render_to_surface.h"
 #include "font/texture_font.h"
 #include "framework/d3d_application.h"
+#include "picture/panel_fields.h"
+#include "picture/settings_text.h"
 #include "render/large_copy.h"
 #include "render/noise_pass.h"
-#include "picture/panel_fields.h"
-#include "ui/preset_commands.h"
+#include "render/overlay.h"
 #include "render/scene_readout.h"
+#include "ui/preset_commands.h"
 #include "ui/settings_changes.h"
+#include "ui/settings_commands.h"
 #include "ui/settings_panel.h"
-#include "picture/settings_text.h"
 
 class CMyD3DApplication : public CD3DApplication, public ISettingsPanelOwner
 {
@@ -86,13 +88,13 @@ public:
     void ReleaseNoiseHeightObjects();
 
     // Camera and fixed device state (scene_drawing.cpp); the overlay and the
-    // information block in it (scene_controls.cpp).
+    // information block in it, given what they show (scene_overlay.cpp).
     void SetUpCamera();
     void SetFixedDeviceState();
     void DrawOverlay();
-    void DrawReadout();
+    ReadoutState MakeReadoutState() const;
 
-    // The scene's keys and Texture commands (scene_controls.cpp); bRepeat
+    // The scene's keys and Texture commands (scene_messages.cpp); bRepeat
     // for a key's auto-repeat, which joins the step its press began.
     void ApplySceneKey(WPARAM wKey, bool bRepeat = false);
     void ChooseTextureLook(int look);
@@ -102,17 +104,6 @@ public:
 
     // The last regeneration's picture onto the clipboard (texture_clipboard.cpp).
     void CopyTexture();
-
-    // The settings as a whole and the information block (settings_commands.cpp).
-    void PasteSettings(HWND hWnd);
-    // A paste or an opened file that changes nothing: the line under the
-    // overlay says why, after strPrefix, and the program beeps.
-    void RefuseSettings(const char* strPrefix, const char* strFault);
-    void ResetSettings();
-    void ToggleInformation(HWND hWnd);
-    // Undo and Redo among them.
-    void HandleSettingsMessage(HWND hWnd, UINT uMsg, WPARAM wParam);
-    ReadoutState MakeReadoutState() const;
 
     // Copies at 512, 1024 and 2048, one step per frame (large_copy.cpp).
     bool LargeCopyAvailable() const;
@@ -154,12 +145,6 @@ public:
     // A copy or an export asked for while one runs: a word, no second job.
     void RefuseSecondJob();
 
-    // Settings out of an exported picture (open_settings.cpp): File > Open
-    // settings... and a file dropped on the window; dwKind is what made the
-    // change, for Undo.
-    void OpenSettings(HWND hWnd);
-    void ApplySettingsFromPicture(const char* strPath, DWORD dwKind = 0);
-    void ApplyDroppedPicture(HDROP hDrop);
     HRESULT RunExportNow(const ExportRequest& request, char* strWritten, size_t writtenSize, char* strError,
                          size_t errorSize);
     void AdvanceLargeCopy();
@@ -180,11 +165,9 @@ public:
     // message of the message line leave once their time is up.
     void ExpireNotes();
 
-    // Seamless mode on or off: T and the Texture menu (scene_controls.cpp),
+    // Seamless mode on or off: T and the Texture menu (scene_messages.cpp),
     // dwKind and bRepeat as ApplySceneKey's.
     void ToggleSeamless(DWORD dwKind, bool bRepeat);
-    // "seamless" and the copy's progress, after the position on the status line.
-    void DrawStatusAddition();
 
     // The tile preview on or off: P and the Texture menu; its picture
     // brought up to the last regeneration, drawn in place of the height
@@ -213,7 +196,6 @@ public:
     D3DMATRIX projectionMatrix;
     D3DMATRIX viewMatrix;
     INT useVertexProgram;
-    char statusText[80];
     IRenderToSurface* noiseRenderer;
     IDirect3DSurface9* noiseTarget;
     INT programNumber;
@@ -276,8 +258,13 @@ public:
     // The one path of every change of settings: Undo's steps and the last
     // session (off but in the program's own start, entry.cpp).
     CSettingsChanges settingsChanges;
-    // Texture > Presets, which change the settings through settingsChanges.
+    // Texture > Presets, and the settings as a whole (Paste, Reset, Undo,
+    // Open settings, the information block), which change the settings
+    // through settingsChanges.
     CPresetCommands presetCommands;
+    CSettingsCommands settingsCommands;
+    // The overlay's drawing and its status line.
+    COverlay overlay;
 };
 
 extern CMyD3DApplication theApplication;

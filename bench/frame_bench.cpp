@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
+#include "resources/resource.h"
 #include "ui/look_commands.h"
 #include "app/my_application.h"
 
