@@ -316,7 +316,8 @@ void ParsePresetsText(const char* pText, size_t length, size_t userLimit, Preset
     }
 }
 
-CPresets::CPresets(size_t userLimit) : userLimit(userLimit), readable(true), haveRead(false)
+CPresets::CPresets(size_t commandCount, size_t deleteCount)
+    : commandCount(commandCount), deleteCount(deleteCount), readable(true), haveRead(false)
 {
     filePath[0] = '\0';
     text.byteOrderMark = false;
@@ -329,6 +330,14 @@ void CPresets::SetFilePath(const char* strPath)
     ParsePresetsText("", 0, UserLimit(), &text);
     readable = true;
     haveRead = false;
+}
+
+size_t CPresets::UserLimit() const
+{
+    // Each of the user's presets has a command among the presets' and one
+    // among Delete preset's.
+    const size_t chooseCommands = commandCount > BuiltInCount() ? commandCount - BuiltInCount() : 0;
+    return chooseCommands < deleteCount ? chooseCommands : deleteCount;
 }
 
 HRESULT CPresets::Load(bool* pbChanged, char* strError, size_t errorSize)

@@ -78,9 +78,9 @@ void ParsePresetsText(const char* pText, size_t length, size_t userLimit, Preset
 class CPresets
 {
 public:
-    // userLimit: the most user presets kept, as many as the menu has
-    // commands for (ui/preset_menu.h).
-    explicit CPresets(size_t userLimit);
+    // The menu's commands (ui/preset_menu.h): commandCount for every
+    // preset, the built-ins first, and deleteCount for the user's ones.
+    CPresets(size_t commandCount, size_t deleteCount);
 
     // The file the user's presets are read from and written to; NULL or ""
     // for none.
@@ -99,7 +99,8 @@ public:
     const Preset& BuiltIn(size_t index) const { return BuiltInPresets()[index]; }
     const Preset& User(size_t index) const { return text.presets[index]; }
     const std::vector<SkippedPresetLine>& Skipped() const { return text.skipped; }
-    size_t UserLimit() const { return userLimit; }
+    // The most user presets the menu has commands for.
+    size_t UserLimit() const;
 
     // The position of a user's or a built-in preset of that name, or -1.
     int FindUser(const char* strName) const;
@@ -116,7 +117,8 @@ private:
     // The new file's text written and read back as the current one.
     HRESULT Write(const std::vector<char>& bytes, char* strError, size_t errorSize);
 
-    size_t userLimit;
+    size_t commandCount;
+    size_t deleteCount;
     char filePath[FILE_PATH_SIZE]; // UTF-8
     PresetsText text;
     bool readable; // the last read succeeded (or found no file)

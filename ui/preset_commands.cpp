@@ -40,7 +40,7 @@ bool HoldsPresetsMenu(HMENU hPopup, HMENU hPresetsMenu)
 } // namespace
 
 CPresetCommands::CPresetCommands(CSettingsChanges* pChanges, const PresetCommandCalls& calls)
-    : pChanges(pChanges), calls(calls), presets(PresetMenuUserLimit())
+    : pChanges(pChanges), calls(calls), presets(PRESET_COMMAND_COUNT, DELETE_PRESET_COMMAND_COUNT)
 {
     chosenName[0] = '\0';
 }

@@ -4,16 +4,6 @@
 
 #include <windows.h>
 
-size_t PresetMenuUserLimit()
-{
-    // Each of the user's presets has a command among the presets' and one
-    // among Delete preset's.
-    const size_t deleteCommands = IDM_DELETE_PRESET_LAST - IDM_DELETE_PRESET_FIRST + 1;
-    const size_t chooseCommands =
-        PRESET_COMMAND_COUNT > BuiltInPresets().size() ? PRESET_COMMAND_COUNT - BuiltInPresets().size() : 0;
-    return chooseCommands < deleteCommands ? chooseCommands : deleteCommands;
-}
-
 const Preset* PresetOfCommand(const CPresets& presets, DWORD dwCommand)
 {
     if (dwCommand < IDM_PRESET_FIRST || dwCommand > IDM_PRESET_LAST)

@@ -11,11 +11,10 @@
 
 // The Presets menu's commands: every preset, the built-ins first, then the
 // user's ones; and Delete preset's, the user's ones alone.
+// A CPresets of the menu is made with these.
 const DWORD PRESET_COMMAND_COUNT = IDM_PRESET_LAST - IDM_PRESET_FIRST + 1;
+const DWORD DELETE_PRESET_COMMAND_COUNT = IDM_DELETE_PRESET_LAST - IDM_DELETE_PRESET_FIRST + 1;
 
-// The most user presets the menu has commands for, what CPresets is made
-// with.
-size_t PresetMenuUserLimit();
 // The preset of a Presets command, NULL for any other command.
 const Preset* PresetOfCommand(const CPresets& presets, DWORD dwCommand);
 

@@ -86,7 +86,7 @@ protected:
 
     ScopedPlatformSeams seams;
     CTemporaryFolder folder{"preset_dialog_test"};
-    CPresets presets{PresetMenuUserLimit()};
+    CPresets presets{PRESET_COMMAND_COUNT, DELETE_PRESET_COMMAND_COUNT};
     HWND hOwner = NULL;
     HWND hDialog = NULL;
     bool bVisibleAtOnce = false;

@@ -261,7 +261,7 @@ protected:
 
     CTemporaryFolder folder{"presets_test"};
     std::string strPath;
-    CPresets presets{PresetMenuUserLimit()};
+    CPresets presets{PRESET_COMMAND_COUNT, DELETE_PRESET_COMMAND_COUNT};
     char strError[PRESET_ERROR_SIZE] = "";
 };
 
@@ -337,7 +337,7 @@ TEST_F(PresetsFileTest, WhatIsNoFileOnADiskIsRefusedAtOnceAndNeverWritten)
     for (const NotAFile& notFile : notFiles.Cases())
     {
         SCOPED_TRACE(notFile.kind);
-        CPresets other(PresetMenuUserLimit());
+        CPresets other(PRESET_COMMAND_COUNT, DELETE_PRESET_COMMAND_COUNT);
         other.SetFilePath(notFile.path.c_str());
         HRESULT hrLoad = S_OK;
         HRESULT hrSave = S_OK;
@@ -432,7 +432,7 @@ TEST_F(PresetsFileTest, AFileThatCannotBeReadIsNeitherUsedNorRewritten)
 
 TEST(PresetsWithoutAFile, ThereAreTheBuiltInsAloneAndNothingIsWritten)
 {
-    CPresets presets(PresetMenuUserLimit());
+    CPresets presets(PRESET_COMMAND_COUNT, DELETE_PRESET_COMMAND_COUNT);
     char strError[PRESET_ERROR_SIZE] = "";
     bool bChanged = true;
     EXPECT_EQ(presets.Load(&bChanged, strError, sizeof(strError)), S_OK);
