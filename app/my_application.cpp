@@ -4,9 +4,12 @@
 
 #include <stdio.h>
 
+#include "export/settings_clipboard.h"
+#include "framework/release_object.h"
 #include "picture/noise_tables.h"
 #include "render/scene_grid.h"
 #include "render/vertex_programs.h"
+#include "resources/resource.h"
 #include "ui/look_commands.h"
 
 namespace
@@ -47,7 +50,28 @@ PresetCommandCalls PresetCommandCallsOf(CMyD3DApplication* pApp)
     calls.suspendRendering = [pApp](BOOL bSuspend) { pApp->SuspendRendering(bSuspend); };
     calls.say = [pApp](const char* strMessage) { pApp->sceneReadout.SetMessage(strMessage); };
     calls.refuse = [pApp](const char* strPrefix, const char* strFault) {
-        pApp->RefuseSettings(strPrefix, strFault);
+        pApp->settingsCommands.Refuse(strPrefix, strFault);
+    };
+    return calls;
+}
+
+SettingsCommandCalls SettingsCommandCallsOf(CMyD3DApplication* pApp)
+{
+    SettingsCommandCalls calls;
+    calls.suspendRendering = [pApp](BOOL bSuspend) { pApp->SuspendRendering(bSuspend); };
+    calls.say = [pApp](const char* strMessage) { pApp->sceneReadout.SetMessage(strMessage); };
+    calls.beep = [](UINT uType) { settingsPasteCalls.messageBeep(uType); };
+    calls.informationShown = [pApp]() { return pApp->sceneReadout.shown; };
+    calls.showInformation = [pApp](bool bShown) { pApp->sceneReadout.shown = bShown; };
+    calls.resetView = [pApp]() {
+        // Solid fill and the vertex program as their keys set them.
+        pApp->ApplySceneKey('S');
+        if (!pApp->useVertexProgram)
+        {
+            pApp->ApplySceneKey('V');
+        }
+        pApp->blendScene = false;
+        pApp->reliefMode = true;
     };
     return calls;
 }
@@ -65,7 +89,8 @@ CMyD3DApplication::CMyD3DApplication()
       blendScene(false), regenerateTexture(true), gridSize(0), targetPitchTexels(0), reliefMode(true),
       gridColoursValid(false), tiledJob(&renderer, GRID_SIZE), wireframeFill(false),
       settingsChanges(&settings, SettingsChangeCallsOf(this)),
-      presetCommands(&settingsChanges, PresetCommandCallsOf(this)), textureCopies(JobPartsOf(this)),
+      presetCommands(&settingsChanges, PresetCommandCallsOf(this)),
+      settingsCommands(&settingsChanges, SettingsCommandCallsOf(this)), textureCopies(JobPartsOf(this)),
       pictureExport(JobPartsOf(this))
 {
     windowTitle = "Tessaly: Texture Generator ";
@@ -78,7 +103,9 @@ CMyD3DApplication::CMyD3DApplication()
 
     settings = StartSceneSettings();
 
-    snprintf(statusText, sizeof(statusText), "%s %d", "using vertex shader ", programNumber);
+    char strStatus[OVERLAY_STATUS_SIZE];
+    snprintf(strStatus, sizeof(strStatus), "%s %d", "using vertex shader ", programNumber);
+    overlay.SetStatusText(strStatus);
     ZeroMemory(&light0, sizeof(light0));
 }
 

@@ -25,8 +25,10 @@
 #include "render/tile_preview.h"
 #include "render/tiled_job.h"
 #include "ui/job_commands.h"
+#include "render/overlay.h"
 #include "ui/preset_commands.h"
 #include "ui/settings_changes.h"
+#include "ui/settings_commands.h"
 #include "ui/settings_panel.h"
 
 class CMyD3DApplication : public CD3DApplication, public ISettingsPanelOwner, public IPictureJobHost
@@ -45,31 +47,20 @@ public:
     HRESULT FinishApp() override;
     LRESULT HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
-    // Camera and fixed device state (scene_drawing.cpp); the overlay and the
-    // information block in it (scene_controls.cpp).
+    // Camera and fixed device state (scene_frame.cpp); the overlay and the
+    // information block in it, given what they show (scene_overlay.cpp).
     void SetUpCamera();
     void SetFixedDeviceState();
     void DrawOverlay();
-    void DrawReadout();
+    ReadoutState MakeReadoutState() const;
 
-    // The scene's keys and Texture commands (scene_controls.cpp); bRepeat
+    // The scene's keys and Texture commands (scene_messages.cpp); bRepeat
     // for a key's auto-repeat, which joins the step its press began.
     void ApplySceneKey(WPARAM wKey, bool bRepeat = false);
     void ChooseTextureLook(int look);
     // Every message the scene itself handles; true when it is done with it
     // and the framework must not see it.
     bool HandleSceneMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
-
-    // The settings as a whole and the information block (settings_commands.cpp).
-    void PasteSettings(HWND hWnd);
-    // A paste or an opened file that changes nothing: the line under the
-    // overlay says why, after strPrefix, and the program beeps.
-    void RefuseSettings(const char* strPrefix, const char* strFault);
-    void ResetSettings();
-    void ToggleInformation(HWND hWnd);
-    // Undo and Redo among them.
-    void HandleSettingsMessage(HWND hWnd, UINT uMsg, WPARAM wParam);
-    ReadoutState MakeReadoutState() const;
 
     // The copies and the export as the window runs them (picture_jobs.cpp):
     // what they need of it (IPictureJobHost), File > Export...'s dialog and
@@ -85,17 +76,9 @@ public:
     // Whichever job runs ended, as the program's end and a test end it.
     void EndPictureJobs();
 
-    // Settings out of an exported picture (open_settings.cpp): File > Open
-    // settings... and a file dropped on the window; dwKind is what made the
-    // change, for Undo.
-    void OpenSettings(HWND hWnd);
-    void ApplySettingsFromPicture(const char* strPath, DWORD dwKind = 0);
-    void ApplyDroppedPicture(HDROP hDrop);
-    // Seamless mode on or off: T and the Texture menu (scene_controls.cpp),
+    // Seamless mode on or off: T and the Texture menu (scene_messages.cpp),
     // dwKind and bRepeat as ApplySceneKey's.
     void ToggleSeamless(DWORD dwKind, bool bRepeat);
-    // "seamless" and the copy's progress, after the position on the status line.
-    void DrawStatusAddition();
 
     // The tile preview on or off: P and the Texture menu (picture_jobs.cpp).
     void ToggleTilePreview(HWND hWnd);
@@ -118,7 +101,6 @@ public:
     D3DMATRIX projectionMatrix;
     D3DMATRIX viewMatrix;
     INT useVertexProgram;
-    char statusText[80];
     INT programNumber;
     // The noise's device objects and every pass drawn with them.
     CNoiseRenderer renderer;
@@ -158,10 +140,15 @@ public:
     // The one path of every change of settings: Undo's steps and the last
     // session (off but in the program's own start, entry.cpp).
     CSettingsChanges settingsChanges;
-    // Texture > Presets, which change the settings through settingsChanges.
+    // Texture > Presets, and the settings as a whole (Paste, Reset, Undo,
+    // Open settings, the information block), which change the settings
+    // through settingsChanges.
     CPresetCommands presetCommands;
+    CSettingsCommands settingsCommands;
     CTextureCopies textureCopies;
     CExport pictureExport;
+    // The overlay's drawing and its status line.
+    COverlay overlay;
 };
 
 extern CMyD3DApplication theApplication;

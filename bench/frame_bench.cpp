@@ -9,9 +9,10 @@
 #include <stdio.h>
 #include <vector>
 
-#include "bench/bench_clock.h"
-#include "ui/look_commands.h"
 #include "app/my_application.h"
+#include "bench/bench_clock.h"
+#include "resources/resource.h"
+#include "ui/look_commands.h"
 
 namespace
 {

@@ -12,7 +12,6 @@
 #include <stddef.h>
 #include <vector>
 
-#include "resources/resource.h"
 #include "files/file_names.h"
 #include "picture/scene_settings.h"
 
@@ -23,10 +22,6 @@ const char* const PRESETS_FILE_NAME = "presets.txt";
 // file is not read, and not rewritten either.
 const size_t PRESETS_FILE_LIMIT = 256 * 1024;
 const size_t PRESET_ERROR_SIZE = MAX_PATH + 160;
-
-// The Presets menu's commands: every preset, the built-ins first, then the
-// user's ones; and Delete preset's, the user's ones alone.
-const DWORD PRESET_COMMAND_COUNT = IDM_PRESET_LAST - IDM_PRESET_FIRST + 1;
 
 struct Preset
 {
@@ -83,7 +78,9 @@ void ParsePresetsText(const char* pText, size_t length, size_t userLimit, Preset
 class CPresets
 {
 public:
-    CPresets();
+    // The menu's commands (ui/preset_menu.h): commandCount for every
+    // preset, the built-ins first, and deleteCount for the user's ones.
+    CPresets(size_t commandCount, size_t deleteCount);
 
     // The file the user's presets are read from and written to; NULL or ""
     // for none.
@@ -105,8 +102,6 @@ public:
     // The most user presets the menu has commands for.
     size_t UserLimit() const;
 
-    // The preset of a Presets command, NULL for any other command.
-    const Preset* OfCommand(DWORD dwCommand) const;
     // The position of a user's or a built-in preset of that name, or -1.
     int FindUser(const char* strName) const;
     int FindBuiltIn(const char* strName) const;
@@ -122,17 +117,10 @@ private:
     // The new file's text written and read back as the current one.
     HRESULT Write(const std::vector<char>& bytes, char* strError, size_t errorSize);
 
+    size_t commandCount;
+    size_t deleteCount;
     char filePath[FILE_PATH_SIZE]; // UTF-8
     PresetsText text;
     bool readable; // the last read succeeded (or found no file)
     bool haveRead;
 };
-
-// The Presets submenu of a menu bar: the popup that holds Save preset, at
-// any depth; NULL when there is none.
-HMENU FindPresetsMenu(HMENU hMenuBar);
-// Fills the Presets popup: the built-ins, a separator, the user's ones (and
-// their separator) when there are any, Save preset and the Delete preset
-// popup listing the user's ones, greyed when there are none. Names are
-// shown as they are, an '&' included.
-void FillPresetsMenu(HMENU hPresetsMenu, const CPresets& presets);

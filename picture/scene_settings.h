@@ -87,7 +87,7 @@ struct FieldDescriptor
     float lowest;
     const char* belowWords;
     NumberSlider slider;
-    // A stepping key's step (the keys are in scene_controls.cpp), and where a
+    // A stepping key's step (the keys are in ui/scene_keys.cpp), and where a
     // step down below lowest goes on instead.
     float keyStep;
     float afterLowest;

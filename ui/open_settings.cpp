@@ -9,13 +9,15 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "framework/platform_seams.h"
 #include "export/export_files.h"
 #include "export/export_request.h"
-#include "files/file_names.h"
-#include "app/my_application.h"
-#include "files/png_file.h"
 #include "export/settings_clipboard.h"
+#include "files/file_names.h"
+#include "files/png_file.h"
+#include "framework/platform_seams.h"
+#include "render/scene_readout.h"
+#include "resources/resource.h"
+#include "ui/settings_commands.h"
 
 namespace
 {
@@ -24,7 +26,7 @@ const char* const OPEN_FAULT_PREFIX = "Open settings: ";
 
 } // namespace
 
-void CMyD3DApplication::OpenSettings(HWND hWnd)
+void CSettingsCommands::Open(HWND hWnd)
 {
     wchar_t strWide[MAX_PATH] = L"";
     OPENFILENAMEW openFile;
@@ -38,9 +40,9 @@ void CMyD3DApplication::OpenSettings(HWND hWnd)
     openFile.Flags =
         OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER | OFN_HIDEREADONLY;
     // The scene waits while the box is up, and the window keeps its picture.
-    SuspendRendering(TRUE);
+    calls.suspendRendering(TRUE);
     const BOOL bChosen = g_platform.getOpenFileName(&openFile);
-    SuspendRendering(FALSE);
+    calls.suspendRendering(FALSE);
     char strPath[FILE_PATH_SIZE] = "";
     if (!bChosen || !WideToUtf8(strWide, strPath, sizeof(strPath)))
     {
@@ -49,7 +51,7 @@ void CMyD3DApplication::OpenSettings(HWND hWnd)
     ApplySettingsFromPicture(strPath, IDM_OPEN_SETTINGS);
 }
 
-void CMyD3DApplication::ApplySettingsFromPicture(const char* strPath, DWORD dwKind)
+void CSettingsCommands::ApplySettingsFromPicture(const char* strPath, DWORD dwKind)
 {
     // As much text as Paste settings takes and one character more, so that
     // a longer one is refused in the same words.
@@ -58,7 +60,7 @@ void CMyD3DApplication::ApplySettingsFromPicture(const char* strPath, DWORD dwKi
     char strReason[READOUT_MESSAGE_SIZE] = "";
     const char* strName = FileNameOf(strPath);
     // Onto the current settings, as Paste settings applies a line.
-    SceneSettings opened = settings;
+    SceneSettings opened = pChanges->Settings();
     const HRESULT hr = ReadPngFileText(strPath, EXPORT_TEXT_KEYWORD, strText, sizeof(strText),
                                        PNG_FILE_READ_LIMIT, strReason, sizeof(strReason));
     if (hr == S_FALSE)
@@ -93,16 +95,16 @@ void CMyD3DApplication::ApplySettingsFromPicture(const char* strPath, DWORD dwKi
     }
     if (strFault[0] != '\0')
     {
-        RefuseSettings(OPEN_FAULT_PREFIX, strFault);
+        Refuse(OPEN_FAULT_PREFIX, strFault);
         return;
     }
-    settingsChanges.CommitSettingsChange(opened, dwKind, false);
+    pChanges->CommitSettingsChange(opened, dwKind, false);
     char strMessage[READOUT_MESSAGE_SIZE];
     snprintf(strMessage, sizeof(strMessage), "Settings opened from %s", strName);
-    sceneReadout.SetMessage(strMessage);
+    calls.say(strMessage);
 }
 
-void CMyD3DApplication::ApplyDroppedPicture(HDROP hDrop)
+void CSettingsCommands::ApplyDroppedPicture(HDROP hDrop)
 {
     wchar_t strWide[MAX_PATH] = L"";
     char strPath[FILE_PATH_SIZE] = "";

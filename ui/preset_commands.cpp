@@ -10,9 +10,10 @@
 #include <stdio.h>
 
 #include "framework/platform_seams.h"
-#include "ui/preset_dialog.h"
-#include "render/scene_readout.h"
 #include "picture/texture_looks.h"
+#include "render/scene_readout.h"
+#include "ui/preset_dialog.h"
+#include "ui/preset_menu.h"
 
 namespace
 {
@@ -39,7 +40,7 @@ bool HoldsPresetsMenu(HMENU hPopup, HMENU hPresetsMenu)
 } // namespace
 
 CPresetCommands::CPresetCommands(CSettingsChanges* pChanges, const PresetCommandCalls& calls)
-    : pChanges(pChanges), calls(calls)
+    : pChanges(pChanges), calls(calls), presets(PRESET_COMMAND_COUNT, DELETE_PRESET_COMMAND_COUNT)
 {
     chosenName[0] = '\0';
 }
@@ -109,7 +110,7 @@ void CPresetCommands::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam)
 
 void CPresetCommands::Choose(DWORD dwCommand)
 {
-    const Preset* pPreset = presets.OfCommand(dwCommand);
+    const Preset* pPreset = PresetOfCommand(presets, dwCommand);
     if (pPreset == NULL)
     {
         return;

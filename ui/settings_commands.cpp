@@ -1,17 +1,17 @@
-// The settings as a whole: Texture > Information (key I) shows or hides the
-// information block, Paste settings (Ctrl+V) applies a settings line from the
-// clipboard, Reset settings returns to the start values, Undo (Ctrl+Z) and
-// Redo (Ctrl+Y) step through the settings as they were at each change. Each
-// change of the picture costs one regeneration.
+// What the settings' commands do besides changing the settings: each says
+// so on the message line, and each change of the picture costs one
+// regeneration.
+#include "ui/settings_commands.h"
+
 #include <windows.h>
 
 #include <stdio.h>
 #include <string.h>
 
 #include "export/export_request.h"
-#include "ui/look_commands.h"
-#include "app/my_application.h"
 #include "export/settings_clipboard.h"
+#include "render/scene_readout.h"
+#include "resources/resource.h"
 
 namespace
 {
@@ -25,13 +25,18 @@ const char* const REDONE_MESSAGE = "Settings redone";
 
 } // namespace
 
-void CMyD3DApplication::PasteSettings(HWND hWnd)
+CSettingsCommands::CSettingsCommands(CSettingsChanges* pChanges, const SettingsCommandCalls& calls)
+    : pChanges(pChanges), calls(calls)
+{
+}
+
+void CSettingsCommands::Paste(HWND hWnd)
 {
     // One character more than a line may have, so that a longer one shows.
     char strText[SETTINGS_TEXT_LIMIT + 2];
     size_t length = 0;
     char strFault[SETTINGS_ERROR_SIZE] = "";
-    SceneSettings pasted = settings;
+    SceneSettings pasted = pChanges->Settings();
     switch (ReadSettingsText(hWnd, strText, sizeof(strText), &length))
     {
     case SETTINGS_TEXT_BUSY:
@@ -48,57 +53,55 @@ void CMyD3DApplication::PasteSettings(HWND hWnd)
     }
     if (strFault[0] != '\0')
     {
-        RefuseSettings(PASTE_FAULT_PREFIX, strFault);
+        Refuse(PASTE_FAULT_PREFIX, strFault);
         return;
     }
-    settingsChanges.CommitSettingsChange(pasted, IDM_PASTE_SETTINGS, false);
-    sceneReadout.SetMessage(PASTED_MESSAGE);
+    pChanges->CommitSettingsChange(pasted, IDM_PASTE_SETTINGS, false);
+    calls.say(PASTED_MESSAGE);
 }
 
-void CMyD3DApplication::RefuseSettings(const char* strPrefix, const char* strFault)
+void CSettingsCommands::Refuse(const char* strPrefix, const char* strFault)
 {
     char strMessage[READOUT_MESSAGE_SIZE];
     snprintf(strMessage, sizeof(strMessage), "%s%s", strPrefix, strFault);
-    sceneReadout.SetMessage(strMessage);
-    settingsPasteCalls.messageBeep(MB_ICONWARNING);
+    calls.say(strMessage);
+    calls.beep(MB_ICONWARNING);
 }
 
-void CMyD3DApplication::ResetSettings()
+void CSettingsCommands::Reset()
 {
-    // Solid fill and the vertex program as their keys set them.
-    ApplySceneKey('S');
-    if (!useVertexProgram)
+    calls.resetView();
+    pChanges->CommitSettingsChange(StartSceneSettings(), IDM_RESET_SETTINGS, false);
+    calls.say(RESET_MESSAGE);
+}
+
+void CSettingsCommands::ToggleInformation(HWND hWnd)
+{
+    const bool bShown = !calls.informationShown();
+    calls.showInformation(bShown);
+    CheckMenuItem(GetMenu(hWnd), IDM_SHOW_INFORMATION, MF_BYCOMMAND | (bShown ? MF_CHECKED : MF_UNCHECKED));
+}
+
+bool CSettingsCommands::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam)
+{
+    if (uMsg == WM_DROPFILES)
     {
-        ApplySceneKey('V');
+        ApplyDroppedPicture(reinterpret_cast<HDROP>(wParam));
+        return true;
     }
-    blendScene = false;
-    reliefMode = true;
-    settingsChanges.CommitSettingsChange(StartSceneSettings(), IDM_RESET_SETTINGS, false);
-    sceneReadout.SetMessage(RESET_MESSAGE);
-}
-
-void CMyD3DApplication::ToggleInformation(HWND hWnd)
-{
-    sceneReadout.shown = !sceneReadout.shown;
-    CheckMenuItem(GetMenu(hWnd), IDM_SHOW_INFORMATION,
-                  MF_BYCOMMAND | (sceneReadout.shown ? MF_CHECKED : MF_UNCHECKED));
-}
-
-void CMyD3DApplication::HandleSettingsMessage(HWND hWnd, UINT uMsg, WPARAM wParam)
-{
     if (uMsg == WM_KEYDOWN)
     {
         // A key starts something new; the last paste's word is done.
-        sceneReadout.SetMessage(NULL);
+        calls.say(NULL);
         if (wParam == INFORMATION_KEY)
         {
             ToggleInformation(hWnd);
         }
-        return;
+        return false;
     }
     if (uMsg != WM_COMMAND)
     {
-        return;
+        return false;
     }
     switch (LOWORD(wParam))
     {
@@ -106,44 +109,27 @@ void CMyD3DApplication::HandleSettingsMessage(HWND hWnd, UINT uMsg, WPARAM wPara
         ToggleInformation(hWnd);
         break;
     case IDM_PASTE_SETTINGS:
-        PasteSettings(hWnd);
+        Paste(hWnd);
         break;
     case IDM_RESET_SETTINGS:
-        ResetSettings();
+        Reset();
+        break;
+    case IDM_OPEN_SETTINGS:
+        Open(hWnd);
         break;
     case IDM_UNDO:
         // A step is applied as pasted settings are, the look's scale kept.
-        if (settingsChanges.Undo())
+        if (pChanges->Undo())
         {
-            sceneReadout.SetMessage(UNDONE_MESSAGE);
+            calls.say(UNDONE_MESSAGE);
         }
         break;
     case IDM_REDO:
-        if (settingsChanges.Redo())
+        if (pChanges->Redo())
         {
-            sceneReadout.SetMessage(REDONE_MESSAGE);
+            calls.say(REDONE_MESSAGE);
         }
         break;
     }
-}
-
-ReadoutState CMyD3DApplication::MakeReadoutState() const
-{
-    ReadoutState state;
-    ZeroMemory(&state, sizeof(state));
-    state.settings = settings;
-    state.regenerated = sceneReadout.regeneratedSettings;
-    state.reliefMode = reliefMode;
-    state.regeneratedRelief = sceneReadout.regeneratedRelief;
-    state.haveImage = sceneReadout.haveImage;
-    state.running = animating != FALSE;
-    state.vertexProgram = useVertexProgram != 0;
-    state.wireframe = wireframeFill;
-    state.blending = blendScene;
-    state.regeneration = sceneReadout.regeneration;
-    snprintf(state.lastNote, sizeof(state.lastNote), "%s", statusNote.Last());
-    // As wide as the window leaves beside the block's left edge, and as much
-    // on its right.
-    state.lineWidth = static_cast<int>(backBufferDesc.Width) - 2 * static_cast<int>(READOUT_LEFT);
-    return state;
+    return false;
 }

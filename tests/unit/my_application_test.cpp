@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/look_commands.h"
 #include "picture/noise_tables.h"
 #include "render/vertex_programs.h"
 #include "tests/unit/fake_scene_fixture.h"
+#include "ui/look_commands.h"
 
 namespace
 {
@@ -18,7 +18,7 @@ namespace
 TEST(SceneObject, StartingValues)
 {
     CMyD3DApplication app;
-    EXPECT_STREQ("using vertex shader  0", app.statusText);
+    EXPECT_STREQ("using vertex shader  0", app.overlay.StatusText());
     EXPECT_STREQ("Tessaly: Texture Generator ", app.windowTitle);
     EXPECT_EQ(1, app.wantDepthBuffer);
     EXPECT_EQ(800u, app.startWidth);

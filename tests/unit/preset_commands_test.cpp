@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "resources/resource.h"
-#include "ui/look_commands.h"
 #include "picture/settings_text.h"
+#include "resources/resource.h"
 #include "tests/support/fakes/scoped_platform_seams.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/unit/dialog_driver.h"
 #include "tests/unit/fake_scene_fixture.h"
+#include "ui/look_commands.h"
+#include "ui/preset_menu.h"
 
 namespace
 {

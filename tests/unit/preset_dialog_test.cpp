@@ -12,10 +12,11 @@
 
 #include "framework/platform_seams.h"
 #include "resources/resource.h"
-#include "ui/preset_dialog.h"
 #include "tests/support/fakes/scoped_platform_seams.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/unit/dialog_driver.h"
+#include "ui/preset_dialog.h"
+#include "ui/preset_menu.h"
 
 namespace
 {
@@ -85,7 +86,7 @@ protected:
 
     ScopedPlatformSeams seams;
     CTemporaryFolder folder{"preset_dialog_test"};
-    CPresets presets;
+    CPresets presets{PRESET_COMMAND_COUNT, DELETE_PRESET_COMMAND_COUNT};
     HWND hOwner = NULL;
     HWND hDialog = NULL;
     bool bVisibleAtOnce = false;

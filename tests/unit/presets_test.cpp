@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "resources/resource.h"
 #include "files/presets.h"
 #include "picture/settings_text.h"
 #include "picture/texture_looks.h"
+#include "resources/resource.h"
 #include "tests/support/not_files.h"
 #include "tests/support/temporary_folder.h"
+#include "ui/preset_menu.h"
 
 namespace
 {
@@ -260,7 +261,7 @@ protected:
 
     CTemporaryFolder folder{"presets_test"};
     std::string strPath;
-    CPresets presets;
+    CPresets presets{PRESET_COMMAND_COUNT, DELETE_PRESET_COMMAND_COUNT};
     char strError[PRESET_ERROR_SIZE] = "";
 };
 
@@ -336,7 +337,7 @@ TEST_F(PresetsFileTest, WhatIsNoFileOnADiskIsRefusedAtOnceAndNeverWritten)
     for (const NotAFile& notFile : notFiles.Cases())
     {
         SCOPED_TRACE(notFile.kind);
-        CPresets other;
+        CPresets other(PRESET_COMMAND_COUNT, DELETE_PRESET_COMMAND_COUNT);
         other.SetFilePath(notFile.path.c_str());
         HRESULT hrLoad = S_OK;
         HRESULT hrSave = S_OK;
@@ -431,7 +432,7 @@ TEST_F(PresetsFileTest, AFileThatCannotBeReadIsNeitherUsedNorRewritten)
 
 TEST(PresetsWithoutAFile, ThereAreTheBuiltInsAloneAndNothingIsWritten)
 {
-    CPresets presets;
+    CPresets presets(PRESET_COMMAND_COUNT, DELETE_PRESET_COMMAND_COUNT);
     char strError[PRESET_ERROR_SIZE] = "";
     bool bChanged = true;
     EXPECT_EQ(presets.Load(&bChanged, strError, sizeof(strError)), S_OK);
@@ -521,12 +522,12 @@ TEST_F(PresetsFileTest, TheMenuListsTheBuiltInsThenTheUsersOnesAndDeleteIsGreyed
     } commands[] = {{40100, "Stone"}, {40106, "Broad grain"}, {40107, "Soft clouds"}, {40108, "R&D"}};
     for (const auto& command : commands)
     {
-        const Preset* pPreset = presets.OfCommand(command.command);
+        const Preset* pPreset = PresetOfCommand(presets, command.command);
         ASSERT_NE(pPreset, nullptr) << command.command;
         EXPECT_STREQ(pPreset->name, command.name);
     }
-    EXPECT_EQ(presets.OfCommand(40109), nullptr);
-    EXPECT_EQ(presets.OfCommand(IDM_SAVE_PRESET), nullptr);
+    EXPECT_EQ(PresetOfCommand(presets, 40109), nullptr);
+    EXPECT_EQ(PresetOfCommand(presets, IDM_SAVE_PRESET), nullptr);
 
     ASSERT_TRUE(WriteWholeFile(strPath, ""));
     ASSERT_EQ(Load(), S_OK);

@@ -656,7 +656,7 @@ TEST_F(SceneDrawingTest, OverlayDrawsFourLinesLastInTheScene)
     FakeLog().onCall = nullptr;
 
     const std::string strPosition = "x 0.250000 y 0.000000 z -0.031250 scale 1.000000";
-    EXPECT_EQ(strPosition, app.statusText);
+    EXPECT_EQ(strPosition, app.overlay.StatusText());
     struct ExpectedLine
     {
         std::string text;

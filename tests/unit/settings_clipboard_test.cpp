@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "resources/resource.h"
 #include "export/export_files.h"
-#include "ui/look_commands.h"
-#include "files/png_file.h"
-#include "render/scene_grid.h"
 #include "export/settings_clipboard.h"
 #include "export/texture_clipboard.h"
+#include "files/png_file.h"
+#include "render/scene_grid.h"
+#include "resources/resource.h"
 #include "tests/support/clipboard_contents.h"
 #include "tests/support/not_files.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/unit/fake_scene_fixture.h"
+#include "ui/look_commands.h"
 
 namespace
 {
@@ -273,7 +273,7 @@ TEST_F(SettingsPasteTest, OpenSettingsAppliesThePicturesLineByThePasteRules)
 
     const std::string strGood = WritePicture(
         "tessaly-open-good.png", "tessaly look=wood scale=0.25 x=1 size=512 maps=colour detail=screen");
-    app.ApplySettingsFromPicture(strGood.c_str());
+    app.settingsCommands.ApplySettingsFromPicture(strGood.c_str());
     EXPECT_STREQ("Settings opened from tessaly-open-good.png", app.sceneReadout.Message());
     EXPECT_EQ(LineOf(expected), LineOf(app.settings)) << "every field named, the others as they were";
     EXPECT_TRUE(Checked(IDM_TEXTURE_WOOD));
@@ -307,7 +307,7 @@ TEST_F(SettingsPasteTest, OpenSettingsAppliesThePicturesLineByThePasteRules)
     {
         SCOPED_TRACE(refusal.path);
         g_beeps.clear();
-        app.ApplySettingsFromPicture(refusal.path.c_str());
+        app.settingsCommands.ApplySettingsFromPicture(refusal.path.c_str());
         EXPECT_STREQ(refusal.message, app.sceneReadout.Message());
         EXPECT_EQ(1u, g_beeps.size());
         EXPECT_EQ(0, memcmp(&before, &app.settings, sizeof(before)));
@@ -333,7 +333,8 @@ TEST_F(SettingsPasteTest, OpenSettingsRefusesWhatIsNoFileOnADiskAtOnceAndAHugeFi
     {
         SCOPED_TRACE(notFile.kind);
         g_beeps.clear();
-        CallOrEndTheTest(notFile.kind, [&] { app.ApplySettingsFromPicture(notFile.path.c_str()); });
+        CallOrEndTheTest(notFile.kind,
+                         [&] { app.settingsCommands.ApplySettingsFromPicture(notFile.path.c_str()); });
         EXPECT_EQ("Open settings: " + notFile.reason, app.sceneReadout.Message());
         EXPECT_EQ(1u, g_beeps.size());
         const SceneSnapshot after = Snapshot();
@@ -372,7 +373,7 @@ TEST_F(SettingsPasteTest, OpenSettingsTakesAsLongATextAsPasteAndRefusesALongerOn
             << strError;
         app.settings = StartSceneSettings();
         g_beeps.clear();
-        app.ApplySettingsFromPicture(strPath.c_str());
+        app.settingsCommands.ApplySettingsFromPicture(strPath.c_str());
         if (testCase.reason.empty())
         {
             EXPECT_STREQ("Settings opened from long.png", app.sceneReadout.Message());
@@ -525,7 +526,7 @@ TEST_F(SettingsPasteTest, ResetPutsEverySettingTheKeysChangeBackWithOneRegenerat
     EXPECT_FALSE(app.wireframeFill);
     EXPECT_TRUE(FakeLog().Contains("SetRenderState", {D3DRS_FILLMODE, D3DFILL_SOLID}));
     EXPECT_EQ(1, app.useVertexProgram);
-    EXPECT_STREQ("using vertex shader 0", app.statusText);
+    EXPECT_STREQ("using vertex shader 0", app.overlay.StatusText());
     EXPECT_STREQ("Settings reset to the start values", app.sceneReadout.Message());
     EXPECT_TRUE(g_beeps.empty());
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/look_commands.h"
 #include "export/settings_clipboard.h"
 #include "tests/unit/fake_scene_fixture.h"
+#include "ui/look_commands.h"
 
 namespace
 {
@@ -199,7 +199,7 @@ TEST_F(SettingsPanelTest, ATypedNumberAppliesOnEnterAsOneStepAndARefusedOneSaysW
         SCOPED_TRACE(std::string(c.strText) + " in field " + std::to_string(c.field));
         // A fresh panel each time: a refused text stays in its field.
         app.settingsPanel.Close();
-        app.ResetSettings();
+        app.settingsCommands.Reset();
         Command(IDM_SETTINGS_PANEL);
         hPanel = app.settingsPanel.Window();
         ASSERT_NE(nullptr, hPanel);
@@ -315,7 +315,7 @@ TEST_F(SettingsPanelTest, TheLookTheSwitchesAndTheViewApplyAtOnce)
     EXPECT_TRUE(app.wireframeFill);
     EXPECT_TRUE(app.blendScene);
     EXPECT_EQ(0, app.useVertexProgram);
-    EXPECT_STREQ("using FF vertex pipeline", app.statusText);
+    EXPECT_STREQ("using FF vertex pipeline", app.overlay.StatusText());
     EXPECT_EQ(4u, app.settingsChanges.History().UndoSteps());
     Click(IDC_PANEL_VERTEX_PROGRAM);
     Click(IDC_PANEL_WIREFRAME);

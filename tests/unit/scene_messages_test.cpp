@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "resources/resource.h"
-#include "ui/look_commands.h"
 #include "app/my_application.h"
+#include "resources/resource.h"
 #include "tests/support/fakes/fake_d3d9.h"
+#include "ui/look_commands.h"
 
 namespace
 {
@@ -58,7 +58,7 @@ struct ControlState
         state.lacunarity = app.settings.lacunarity;
         state.look = app.settings.textureLook;
         state.useProgram = app.useVertexProgram;
-        state.status = app.statusText;
+        state.status = app.overlay.StatusText();
         return state;
     }
     bool operator==(const ControlState& other) const
@@ -229,10 +229,10 @@ TEST_F(SceneControlsTest, OctaveKeysToggleAndVAlternatesItsTwoTexts)
 
     pApp->regenerateTexture = false;
     Key('V');
-    EXPECT_STREQ("using FF vertex pipeline", pApp->statusText);
+    EXPECT_STREQ("using FF vertex pipeline", pApp->overlay.StatusText());
     Key('V');
     EXPECT_EQ(1, pApp->useVertexProgram);
-    EXPECT_STREQ("using vertex shader 0", pApp->statusText);
+    EXPECT_STREQ("using vertex shader 0", pApp->overlay.StatusText());
     EXPECT_FALSE(pApp->regenerateTexture);
 }
 
@@ -272,7 +272,7 @@ TEST_F(SceneControlsTest, ScaleGoesDownToZeroAndBelow)
     EXPECT_TRUE(pApp->regenerateTexture);
 
     pApp->DrawOverlay();
-    EXPECT_STREQ("x 0.000000 y 0.000000 z 0.000000 scale -0.031250", pApp->statusText);
+    EXPECT_STREQ("x 0.000000 y 0.000000 z 0.000000 scale -0.031250", pApp->overlay.StatusText());
 }
 
 TEST_F(SceneControlsTest, TextureCommandsSetTheScaleAndMoveTheCheckMark)
@@ -308,7 +308,7 @@ TEST_F(SceneControlsTest, ChoosingTheCheckedLookKeepsItCheckedResetsTheScaleAndR
     Command(IDM_TEXTURE_MARBLE);
     Key('D');
     pApp->DrawOverlay();
-    EXPECT_STREQ("x 0.000000 y 0.000000 z 0.000000 scale 0.531250", pApp->statusText);
+    EXPECT_STREQ("x 0.000000 y 0.000000 z 0.000000 scale 0.531250", pApp->overlay.StatusText());
     pApp->regenerateTexture = false;
 
     Command(IDM_TEXTURE_MARBLE);
