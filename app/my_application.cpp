@@ -10,6 +10,7 @@
 #include "render/scene_grid.h"
 #include "render/vertex_programs.h"
 #include "resources/resource.h"
+#include "ui/job_commands.h"
 #include "ui/look_commands.h"
 
 namespace
@@ -60,7 +61,7 @@ SettingsCommandCalls SettingsCommandCallsOf(CMyD3DApplication* pApp)
     SettingsCommandCalls calls;
     calls.suspendRendering = [pApp](BOOL bSuspend) { pApp->SuspendRendering(bSuspend); };
     calls.say = [pApp](const char* strMessage) { pApp->sceneReadout.SetMessage(strMessage); };
-    calls.beep = [](UINT uType) { settingsPasteCalls.messageBeep(uType); };
+    calls.beep = [](UINT uType) { settingsPasteSeams.messageBeep(uType); };
     calls.informationShown = [pApp]() { return pApp->sceneReadout.shown; };
     calls.showInformation = [pApp](bool bShown) { pApp->sceneReadout.shown = bShown; };
     calls.resetView = [pApp]() {

@@ -1,31 +1,21 @@
-// The noise-texture scene: the application object, its device objects and
-// the controls that steer the noise.
+// The noise-texture scene: the one application object, its view of the
+// scene and the parts it composes, each of which owns its own state.
 #pragma once
 
 #include <d3d9.h>
 #include <windows.h>
 
-#include <commdlg.h>
-#include <shellapi.h>
 #include <vector>
 
-#include "d3dx/render_to_surface.h"
 #include "export/picture_export.h"
 #include "export/texture_copies.h"
-#include "files/last_session.h"
-#include "files/presets.h"
 #include "font/texture_font.h"
 #include "framework/d3d_application.h"
-#include "picture/panel_fields.h"
-#include "picture/settings_history.h"
-#include "picture/settings_text.h"
-#include "render/noise_pass.h"
 #include "render/noise_renderer.h"
+#include "render/overlay.h"
 #include "render/scene_readout.h"
 #include "render/tile_preview.h"
 #include "render/tiled_job.h"
-#include "ui/job_commands.h"
-#include "render/overlay.h"
 #include "ui/preset_commands.h"
 #include "ui/settings_changes.h"
 #include "ui/settings_commands.h"

@@ -25,7 +25,7 @@ void CMyD3DApplication::ShowSettingsPanel(HWND hWnd)
     }
     if (!settingsPanel.Show(hWnd, this, settings, MakePanelView()))
     {
-        settingsPasteCalls.messageBeep(MB_ICONWARNING);
+        settingsPasteSeams.messageBeep(MB_ICONWARNING);
     }
 }
 
@@ -72,7 +72,7 @@ void CMyD3DApplication::ApplyPanelView(PanelViewSwitch viewSwitch, bool bOn)
 
 void CMyD3DApplication::RefusePanelText()
 {
-    settingsPasteCalls.messageBeep(MB_ICONWARNING);
+    settingsPasteSeams.messageBeep(MB_ICONWARNING);
 }
 
 void CMyD3DApplication::PanelWindowChanged(HWND hPanel, bool bOpen)

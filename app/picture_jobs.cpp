@@ -4,6 +4,7 @@
 #include "app/my_application.h"
 #include "export/texture_clipboard.h"
 #include "ui/export_dialog.h"
+#include "ui/job_commands.h"
 
 bool CMyD3DApplication::JobsAvailable() const
 {
@@ -39,7 +40,7 @@ void CMyD3DApplication::ChooseExport(HWND hWnd)
 
 void CMyD3DApplication::AdvancePictureJobs()
 {
-    const DWORD dwNow = clipboardCalls.tickCount();
+    const DWORD dwNow = clipboardSeams.tickCount();
     sceneReadout.ExpireMessage(dwNow);
     statusNote.Expire(dwNow, tiledJob.Active());
     if (pictureExport.Running())

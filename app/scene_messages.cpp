@@ -8,6 +8,7 @@
 #include "picture/texture_looks.h"
 #include "render/status_note.h"
 #include "resources/resource.h"
+#include "ui/job_commands.h"
 #include "ui/look_commands.h"
 #include "ui/scene_keys.h"
 

@@ -44,7 +44,7 @@ int WINAPI BoxToStandardError(HWND, LPCSTR strText, LPCSTR, UINT uType)
 
 int RunExportCommand(const ExportRequest& request, CD3DApplication& application, CExport& exporter)
 {
-    g_platform.messageBox = BoxToStandardError;
+    platformSeams.messageBox = BoxToStandardError;
     application.startHidden = TRUE;
     if (FAILED(application.Startup(GetModuleHandleA(NULL))))
     {

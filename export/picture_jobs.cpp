@@ -13,13 +13,13 @@ const char* const BUSY_TEXT = "Busy: one copy or export at a time";
 
 void RefuseSecondJob(const PictureJobParts& parts)
 {
-    parts.readout->SetPassingMessage(BUSY_TEXT, clipboardCalls.tickCount());
+    parts.readout->SetPassingMessage(BUSY_TEXT, clipboardSeams.tickCount());
     SignalCopyFailed();
 }
 
 void ShowJobNote(const PictureJobParts& parts, const char* strNote)
 {
-    parts.note->Show(strNote, clipboardCalls.tickCount());
+    parts.note->Show(strNote, clipboardSeams.tickCount());
 }
 
 void ShowJobProgress(const PictureJobParts& parts, const char* strVerb)

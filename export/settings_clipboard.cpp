@@ -5,7 +5,7 @@
 
 #include "export/texture_clipboard.h"
 
-SettingsPasteCalls settingsPasteCalls = {MessageBeep};
+SettingsPasteSeams settingsPasteSeams = {MessageBeep};
 
 namespace
 {

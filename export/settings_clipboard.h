@@ -26,8 +26,8 @@ enum SettingsTextResult
 SettingsTextResult ReadSettingsText(HWND hOwner, char* strText, size_t textSize, size_t* pLength);
 
 // The beep on a refused paste; a test counts it.
-struct SettingsPasteCalls
+struct SettingsPasteSeams
 {
     BOOL(WINAPI* messageBeep)(UINT uType);
 };
-extern SettingsPasteCalls settingsPasteCalls;
+extern SettingsPasteSeams settingsPasteSeams;

@@ -10,7 +10,7 @@
 #include "export/settings_clipboard.h"
 #include "files/png_file.h"
 
-ClipboardCalls clipboardCalls = {GlobalAlloc, GlobalFree,  SetClipboardData, OpenClipboard,
+ClipboardSeams clipboardSeams = {GlobalAlloc, GlobalFree,  SetClipboardData, OpenClipboard,
                                  Sleep,       MessageBeep, GetTickCount};
 
 namespace
@@ -39,9 +39,9 @@ bool OpenClipboardWithRetries(HWND hOwner)
     {
         if (nTry > 0)
         {
-            clipboardCalls.sleep(CLIPBOARD_RETRY_WAIT_MS);
+            clipboardSeams.sleep(CLIPBOARD_RETRY_WAIT_MS);
         }
-        if (clipboardCalls.openClipboard(hOwner))
+        if (clipboardSeams.openClipboard(hOwner))
         {
             return true;
         }
@@ -98,7 +98,7 @@ void WriteClipboardBitmap(const CImage& image, BYTE* pBitmap)
 HGLOBAL MakeClipboardBitmap(const CImage& image)
 {
     HGLOBAL hBitmap =
-        clipboardCalls.globalAlloc(GMEM_MOVEABLE, ClipboardBitmapSize(image.Width(), image.Height()));
+        clipboardSeams.globalAlloc(GMEM_MOVEABLE, ClipboardBitmapSize(image.Width(), image.Height()));
     if (hBitmap == NULL)
     {
         return NULL;
@@ -106,7 +106,7 @@ HGLOBAL MakeClipboardBitmap(const CImage& image)
     BYTE* pBitmap = static_cast<BYTE*>(GlobalLock(hBitmap));
     if (pBitmap == NULL)
     {
-        clipboardCalls.globalFree(hBitmap);
+        clipboardSeams.globalFree(hBitmap);
         return NULL;
     }
     WriteClipboardBitmap(image, pBitmap);
@@ -128,7 +128,7 @@ HRESULT PutBitmapOnOpenClipboard(HGLOBAL hBitmap, HGLOBAL hSettingsText, HGLOBAL
     }
     else
     {
-        bBitmapTaken = clipboardCalls.setClipboardData(CF_DIB, hBitmap) != NULL;
+        bBitmapTaken = clipboardSeams.setClipboardData(CF_DIB, hBitmap) != NULL;
         // In the same open, so that no other program sees the bitmap
         // without its settings.
         bTextTaken =
@@ -147,7 +147,7 @@ HRESULT PutBitmapOnOpenClipboard(HGLOBAL hBitmap, HGLOBAL hSettingsText, HGLOBAL
     }
     if (!bBitmapTaken)
     {
-        clipboardCalls.globalFree(hBitmap);
+        clipboardSeams.globalFree(hBitmap);
     }
     if (hSettingsText != NULL && !bTextTaken)
     {
@@ -163,7 +163,7 @@ HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap, HGLOBAL hSettingsTex
         return PutBitmapOnOpenClipboard(hBitmap, hSettingsText, hPng);
     }
     const HRESULT hr = LastErrorOr(E_FAIL);
-    clipboardCalls.globalFree(hBitmap);
+    clipboardSeams.globalFree(hBitmap);
     if (hSettingsText != NULL)
     {
         GlobalFree(hSettingsText);
@@ -177,7 +177,7 @@ HRESULT HandBitmapToClipboard(HWND hOwner, HGLOBAL hBitmap, HGLOBAL hSettingsTex
 
 void SignalCopyFailed()
 {
-    clipboardCalls.messageBeep(MB_OK);
+    clipboardSeams.messageBeep(MB_OK);
 }
 
 namespace
@@ -230,7 +230,7 @@ HRESULT MakeClipboardCopy(const CImage& image, const char* strSettingsLine, HGLO
     {
         if (hBitmap != NULL)
         {
-            clipboardCalls.globalFree(hBitmap);
+            clipboardSeams.globalFree(hBitmap);
         }
         if (hText != NULL)
         {

@@ -69,7 +69,7 @@ void SignalCopyFailed();
 
 // The calls of the copy that a test makes fail, counts or hurries; the
 // program keeps the platform's own.
-struct ClipboardCalls
+struct ClipboardSeams
 {
     HGLOBAL(WINAPI* globalAlloc)(UINT uFlags, SIZE_T dwBytes);
     HGLOBAL(WINAPI* globalFree)(HGLOBAL hMem);
@@ -82,4 +82,4 @@ struct ClipboardCalls
     // its notes stay on the status line.
     DWORD(WINAPI* tickCount)();
 };
-extern ClipboardCalls clipboardCalls;
+extern ClipboardSeams clipboardSeams;

@@ -123,7 +123,7 @@ void CTextureCopies::Finish()
         parts.note->Clear();
         return;
     }
-    handOverStart = clipboardCalls.tickCount();
+    handOverStart = clipboardSeams.tickCount();
     handOverTries = 0;
     HandOver();
 }
@@ -137,14 +137,14 @@ void CTextureCopies::HandOver()
     }
     // One try a frame at most and none in between: up to a minute's drawing
     // is at stake, and a wait of seconds in a frame would freeze the window.
-    const DWORD dwNow = clipboardCalls.tickCount();
+    const DWORD dwNow = clipboardSeams.tickCount();
     if (handOverTries > 0 && dwNow - lastHandOverTry < HAND_OVER_RETRY_MS)
     {
         return;
     }
     ++handOverTries;
     lastHandOverTry = dwNow;
-    if (!clipboardCalls.openClipboard(parts.host->JobWindow()))
+    if (!clipboardSeams.openClipboard(parts.host->JobWindow()))
     {
         if (dwNow - handOverStart >= HAND_OVER_GIVE_UP_MS)
         {
@@ -197,7 +197,7 @@ void CTextureCopies::End()
     parts.job->End();
     if (bitmap != NULL)
     {
-        clipboardCalls.globalFree(bitmap);
+        clipboardSeams.globalFree(bitmap);
         bitmap = NULL;
     }
     if (settingsText != NULL)

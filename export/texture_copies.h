@@ -51,7 +51,7 @@ private:
     HGLOBAL bitmap;
     HGLOBAL settingsText;
     HGLOBAL png;
-    DWORD handOverStart; // clipboardCalls.tickCount() at the first try
+    DWORD handOverStart; // clipboardSeams.tickCount() at the first try
     DWORD lastHandOverTry;
     int handOverTries;
     // The program's own Copy succeeded meanwhile: the clipboard stays its.

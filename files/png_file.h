@@ -9,8 +9,8 @@
 #include <stddef.h>
 #include <vector>
 
-#include "picture/image.h"
 #include "files/safe_files.h"
+#include "picture/image.h"
 
 enum PngPixels
 {

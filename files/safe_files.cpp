@@ -8,7 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 
-SafeFileCalls safeFileCalls = {CreateFileUtf8, WriteFile,    FlushFileBuffers,
+SafeFileSeams safeFileSeams = {CreateFileUtf8, WriteFile,    FlushFileBuffers,
                                MoveFileUtf8,   GetTickCount, Sleep};
 
 namespace
@@ -247,7 +247,7 @@ HANDLE CreateFileBeside(const char* strPath, DWORD dwFlags, char* strName, size_
             *pdwError = ERROR_FILENAME_EXCED_RANGE;
             break;
         }
-        HANDLE hFile = safeFileCalls.createFile(strName, GENERIC_WRITE, 0, CREATE_NEW, dwFlags);
+        HANDLE hFile = safeFileSeams.createFile(strName, GENERIC_WRITE, 0, CREATE_NEW, dwFlags);
         if (hFile != INVALID_HANDLE_VALUE)
         {
             return hFile;
@@ -324,10 +324,10 @@ HRESULT LockSet(const char* strSetPath, HANDLE* phLock, char* strError, size_t e
         FormatSystemWriteError(strSetPath, ERROR_FILENAME_EXCED_RANGE, strError, errorSize);
         return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
     }
-    const DWORD dwStart = safeFileCalls.tickCount();
+    const DWORD dwStart = safeFileSeams.tickCount();
     for (;;)
     {
-        *phLock = safeFileCalls.createFile(strLock, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS,
+        *phLock = safeFileSeams.createFile(strLock, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS,
                                            FILE_FLAG_DELETE_ON_CLOSE);
         if (*phLock != INVALID_HANDLE_VALUE)
         {
@@ -340,12 +340,12 @@ HRESULT LockSet(const char* strSetPath, HANDLE* phLock, char* strError, size_t e
             FormatSystemWriteError(strSetPath, dwError, strError, errorSize);
             return FailureOf(dwError);
         }
-        if (safeFileCalls.tickCount() - dwStart >= SET_LOCK_WAIT_MS)
+        if (safeFileSeams.tickCount() - dwStart >= SET_LOCK_WAIT_MS)
         {
             FormatWriteError(strSetPath, "another program is writing the same files", strError, errorSize);
             return HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
         }
-        safeFileCalls.sleep(SET_LOCK_POLL_MS);
+        safeFileSeams.sleep(SET_LOCK_POLL_MS);
     }
 }
 
@@ -362,7 +362,7 @@ bool MoveTargetAside(StagedFile& file, DWORD* pdwError)
             *pdwError = ERROR_FILENAME_EXCED_RANGE;
             return false;
         }
-        if (safeFileCalls.moveFile(file.targetPath, strBackup, MOVEFILE_WRITE_THROUGH))
+        if (safeFileSeams.moveFile(file.targetPath, strBackup, MOVEFILE_WRITE_THROUGH))
         {
             snprintf(file.backupPath, sizeof(file.backupPath), "%s", strBackup);
             return true;
@@ -391,7 +391,7 @@ void PutOldTargetsBack(StagedFile* pFiles, int count)
         StagedFile& file = pFiles[i];
         if (file.backupPath[0] != '\0')
         {
-            if (safeFileCalls.moveFile(file.backupPath, file.targetPath,
+            if (safeFileSeams.moveFile(file.backupPath, file.targetPath,
                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             {
                 file.backupPath[0] = '\0';
@@ -406,7 +406,7 @@ void PutOldTargetsBack(StagedFile* pFiles, int count)
 
 HRESULT CommitOneFile(StagedFile& file, char* strError, size_t errorSize)
 {
-    if (!safeFileCalls.moveFile(file.stagedPath, file.targetPath,
+    if (!safeFileSeams.moveFile(file.stagedPath, file.targetPath,
                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     {
         const DWORD dwError = GetLastError();
@@ -425,7 +425,7 @@ HRESULT CommitFileSet(StagedFile* pFiles, int count, char* strError, size_t erro
         StagedFile& file = pFiles[i];
         DWORD dwError = ERROR_SUCCESS;
         const bool bAside = MoveTargetAside(file, &dwError);
-        if (bAside && safeFileCalls.moveFile(file.stagedPath, file.targetPath,
+        if (bAside && safeFileSeams.moveFile(file.stagedPath, file.targetPath,
                                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         {
             file.stagedPath[0] = '\0';
@@ -460,7 +460,7 @@ bool WriteAll(HANDLE hFile, const BYTE* pBytes, size_t size)
     {
         const DWORD dwPiece = size < FILE_PIECE_BYTES ? static_cast<DWORD>(size) : FILE_PIECE_BYTES;
         DWORD dwWritten = 0;
-        if (!safeFileCalls.writeFile(hFile, pBytes, dwPiece, &dwWritten, NULL))
+        if (!safeFileSeams.writeFile(hFile, pBytes, dwPiece, &dwWritten, NULL))
         {
             return false;
         }
@@ -536,7 +536,7 @@ HRESULT StageFile(const char* strPath, const BYTE* pBytes, size_t size, StagedFi
     }
     // The new bytes reach the disk before they take the target's name, so a
     // crash leaves either the old file or the whole new one.
-    bool bWritten = WriteAll(hFile, pBytes, size) && safeFileCalls.flushFileBuffers(hFile);
+    bool bWritten = WriteAll(hFile, pBytes, size) && safeFileSeams.flushFileBuffers(hFile);
     dwError = bWritten ? ERROR_SUCCESS : GetLastError();
     if (!CloseHandle(hFile) && bWritten)
     {

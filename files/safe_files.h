@@ -67,7 +67,7 @@ void FormatWriteError(const char* strPath, const char* strReason, char* strError
 // The file calls that a test makes fail (a full disk, a refused rename)
 // and the clock of the wait for another program's set; the program keeps
 // the platform's own (through files/file_names.h).
-struct SafeFileCalls
+struct SafeFileSeams
 {
     HANDLE(*createFile)
     (const char* strPath, DWORD dwAccess, DWORD dwShare, DWORD dwDisposition, DWORD dwFlags);
@@ -78,4 +78,4 @@ struct SafeFileCalls
     DWORD(WINAPI* tickCount)();
     VOID(WINAPI* sleep)(DWORD dwMilliseconds);
 };
-extern SafeFileCalls safeFileCalls;
+extern SafeFileSeams safeFileSeams;

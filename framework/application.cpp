@@ -114,7 +114,7 @@ HRESULT CD3DApplication::Startup(HINSTANCE hInstance)
 {
     CDeviceWorkScope deviceWork(*this);
 
-    direct3D = g_platform.createDirect3D(D3D_SDK_VERSION);
+    direct3D = platformSeams.createDirect3D(D3D_SDK_VERSION);
     if (direct3D == NULL)
     {
         return ShowErrorMessage(FW_E_DIRECT3D_UNAVAILABLE, ErrorQuit);

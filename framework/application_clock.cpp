@@ -35,13 +35,13 @@ ClockState g_clock = CLOCK_AT_PROCESS_START;
 LONGLONG ReadCounter()
 {
     LARGE_INTEGER liCounter = {};
-    g_platform.queryPerformanceCounter(&liCounter);
+    platformSeams.queryPerformanceCounter(&liCounter);
     return liCounter.QuadPart;
 }
 
 double ReadMilliseconds()
 {
-    const DWORD dwMilliseconds = g_platform.timeGetTime();
+    const DWORD dwMilliseconds = platformSeams.timeGetTime();
     return static_cast<double>(dwMilliseconds) * 0.001;
 }
 
@@ -112,7 +112,7 @@ float ApplicationClock(ClockCommand command)
     {
         g_clock.clockInitialised = TRUE;
         LARGE_INTEGER liFrequency = {};
-        g_clock.counterAvailable = g_platform.queryPerformanceFrequency(&liFrequency) != 0;
+        g_clock.counterAvailable = platformSeams.queryPerformanceFrequency(&liFrequency) != 0;
         if (g_clock.counterAvailable)
         {
             g_clock.ticksPerSecond = liFrequency.QuadPart;

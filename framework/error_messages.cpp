@@ -109,7 +109,7 @@ HRESULT CD3DApplication::ShowErrorMessage(HRESULT hrCode, DWORD dwAction)
     snprintf(strMsg, sizeof(strMsg), "%s%s", ErrorTextOf(hrCode), strSuffix);
 
     FinishPresentedFrames();
-    g_platform.messageBox(NULL, strMsg, windowTitle, uStyle);
+    platformSeams.messageBox(NULL, strMsg, windowTitle, uStyle);
 
     // Closing the window runs the normal shutdown; before the window exists
     // the caller's own failure path ends the run.

@@ -168,8 +168,8 @@ HRESULT CD3DApplication::RunFrame()
         {
             // Not usable now; the window keeps its last image. The loop polls
             // again only after a message or a short wait.
-            g_platform.msgWaitForMultipleObjectsEx(0, NULL, LOST_DEVICE_POLL_MS, QS_ALLINPUT,
-                                                   MWMO_INPUTAVAILABLE);
+            platformSeams.msgWaitForMultipleObjectsEx(0, NULL, LOST_DEVICE_POLL_MS, QS_ALLINPUT,
+                                                      MWMO_INPUTAVAILABLE);
             return S_OK;
         }
         if (hr == D3DERR_DEVICENOTRESET)

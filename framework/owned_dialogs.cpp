@@ -52,5 +52,5 @@ int ShowBoxOverDialog(HWND hDlg, const char* strText, UINT uType)
     {
         GetWindowTextA(hDlg, strCaption, sizeof(strCaption));
     }
-    return g_platform.messageBox(hDlg, strText, strCaption, uType);
+    return platformSeams.messageBox(hDlg, strText, strCaption, uType);
 }

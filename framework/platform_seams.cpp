@@ -31,7 +31,7 @@ int WINAPI MessageBoxUtf8(HWND hWnd, LPCSTR strText, LPCSTR strCaption, UINT uTy
     return MessageBoxA(hWnd, strText, strCaption, uType);
 }
 
-PlatformSeams g_platform = {
+PlatformSeams platformSeams = {
     Direct3DCreate9,         MessageBoxUtf8,   QueryPerformanceFrequency,
     QueryPerformanceCounter, timeGetTime,      MsgWaitForMultipleObjectsEx,
     GetSaveFileNameW,        GetOpenFileNameW,
@@ -39,12 +39,12 @@ PlatformSeams g_platform = {
 
 void RestorePlatformSeams()
 {
-    g_platform.createDirect3D = Direct3DCreate9;
-    g_platform.messageBox = MessageBoxUtf8;
-    g_platform.queryPerformanceFrequency = QueryPerformanceFrequency;
-    g_platform.queryPerformanceCounter = QueryPerformanceCounter;
-    g_platform.timeGetTime = timeGetTime;
-    g_platform.msgWaitForMultipleObjectsEx = MsgWaitForMultipleObjectsEx;
-    g_platform.getSaveFileName = GetSaveFileNameW;
-    g_platform.getOpenFileName = GetOpenFileNameW;
+    platformSeams.createDirect3D = Direct3DCreate9;
+    platformSeams.messageBox = MessageBoxUtf8;
+    platformSeams.queryPerformanceFrequency = QueryPerformanceFrequency;
+    platformSeams.queryPerformanceCounter = QueryPerformanceCounter;
+    platformSeams.timeGetTime = timeGetTime;
+    platformSeams.msgWaitForMultipleObjectsEx = MsgWaitForMultipleObjectsEx;
+    platformSeams.getSaveFileName = GetSaveFileNameW;
+    platformSeams.getOpenFileName = GetOpenFileNameW;
 }

@@ -30,7 +30,7 @@ struct PlatformSeams
 // edit control gives it) is shown by MessageBoxA as before.
 int WINAPI MessageBoxUtf8(HWND hWnd, LPCSTR strText, LPCSTR strCaption, UINT uType);
 
-extern PlatformSeams g_platform;
+extern PlatformSeams platformSeams;
 
 // Puts every seam back to the platform's function.
 void RestorePlatformSeams();

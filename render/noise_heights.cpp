@@ -116,7 +116,7 @@ HRESULT CNoiseRenderer::CreateNoiseHeightObjects(D3DFORMAT format, UINT size)
     ReleaseNoiseHeightObjects();
     // A floating-point render target cannot be locked: the sums come back
     // through a system-memory surface of the same format.
-    HRESULT hr = createRenderToSurface(device, size, size, format, &objects.heights.renderer);
+    HRESULT hr = noisePassSeams.createRenderToSurface(device, size, size, format, &objects.heights.renderer);
     if (FAILED(hr))
     {
         objects.heights.renderer = NULL;

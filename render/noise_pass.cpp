@@ -6,13 +6,13 @@
 
 #include <string.h>
 
-#include "render/noise_renderer.h"
 #include "picture/noise_tables.h"
-#include "render/scene_drawing.h"
 #include "picture/seamless.h"
+#include "render/noise_renderer.h"
+#include "render/scene_drawing.h"
 #include "render/vertex_programs.h"
 
-CreateRenderToSurfaceFunction createRenderToSurface = CreateRenderToSurface;
+NoisePassSeams noisePassSeams = {CreateRenderToSurface};
 
 int PlanNoiseTurns(const bool* pOctaveEnabled, float lacunarity, int gridSize, bool bTexelDetail,
                    NoiseTurn* pTurns)
@@ -65,7 +65,8 @@ HRESULT CNoiseRenderer::CreateNoiseObjects()
 {
     const UINT size = static_cast<UINT>(gridSize);
     // No depth-stencil surface: the octaves are summed by blending alone.
-    HRESULT hr = createRenderToSurface(device, size, size, D3DFMT_A8R8G8B8, &objects.noiseRenderer);
+    HRESULT hr =
+        noisePassSeams.createRenderToSurface(device, size, size, D3DFMT_A8R8G8B8, &objects.noiseRenderer);
     if (FAILED(hr))
     {
         objects.noiseRenderer = NULL;

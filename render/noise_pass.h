@@ -46,8 +46,12 @@ struct NoisePassInput
     bool texelDetail;       // the turns after the switched ones drawn too (an export's detail to the texel)
 };
 
-// Makes the render-to-surface object of the noise pass: CreateRenderToSurface,
-// unless a test puts another in its place.
+// The render-to-surface objects of every noise pass come from here:
+// CreateRenderToSurface, unless a test puts another in its place.
 typedef HRESULT (*CreateRenderToSurfaceFunction)(IDirect3DDevice9* pDevice, UINT width, UINT height,
                                                  D3DFORMAT format, IRenderToSurface** ppRenderToSurface);
-extern CreateRenderToSurfaceFunction createRenderToSurface;
+struct NoisePassSeams
+{
+    CreateRenderToSurfaceFunction createRenderToSurface;
+};
+extern NoisePassSeams noisePassSeams;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "d3dx/render_to_surface.h"
-#include "render/noise_pass.h"
 #include "picture/scene_settings.h"
+#include "render/noise_pass.h"
 #include "render/vertex_programs.h"
 
 // The height pass's renderer and target, and the system-memory surface its

@@ -10,8 +10,8 @@
 
 #include <stddef.h>
 
-#include "font/texture_font.h"
 #include "files/file_names.h"
+#include "font/texture_font.h"
 #include "picture/settings_text.h"
 #include "render/status_note.h"
 

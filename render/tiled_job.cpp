@@ -216,7 +216,7 @@ HRESULT CTiledJob::AllocateTileMemory(const TiledJobOrder& order, int tileSize)
 HRESULT CTiledJob::CreateTileObjects(IDirect3DDevice9* pDevice, int tileSize, D3DFORMAT heightFormat)
 {
     const UINT side = static_cast<UINT>(tileSize);
-    HRESULT hr = createRenderToSurface(pDevice, side, side, D3DFMT_A8R8G8B8, &tileRenderer);
+    HRESULT hr = noisePassSeams.createRenderToSurface(pDevice, side, side, D3DFMT_A8R8G8B8, &tileRenderer);
     if (FAILED(hr))
     {
         tileRenderer = NULL;

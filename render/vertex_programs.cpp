@@ -10,8 +10,8 @@
 
 #include "d3dx/d3d_math.h"
 #include "d3dx/vertex_program_assembler.h"
-#include "render/noise_renderer.h"
 #include "picture/noise_tables.h"
+#include "render/noise_renderer.h"
 
 const D3DVERTEXELEMENT9 NOISE_DECLARATION_ELEMENTS[] = {
     {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},

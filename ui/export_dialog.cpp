@@ -9,13 +9,13 @@
 #include <string.h>
 #include <wchar.h>
 
-#include "framework/owned_dialogs.h"
-#include "framework/platform_seams.h"
-#include "resources/resource.h"
 #include "export/export_maps.h"
 #include "files/file_names.h"
+#include "framework/owned_dialogs.h"
+#include "framework/platform_seams.h"
 #include "picture/settings_text.h"
 #include "picture/texture_looks.h"
+#include "resources/resource.h"
 
 const int EXPORT_MAP_CONTROLS[EXPORT_MAP_COUNT] = {IDC_EXPORT_COLOUR, IDC_EXPORT_HEIGHT, IDC_EXPORT_NORMAL};
 
@@ -269,7 +269,7 @@ bool ChooseFile(HWND hDlg, const ExportRequest& picture, char* strFile, size_t f
     openFileName.nMaxFile = MAX_PATH;
     openFileName.lpstrDefExt = SAVE_AS_EXTENSION;
     openFileName.Flags = SAVE_AS_FLAGS;
-    return g_platform.getSaveFileName(&openFileName) != FALSE && WideToUtf8(strWide, strFile, fileSize);
+    return platformSeams.getSaveFileName(&openFileName) != FALSE && WideToUtf8(strWide, strFile, fileSize);
 }
 
 void Export(HWND hDlg, const ExportDialogState& state)

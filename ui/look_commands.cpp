@@ -2,8 +2,8 @@
 
 #include <string.h>
 
-#include "resources/resource.h"
 #include "picture/texture_looks.h"
+#include "resources/resource.h"
 
 namespace
 {

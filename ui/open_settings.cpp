@@ -41,7 +41,7 @@ void CSettingsCommands::Open(HWND hWnd)
         OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER | OFN_HIDEREADONLY;
     // The scene waits while the box is up, and the window keeps its picture.
     calls.suspendRendering(TRUE);
-    const BOOL bChosen = g_platform.getOpenFileName(&openFile);
+    const BOOL bChosen = platformSeams.getOpenFileName(&openFile);
     calls.suspendRendering(FALSE);
     char strPath[FILE_PATH_SIZE] = "";
     if (!bChosen || !WideToUtf8(strWide, strPath, sizeof(strPath)))

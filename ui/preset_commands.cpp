@@ -189,7 +189,7 @@ void CPresetCommands::Delete(HWND hWnd, DWORD dwCommand)
     GetWindowTextA(hWnd, strCaption, sizeof(strCaption));
     calls.suspendRendering(TRUE);
     const int nAnswer =
-        g_platform.messageBox(hWnd, strQuestion, strCaption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+        platformSeams.messageBox(hWnd, strQuestion, strCaption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
     calls.suspendRendering(FALSE);
     if (nAnswer != IDYES)
     {

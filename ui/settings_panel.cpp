@@ -13,10 +13,10 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "resources/resource.h"
 #include "picture/panel_fields.h"
 #include "picture/settings_text.h"
 #include "picture/texture_looks.h"
+#include "resources/resource.h"
 
 namespace
 {

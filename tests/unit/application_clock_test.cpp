@@ -60,9 +60,9 @@ protected:
         g_counterNow = 0;
         g_millisecondsNow = 0;
         g_counterReads = 0;
-        g_platform.queryPerformanceFrequency = FakeFrequency;
-        g_platform.queryPerformanceCounter = FakeCounter;
-        g_platform.timeGetTime = FakeMilliseconds;
+        platformSeams.queryPerformanceFrequency = FakeFrequency;
+        platformSeams.queryPerformanceCounter = FakeCounter;
+        platformSeams.timeGetTime = FakeMilliseconds;
     }
 
     void TearDown() override
@@ -232,9 +232,9 @@ protected:
     void SetUp() override
     {
         RestartApplicationClock();
-        g_platform.queryPerformanceFrequency = FakeFrequency;
-        g_platform.queryPerformanceCounter = FakeCounter;
-        g_platform.timeGetTime = FakeMilliseconds;
+        platformSeams.queryPerformanceFrequency = FakeFrequency;
+        platformSeams.queryPerformanceCounter = FakeCounter;
+        platformSeams.timeGetTime = FakeMilliseconds;
         g_counterReads = 0;
     }
     void TearDown() override

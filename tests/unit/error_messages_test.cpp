@@ -95,7 +95,7 @@ protected:
     {
         g_shownBoxes.clear();
         g_closeMessages = 0;
-        g_platform.messageBox = RecordMessageBox;
+        platformSeams.messageBox = RecordMessageBox;
         app.windowTitle = "Error Caption ";
     }
     void TearDown() override

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "framework/platform_seams.h"
-#include "resources/resource.h"
-#include "ui/export_dialog.h"
 #include "files/file_names.h"
-#include "ui/look_commands.h"
+#include "framework/platform_seams.h"
 #include "picture/settings_text.h"
+#include "resources/resource.h"
 #include "tests/support/fakes/scoped_platform_seams.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/unit/dialog_driver.h"
+#include "ui/export_dialog.h"
+#include "ui/look_commands.h"
 
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
@@ -219,7 +219,7 @@ protected:
     {
         current = this;
         ForgetExportChoices();
-        g_platform.getSaveFileName = AnswerSaveAs;
+        platformSeams.getSaveFileName = AnswerSaveAs;
         hOwner = MakeDialogOwner(OWNER_CLASS, OWNER_TITLE);
         ASSERT_NE(hOwner, nullptr);
     }

@@ -6,10 +6,10 @@
 #include <string.h>
 #include <string>
 
-#include "resources/resource.h"
-#include "ui/export_dialog.h"
 #include "export/export_maps.h"
 #include "export/export_request.h"
+#include "resources/resource.h"
+#include "ui/export_dialog.h"
 
 namespace
 {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "resources/resource.h"
 #include "app/my_application.h"
 #include "render/noise_pass.h"
+#include "resources/resource.h"
 #include "tests/support/fakes/fake_d3d9.h"
 
 class SceneOnFakeDeviceTest : public ::testing::Test
@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         ResetFakes();
-        createRenderToSurface = FakeCreateRenderToSurface;
+        noisePassSeams.createRenderToSurface = FakeCreateRenderToSurface;
         pDirect3D = new FakeDirect3D9();
         // The fake, like Direct3D, wants a window; it never draws into it.
         D3DPRESENT_PARAMETERS params = PresentParams(800, 600, TRUE);
@@ -45,7 +45,7 @@ protected:
         app.FreeVolatileResources();
         app.FreeDeviceResources();
         app.FinishApp();
-        createRenderToSurface = CreateRenderToSurface;
+        noisePassSeams.createRenderToSurface = CreateRenderToSurface;
         if (pDevice)
         {
             EXPECT_EQ(0u, pDevice->Release());

@@ -292,17 +292,17 @@ TEST(PlatformSeamsTest, HandOutTheFakeRecordBoxesAndDriveTheClock)
         ScopedPlatformSeams seams(pFake);
         seams.frequency = 0; // no performance counter: milliseconds
         seams.milliseconds = 2500;
-        IDirect3D9* pDirect3D = g_platform.createDirect3D(D3D_SDK_VERSION);
+        IDirect3D9* pDirect3D = platformSeams.createDirect3D(D3D_SDK_VERSION);
         EXPECT_EQ(pDirect3D, static_cast<IDirect3D9*>(pFake));
         EXPECT_EQ(seams.lastSdkVersion, 32u);
-        EXPECT_EQ(g_platform.messageBox(NULL, "text", "caption", MB_OK | MB_ICONERROR), IDOK);
+        EXPECT_EQ(platformSeams.messageBox(NULL, "text", "caption", MB_OK | MB_ICONERROR), IDOK);
         ASSERT_EQ(seams.messageBoxes.size(), 1u);
         EXPECT_EQ(seams.messageBoxes[0].caption, "caption");
         EXPECT_EQ(FakeLog().Last("MessageBox")->text, "text");
         EXPECT_FLOAT_EQ(ApplicationClock(ClockAbsolute), 2.5f);
         EXPECT_EQ(pDirect3D->Release(), 0u);
     }
-    EXPECT_NE(g_platform.messageBox, nullptr);
+    EXPECT_NE(platformSeams.messageBox, nullptr);
     EXPECT_TRUE(FakeRegistry::Leaks().empty());
     ResetFakes();
 }

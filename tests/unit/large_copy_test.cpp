@@ -24,6 +24,7 @@
 #include "resources/resource.h"
 #include "tests/support/clipboard_contents.h"
 #include "tests/unit/fake_scene_fixture.h"
+#include "ui/job_commands.h"
 
 namespace
 {
@@ -379,20 +380,20 @@ protected:
         ASSERT_NE(nullptr, hWnd);
         g_counts = HandOverCounts();
         g_dwNow = 1000000;
-        platformCalls = clipboardCalls;
-        clipboardCalls.sleep = CountingSleep;
-        clipboardCalls.openClipboard = RefusingOpen;
-        clipboardCalls.messageBeep = CountingBeep;
-        clipboardCalls.globalAlloc = CountingAlloc;
-        clipboardCalls.globalFree = CountingFree;
-        clipboardCalls.tickCount = FakeTickCount;
+        platformCalls = clipboardSeams;
+        clipboardSeams.sleep = CountingSleep;
+        clipboardSeams.openClipboard = RefusingOpen;
+        clipboardSeams.messageBeep = CountingBeep;
+        clipboardSeams.globalAlloc = CountingAlloc;
+        clipboardSeams.globalFree = CountingFree;
+        clipboardSeams.tickCount = FakeTickCount;
         PutMarker();
     }
 
     void TearDown() override
     {
         SceneOnFakeDeviceTest::TearDown();
-        clipboardCalls = platformCalls;
+        clipboardSeams = platformCalls;
         RestartApplicationClock();
         DestroySceneWindow(hWnd);
     }
@@ -459,7 +460,7 @@ protected:
     UINT MenuState(UINT command) { return GetMenuState(GetMenu(hWnd), command, MF_BYCOMMAND); }
 
     HWND hWnd = NULL;
-    ClipboardCalls platformCalls = {};
+    ClipboardSeams platformCalls = {};
 };
 
 TEST_F(LargeCopyTest, AFewOctavesAFrameUntilTheBitmapIsOnTheClipboardAndASecondCommandIsRefused)

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "resources/resource.h"
 #include "files/last_session.h"
-#include "ui/look_commands.h"
 #include "files/png_file.h"
 #include "picture/settings_text.h"
+#include "resources/resource.h"
 #include "tests/support/fakes/scoped_platform_seams.h"
 #include "tests/support/not_files.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/unit/fake_scene_fixture.h"
+#include "ui/look_commands.h"
 
 namespace
 {
@@ -83,18 +83,18 @@ bool FileExists(const std::string& strPath)
 class CInjectedFileCalls
 {
 public:
-    CInjectedFileCalls() : saved(safeFileCalls)
+    CInjectedFileCalls() : saved(safeFileSeams)
     {
         g_moves = 0;
         g_createError = ERROR_SUCCESS;
         g_moveError = ERROR_SUCCESS;
-        safeFileCalls.createFile = InjectedCreate;
-        safeFileCalls.moveFile = CountingMove;
+        safeFileSeams.createFile = InjectedCreate;
+        safeFileSeams.moveFile = CountingMove;
     }
-    ~CInjectedFileCalls() { safeFileCalls = saved; }
+    ~CInjectedFileCalls() { safeFileSeams = saved; }
 
 private:
-    SafeFileCalls saved;
+    SafeFileSeams saved;
 };
 
 class LastSessionTest : public testing::Test

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "ui/look_commands.h"
-#include "render/noise_pass.h"
 #include "picture/noise_tables.h"
+#include "render/noise_pass.h"
 #include "render/scene_grid.h"
 #include "tests/unit/fake_scene_fixture.h"
+#include "ui/look_commands.h"
 
 namespace
 {

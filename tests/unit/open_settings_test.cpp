@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "export/export_files.h"
+#include "export/settings_clipboard.h"
+#include "files/file_names.h"
+#include "files/png_file.h"
 #include "framework/platform_seams.h"
 #include "resources/resource.h"
-#include "export/export_files.h"
-#include "files/file_names.h"
-#include "ui/look_commands.h"
-#include "files/png_file.h"
-#include "export/settings_clipboard.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/unit/fake_scene_fixture.h"
+#include "ui/look_commands.h"
 
 namespace
 {
@@ -55,9 +55,9 @@ protected:
     void SetUp() override
     {
         SceneWindowOnFakeDeviceTest::SetUp();
-        settingsPasteCalls.messageBeep = QuietBeep;
+        settingsPasteSeams.messageBeep = QuietBeep;
         current = this;
-        g_platform.getOpenFileName = AnswerOpen;
+        platformSeams.getOpenFileName = AnswerOpen;
         BringUp();
         ASSERT_FALSE(temporary.Path().empty());
         folder = temporary.Path(CJK);
@@ -66,9 +66,9 @@ protected:
 
     void TearDown() override
     {
-        g_platform.getOpenFileName = GetOpenFileNameW;
+        platformSeams.getOpenFileName = GetOpenFileNameW;
         current = nullptr;
-        settingsPasteCalls.messageBeep = MessageBeep;
+        settingsPasteSeams.messageBeep = MessageBeep;
         SceneWindowOnFakeDeviceTest::TearDown();
     }
 

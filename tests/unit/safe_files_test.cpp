@@ -202,14 +202,14 @@ class SafeWrite : public testing::Test
 protected:
     void SetUp() override
     {
-        saved = safeFileCalls;
+        saved = safeFileSeams;
         g_failures = InjectedFailures();
-        safeFileCalls.createFile = FailingCreate;
-        safeFileCalls.writeFile = FailingWrite;
-        safeFileCalls.flushFileBuffers = FailingFlush;
-        safeFileCalls.moveFile = FailingMove;
-        safeFileCalls.tickCount = FakeTickCount;
-        safeFileCalls.sleep = FakeSleep;
+        safeFileSeams.createFile = FailingCreate;
+        safeFileSeams.writeFile = FailingWrite;
+        safeFileSeams.flushFileBuffers = FailingFlush;
+        safeFileSeams.moveFile = FailingMove;
+        safeFileSeams.tickCount = FakeTickCount;
+        safeFileSeams.sleep = FakeSleep;
         g_moves = 0;
         g_staleName.clear();
         g_now = 0;
@@ -217,7 +217,7 @@ protected:
     }
     void TearDown() override
     {
-        safeFileCalls = saved;
+        safeFileSeams = saved;
         if (g_lockLetGoInTheWait != NULL)
         {
             CloseHandle(g_lockLetGoInTheWait);
@@ -288,7 +288,7 @@ protected:
     char strError[SAFE_WRITE_ERROR_SIZE];
 
 private:
-    SafeFileCalls saved;
+    SafeFileSeams saved;
 };
 
 TEST_F(SafeWrite, WritesANewFileAndReplacesAnOldOne)

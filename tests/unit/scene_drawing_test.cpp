@@ -234,9 +234,9 @@ TEST_F(SceneDrawingTest, TheSceneHooksRebuildCameraAndStateAcrossADeviceReset)
 {
     struct FakeFactoryScope
     {
-        CreateRenderToSurfaceFunction platformFactory = createRenderToSurface;
-        FakeFactoryScope() { createRenderToSurface = FakeCreateRenderToSurface; }
-        ~FakeFactoryScope() { createRenderToSurface = platformFactory; }
+        CreateRenderToSurfaceFunction platformFactory = noisePassSeams.createRenderToSurface;
+        FakeFactoryScope() { noisePassSeams.createRenderToSurface = FakeCreateRenderToSurface; }
+        ~FakeFactoryScope() { noisePassSeams.createRenderToSurface = platformFactory; }
     } factoryScope;
     app.PrepareApp();
     ASSERT_EQ(S_OK, app.BuildDeviceResources());

@@ -5,10 +5,10 @@
 #include <math.h>
 #include <vector>
 
+#include "picture/texture_looks.h"
+#include "render/scene_grid.h"
 #include "resources/resource.h"
 #include "ui/look_commands.h"
-#include "render/scene_grid.h"
-#include "picture/texture_looks.h"
 
 namespace
 {

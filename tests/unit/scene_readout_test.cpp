@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/look_commands.h"
 #include "render/scene_grid.h"
 #include "render/scene_readout.h"
 #include "tests/unit/fake_scene_fixture.h"
+#include "ui/look_commands.h"
 
 namespace
 {

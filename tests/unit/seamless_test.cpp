@@ -7,10 +7,10 @@
 #include <math.h>
 #include <vector>
 
-#include "resources/resource.h"
-#include "ui/look_commands.h"
 #include "picture/seamless.h"
 #include "picture/texture_looks.h"
+#include "resources/resource.h"
+#include "ui/look_commands.h"
 
 namespace
 {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "picture/settings_text.h"
 #include "resources/resource.h"
+#include "tests/support/temporary_folder.h"
 #include "ui/look_commands.h"
 #include "ui/settings_changes.h"
-#include "picture/settings_text.h"
-#include "tests/support/temporary_folder.h"
 
 namespace
 {

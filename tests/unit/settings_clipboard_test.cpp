@@ -112,9 +112,9 @@ protected:
         g_nRefusals = 0;
         g_nOpens = 0;
         g_dwWaitedMs = 0;
-        settingsPasteCalls.messageBeep = CountingBeep;
-        clipboardCalls.openClipboard = RefusingOpen;
-        clipboardCalls.sleep = CountingSleep;
+        settingsPasteSeams.messageBeep = CountingBeep;
+        clipboardSeams.openClipboard = RefusingOpen;
+        clipboardSeams.sleep = CountingSleep;
         app.animating = TRUE;
 
         BringUp();
@@ -125,9 +125,9 @@ protected:
 
     void TearDown() override
     {
-        settingsPasteCalls.messageBeep = MessageBeep;
-        clipboardCalls.openClipboard = OpenClipboard;
-        clipboardCalls.sleep = Sleep;
+        settingsPasteSeams.messageBeep = MessageBeep;
+        clipboardSeams.openClipboard = OpenClipboard;
+        clipboardSeams.sleep = Sleep;
         SceneWindowOnFakeDeviceTest::TearDown();
     }
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "resources/resource.h"
-#include "ui/look_commands.h"
 #include "picture/settings_history.h"
 #include "picture/settings_text.h"
+#include "resources/resource.h"
+#include "ui/look_commands.h"
 
 namespace
 {

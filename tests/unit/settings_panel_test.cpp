@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "export/settings_clipboard.h"
+#include "picture/panel_fields.h"
 #include "tests/unit/fake_scene_fixture.h"
 #include "ui/look_commands.h"
 
@@ -33,7 +34,7 @@ protected:
     {
         SceneWindowOnFakeDeviceTest::SetUp();
         g_nBeeps = 0;
-        settingsPasteCalls.messageBeep = CountingBeep;
+        settingsPasteSeams.messageBeep = CountingBeep;
         app.animating = TRUE;
         BringUp();
         PaintTargetAtEndScene([](UINT column, UINT row) { return 0xFF000000u | (column * 2) << 8 | row; });
@@ -47,7 +48,7 @@ protected:
     void TearDown() override
     {
         app.settingsPanel.Close();
-        settingsPasteCalls.messageBeep = MessageBeep;
+        settingsPasteSeams.messageBeep = MessageBeep;
         SceneWindowOnFakeDeviceTest::TearDown();
     }
 

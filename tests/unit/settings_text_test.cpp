@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "picture/settings_text.h"
 #include "resources/resource.h"
 #include "ui/look_commands.h"
-#include "picture/settings_text.h"
 
 namespace
 {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "resources/resource.h"
-#include "ui/look_commands.h"
 #include "picture/settings_text.h"
 #include "picture/texture_looks.h"
+#include "resources/resource.h"
 #include "tests/support/clipboard_contents.h"
 #include "tests/unit/fake_scene_fixture.h"
+#include "ui/look_commands.h"
 
 namespace
 {

@@ -116,9 +116,9 @@ protected:
         SceneOnFakeDeviceTest::SetUp();
         hWnd = CreateSceneWindow();
         ASSERT_NE(nullptr, hWnd);
-        platformCalls = clipboardCalls;
-        clipboardCalls.tickCount = FakeTickCount;
-        clipboardCalls.messageBeep = QuietBeep;
+        platformCalls = clipboardSeams;
+        clipboardSeams.tickCount = FakeTickCount;
+        clipboardSeams.messageBeep = QuietBeep;
         g_dwNow = 1000000;
         BringUp();
         ASSERT_EQ(S_OK, app.AdvanceScene());
@@ -131,7 +131,7 @@ protected:
     {
         app.EndPictureJobs();
         SceneOnFakeDeviceTest::TearDown();
-        clipboardCalls = platformCalls;
+        clipboardSeams = platformCalls;
         RestartApplicationClock();
         DestroySceneWindow(hWnd);
     }
@@ -146,7 +146,7 @@ protected:
     }
 
     HWND hWnd = NULL;
-    ClipboardCalls platformCalls = {};
+    ClipboardSeams platformCalls = {};
 };
 
 TEST_F(StatusNoteTest, BusyLeavesTheMessageLineAfterFiveSecondsWhileStoppedAndTheCopyRunsOn)

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "resources/resource.h"
-#include "ui/look_commands.h"
-#include "render/scene_grid.h"
 #include "export/texture_clipboard.h"
+#include "render/scene_grid.h"
+#include "resources/resource.h"
 #include "tests/support/clipboard_contents.h"
 #include "tests/support/png_reader.h"
 #include "tests/unit/fake_scene_fixture.h"
+#include "ui/look_commands.h"
 
 namespace
 {
@@ -264,11 +264,11 @@ protected:
     {
         SceneWindowOnFakeDeviceTest::SetUp();
         g_counts = ClipboardCounts();
-        clipboardCalls.globalAlloc = CountingAlloc;
-        clipboardCalls.globalFree = CountingFree;
-        clipboardCalls.setClipboardData = RefusingSetData;
-        clipboardCalls.sleep = CountingSleep;
-        clipboardCalls.messageBeep = CountingBeep;
+        clipboardSeams.globalAlloc = CountingAlloc;
+        clipboardSeams.globalFree = CountingFree;
+        clipboardSeams.setClipboardData = RefusingSetData;
+        clipboardSeams.sleep = CountingSleep;
+        clipboardSeams.messageBeep = CountingBeep;
         // The other program's window holds the clipboard when a test says so.
         PutMarker(hOther);
         FakeLog().Clear();
@@ -276,11 +276,11 @@ protected:
 
     void TearDown() override
     {
-        clipboardCalls.globalAlloc = GlobalAlloc;
-        clipboardCalls.globalFree = GlobalFree;
-        clipboardCalls.setClipboardData = SetClipboardData;
-        clipboardCalls.sleep = Sleep;
-        clipboardCalls.messageBeep = MessageBeep;
+        clipboardSeams.globalAlloc = GlobalAlloc;
+        clipboardSeams.globalFree = GlobalFree;
+        clipboardSeams.setClipboardData = SetClipboardData;
+        clipboardSeams.sleep = Sleep;
+        clipboardSeams.messageBeep = MessageBeep;
         SceneWindowOnFakeDeviceTest::TearDown();
     }
 

@@ -7,10 +7,10 @@
 #include <string.h>
 #include <string>
 
-#include "resources/resource.h"
-#include "ui/look_commands.h"
 #include "picture/settings_text.h"
 #include "picture/texture_looks.h"
+#include "resources/resource.h"
+#include "ui/look_commands.h"
 
 namespace
 {

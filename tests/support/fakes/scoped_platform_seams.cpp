@@ -68,12 +68,12 @@ ScopedPlatformSeams::ScopedPlatformSeams(IDirect3D9* pDirect3D) : direct3D(pDire
         FakeRegistry::AddError("a second ScopedPlatformSeams while one is alive");
     }
     current = this;
-    g_platform.createDirect3D = SeamCreateDirect3D;
-    g_platform.messageBox = SeamMessageBox;
-    g_platform.queryPerformanceFrequency = SeamQueryPerformanceFrequency;
-    g_platform.queryPerformanceCounter = SeamQueryPerformanceCounter;
-    g_platform.timeGetTime = SeamTimeGetTime;
-    g_platform.msgWaitForMultipleObjectsEx = SeamMsgWaitForMultipleObjectsEx;
+    platformSeams.createDirect3D = SeamCreateDirect3D;
+    platformSeams.messageBox = SeamMessageBox;
+    platformSeams.queryPerformanceFrequency = SeamQueryPerformanceFrequency;
+    platformSeams.queryPerformanceCounter = SeamQueryPerformanceCounter;
+    platformSeams.timeGetTime = SeamTimeGetTime;
+    platformSeams.msgWaitForMultipleObjectsEx = SeamMsgWaitForMultipleObjectsEx;
     // The clock picks its source on its first call, which must see these.
     RestartApplicationClock();
 }
