@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <set>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -14,6 +15,22 @@
 #include "render/noise_pass.h"
 #include "resources/resource.h"
 #include "tests/support/fakes/fake_d3d9.h"
+
+// The objects of owned that the fake log saw released since it was last
+// cleared, in the order of their releases, each as often as it was released.
+inline std::vector<const void*> ReleasedAmong(const std::vector<const void*>& owned)
+{
+    std::vector<const void*> released;
+    const std::set<const void*> ownedSet(owned.begin(), owned.end());
+    for (const FakeCall& call : FakeLog().Calls("Release"))
+    {
+        if (ownedSet.count(call.target) != 0)
+        {
+            released.push_back(call.target);
+        }
+    }
+    return released;
+}
 
 class SceneOnFakeDeviceTest : public ::testing::Test
 {

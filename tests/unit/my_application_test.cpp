@@ -227,16 +227,7 @@ TEST_F(SceneLifecycleTest, FreeingTwiceReleasesNothingTwice)
     EXPECT_EQ(S_OK, app.FreeDeviceResources());
 
     // One release each, in this order.
-    std::vector<const void*> released;
-    const std::set<const void*> ownedSet(owned.begin(), owned.end());
-    for (const FakeCall& call : FakeLog().Calls("Release"))
-    {
-        if (ownedSet.count(call.target) != 0)
-        {
-            released.push_back(call.target);
-        }
-    }
-    EXPECT_EQ(owned, released);
+    EXPECT_EQ(owned, ReleasedAmong(owned));
     const void* fields[] = {app.renderer.Objects().noiseRenderer,    app.renderer.Objects().noiseTarget,
                             app.renderer.Objects().sceneGridBuffer,  app.renderer.Objects().colourShader,
                             app.renderer.Objects().sceneDeclaration, app.renderer.Objects().noiseGridBuffer,

@@ -33,16 +33,7 @@ TEST_F(NoiseRendererTest, FreeingReleasesEveryObjectOnceInItsOrder)
     EXPECT_EQ(S_OK, app.renderer.FreeVolatileResources());
     EXPECT_EQ(S_OK, app.renderer.FreeVolatileResources());
 
-    std::vector<const void*> released;
-    const std::set<const void*> ownedSet(owned.begin(), owned.end());
-    for (const FakeCall& call : FakeLog().Calls("Release"))
-    {
-        if (ownedSet.count(call.target) != 0)
-        {
-            released.push_back(call.target);
-        }
-    }
-    EXPECT_EQ(owned, released);
+    EXPECT_EQ(owned, ReleasedAmong(owned));
     const NoiseDeviceObjects& left = app.renderer.Objects();
     const void* fields[] = {left.noiseShader,      left.colourShader,    left.noiseRenderer,
                             left.sceneDeclaration, left.sceneGridBuffer, left.noiseDeclaration,
