@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include "picture/scene_settings.h"
+
 int permutationTable[NOISE_TABLE_ENTRIES];
 float gradientTable[NOISE_TABLE_ENTRIES][3];
 
@@ -80,6 +82,41 @@ void GenerateNoiseTables()
     GenerateNoiseGradients(&random);
     ShufflePermutation(&random);
     ExtendNoiseTables();
+}
+
+void NoiseTurnShift(int turn, float* pShift)
+{
+    if (turn < OCTAVE_SWITCHES)
+    {
+        pShift[0] = pShift[1] = pShift[2] = 0.0f;
+        return;
+    }
+    // Multiples of the golden ratio's and two other irrational numbers'
+    // fractional parts spread the turns' lattices evenly over one period
+    // without two of them ever coming back into line; z moves too, so the
+    // picture's plane is no turn's lattice plane.
+    static const double STEPS[3] = {0.6180339887498949, 0.41421356237309515, 0.7320508075688772};
+    for (int axis = 0; axis < 3; axis++)
+    {
+        const double fraction = fmod((turn - OCTAVE_SWITCHES + 1) * STEPS[axis], 1.0);
+        pShift[axis] = static_cast<float>(fraction * NOISE_PERIOD);
+    }
+}
+
+void NoiseTurnOffset(const float* pNoiseOffset, int turn, float octaveLength, float noiseScale,
+                     float* pOffset)
+{
+    float shift[3];
+    NoiseTurnShift(turn, shift);
+    const float lengthScale = octaveLength * noiseScale;
+    for (int axis = 0; axis < 3; axis++)
+    {
+        pOffset[axis] = pNoiseOffset[axis];
+        if (shift[axis] != 0.0f && lengthScale != 0.0f)
+        {
+            pOffset[axis] = pNoiseOffset[axis] + shift[axis] / lengthScale;
+        }
+    }
 }
 
 void UploadNoiseTables(IDirect3DDevice9* pDevice)

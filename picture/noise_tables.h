@@ -55,5 +55,21 @@ void ExtendNoiseTables();
 // Fills both tables from a generator in its starting state.
 void GenerateNoiseTables();
 
+// Every octave's lattice has a point at the domain's origin, where each one's
+// noise is zero and its gradient is the same table entry: the octaves are one
+// function at different scales there, and their sum is self-similar around
+// that point, a starburst in the normal map. The turns past the nine the
+// screen draws (an export's detail to the texel) each move their lattice by
+// a fixed amount of their own, in lattice units, so that no two of them meet
+// there; the screen's turns keep theirs, so the screen's picture and every
+// copy of it stay as they are. Fills pShift with the turn's x, y and z.
+void NoiseTurnShift(int turn, float* pShift);
+
+// The offset c2 carries for a turn of octave length L: the settings' offset
+// and the turn's shift, the latter divided by L * scale because the program
+// adds c2 before it scales. A scale of 0 draws a constant and takes none.
+void NoiseTurnOffset(const float* pNoiseOffset, int turn, float octaveLength, float noiseScale,
+                     float* pOffset);
+
 // Writes the tables into c3..c88, one register per call.
 void UploadNoiseTables(IDirect3DDevice9* pDevice);

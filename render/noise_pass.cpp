@@ -164,8 +164,8 @@ void CNoiseRenderer::DrawNoiseOctaves(const NoisePassInput& input, int firstDraw
         const float octaveLength = turns[turn].octaveLength;
         const float octave[4] = {NOISE_PERIOD_RECIPROCAL, NOISE_INDEX_SCALE, 1.0f / octaveLength,
                                  octaveLength * input.settings.noiseScale};
-        const float* pOffset = input.settings.noiseOffset;
-        const float offset[4] = {pOffset[0], pOffset[1], pOffset[2], 0.25f};
+        float offset[4] = {0.0f, 0.0f, 0.0f, 0.25f};
+        NoiseTurnOffset(input.settings.noiseOffset, turn, octaveLength, input.settings.noiseScale, offset);
         device->SetVertexShaderConstantF(OCTAVE_REGISTER, octave, 1);
         device->SetVertexShaderConstantF(OFFSET_REGISTER, offset, 1);
         if (turns[turn].drawn)
