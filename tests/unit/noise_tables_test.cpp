@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <set>
+#include <string.h>
 #include <vector>
 
 #include "picture/noise_tables.h"
+#include "picture/scene_settings.h"
 #include "tests/unit/fake_scene_fixture.h"
 
 namespace
@@ -207,3 +209,38 @@ TEST(NoiseTables, UnbiasedScaleFloorsSomeCellsOneLow)
 }
 
 } // namespace
+
+// The screen's turns keep the settings' offset exactly, so the screen and its
+// copies are unchanged; every later turn's lattice is moved off the origin,
+// each by an amount of its own, whatever the scale except 0.
+TEST(NoiseTables, OnlyTheTurnsPastTheScreensMoveTheirLattice)
+{
+    const float settingsOffset[3] = {0.40625f, -1.0f, 0.0f};
+    float offset[3];
+    for (int turn = 0; turn < OCTAVE_SWITCHES; turn++)
+    {
+        NoiseTurnOffset(settingsOffset, turn, 3.0f, 1.0f, offset);
+        EXPECT_EQ(0, memcmp(settingsOffset, offset, sizeof(offset))) << "turn " << turn;
+    }
+    NoiseTurnOffset(settingsOffset, OCTAVE_SWITCHES, 38.0f, 0.0f, offset);
+    EXPECT_EQ(0, memcmp(settingsOffset, offset, sizeof(offset))) << "a scale of 0";
+
+    float shifts[32][3];
+    for (int turn = OCTAVE_SWITCHES; turn < 32; turn++)
+    {
+        NoiseTurnShift(turn, shifts[turn]);
+        for (int axis = 0; axis < 3; axis++)
+        {
+            SCOPED_TRACE(turn);
+            const float shift = shifts[turn][axis];
+            // Off every lattice line and within one period.
+            EXPECT_GT(shift - floorf(shift), 0.01f);
+            EXPECT_LT(shift - floorf(shift), 0.99f);
+            EXPECT_LT(shift, static_cast<float>(NOISE_PERIOD));
+            for (int earlier = OCTAVE_SWITCHES; earlier < turn; earlier++)
+            {
+                EXPECT_NE(shifts[earlier][axis], shift) << "the same as turn " << earlier;
+            }
+        }
+    }
+}
