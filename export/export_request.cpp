@@ -28,7 +28,8 @@ const char* const EXPORT_USAGE_FIELDS_TEXT =
     "  size=1024          128, 256, 512, 1024, 2048 or 4096 texels a side\n"
     "  maps=colour        any of colour, height and normal, joined by commas\n"
     "  normal=up          the normal map's green: up (OpenGL) or down (DirectX)\n"
-    "  strength=1         the normal map's slope, above 0 and at most 100\n"
+    "  strength=0.25      the normal map's height range as a fraction of the width,\n"
+    "                     above 0 and at most 100\n"
     "  detail=texel       texel (detail down to each texel) or screen (the window's)\n"
     "look to seamless are the settings line's fields: a line from Texture > Copy\n"
     "can follow FILE.png as it is.\n"
@@ -348,7 +349,7 @@ ExportRequest DefaultExportRequest()
     request.size = 1024;
     request.maps = EXPORT_MAP_COLOUR;
     request.normalGreen = NORMAL_MAP_GREEN_UP;
-    request.normalStrength = 1.0f;
+    request.normalStrength = DEFAULT_NORMAL_STRENGTH;
     request.detail = EXPORT_DETAIL_TEXEL;
     return request;
 }

@@ -52,6 +52,11 @@ enum ExportDetail
 extern const int EXPORT_SIZES[];
 extern const int EXPORT_SIZE_COUNT;
 const float MAX_NORMAL_STRENGTH = 100.0f;
+// The strength is the height map's whole range, black to white, as a
+// fraction of the texture's width. A quarter gives stone a mean tilt of
+// about 25 degrees at 1024 texels to the texel; 1, a range as tall as the
+// texture is wide, turns most of it into walls.
+const float DEFAULT_NORMAL_STRENGTH = 0.25f;
 
 struct ExportRequest
 {
@@ -63,12 +68,12 @@ struct ExportRequest
     int size;   // one of EXPORT_SIZES
     DWORD maps; // EXPORT_MAP_ bits, at least one
     NormalMapGreen normalGreen;
-    float normalStrength; // above 0, at most MAX_NORMAL_STRENGTH
+    float normalStrength; // the height range / the width: above 0, at most MAX_NORMAL_STRENGTH
     ExportDetail detail;
 };
 
 // The values of every field the command line leaves out: the start settings,
-// 1024 a side, the colour map only, green up, strength 1, texel detail. No
+// 1024 a side, the colour map only, green up, DEFAULT_NORMAL_STRENGTH, texel detail. No
 // paths.
 ExportRequest DefaultExportRequest();
 
