@@ -18,11 +18,13 @@ namespace
 {
 
 const char* const EXPORT_USAGE_HEAD_TEXT =
-    "usage: tessaly.exe export FILE.png [name=value ...]\n"
+    "usage: tessaly.exe export FILE.png [preset=NAME] [name=value ...]\n"
     "Writes the texture as PNG without opening a window: FILE.png the colour map,\n"
     "FILE_height.png and FILE_normal.png the height and normal maps. Without\n"
     "arguments the program opens its window; --help, -h or /? prints this.\n"
-    "Fields, each at most once, with their defaults:\n";
+    "preset=NAME starts from a preset of Texture > Presets (the built-in ones and\n"
+    "the user's); the fields change it. Fields, each at most once, with their\n"
+    "defaults:\n";
 // After the settings line's fields, which their table writes.
 const char* const EXPORT_USAGE_FIELDS_TEXT =
     "  size=1024          128, 256, 512, 1024, 2048 or 4096 texels a side\n"
@@ -35,7 +37,7 @@ const char* const EXPORT_USAGE_FIELDS_TEXT =
     "can follow FILE.png as it is.\n"
     "Exit codes: 0 written, 1 the export failed, 2 bad arguments.\n"
     "Example:\n"
-    "  tessaly.exe export \"C:\\My textures\\wood.png\" look=wood maps=colour,normal\n";
+    "  tessaly.exe export \"C:\\My textures\\wood.png\" preset=wood maps=colour,normal\n";
 // The whole of --help is under 1500 characters.
 const size_t EXPORT_USAGE_SIZE = 4096;
 
@@ -59,6 +61,8 @@ namespace
 {
 
 const char* const EXPORT_COMMAND = "export";
+// A word of the command line alone: no file's line holds it.
+const char* const PRESET_ARGUMENT_NAME = "preset";
 const char* const HELP_WORDS[] = {"--help", "-h", "/?"};
 const char* const PNG_EXTENSION = ".png";
 // How much of a path too long to use the message quotes.
@@ -328,16 +332,56 @@ public:
         {
             return false;
         }
-        settings = read;
         return true;
     }
 
-    const SceneSettings& Settings() const { return settings; }
+    // The fields read onto base, which they change as they would the start
+    // settings; base itself when there are none.
+    SceneSettings SettingsOn(const SceneSettings& base) const
+    {
+        SceneSettings read = base;
+        char strUnused[SETTINGS_ERROR_SIZE];
+        if (strcmp(line, SETTINGS_WORD) == 0 ||
+            !ParseSettingsLine(line, strlen(line), &read, strUnused, sizeof(strUnused)))
+        {
+            return base;
+        }
+        return read;
+    }
 
 private:
     char line[SETTINGS_TEXT_LIMIT + 1];
-    SceneSettings settings = StartSceneSettings();
 };
+
+// The settings of the preset strName names, built-in or the user's.
+bool FindPresetSettings(const CPresets* pPresets, const char* strName, SceneSettings* pSettings,
+                        char* strError, size_t errorSize)
+{
+    char strTrimmed[PRESET_NAME_SIZE + 1];
+    TrimPresetName(strName, strTrimmed, sizeof(strTrimmed));
+    if (strTrimmed[0] == '\0')
+    {
+        snprintf(strError, errorSize, "%s has no value", PRESET_ARGUMENT_NAME);
+        return false;
+    }
+    for (const Preset& preset : BuiltInPresets())
+    {
+        if (SamePresetName(preset.name, strTrimmed))
+        {
+            *pSettings = preset.settings;
+            return true;
+        }
+    }
+    const int nUser = pPresets ? pPresets->FindUser(strTrimmed) : -1;
+    if (nUser >= 0)
+    {
+        *pSettings = pPresets->User(static_cast<size_t>(nUser)).settings;
+        return true;
+    }
+    snprintf(strError, errorSize, "%s: no preset is named '%.*s'", PRESET_ARGUMENT_NAME, QUOTED_TOKEN_CHARS,
+             strName);
+    return false;
+}
 
 } // namespace
 
@@ -461,7 +505,7 @@ bool ExportMapPath(const char* strFile, DWORD dwMap, char* strPath, size_t pathS
 }
 
 CommandLineAction ParseExportArguments(int argc, const char* const* argv, ExportRequest* pRequest,
-                                       char* strError, size_t errorSize)
+                                       char* strError, size_t errorSize, const CPresets* pPresets)
 {
     if (argc <= 1)
     {
@@ -481,6 +525,8 @@ CommandLineAction ParseExportArguments(int argc, const char* const* argv, Export
     ExportRequest request = DefaultExportRequest();
     CSettingsFields settingsFields;
     bool seen[EXPORT_FIELD_COUNT] = {};
+    bool bPresetSeen = false;
+    SceneSettings base = StartSceneSettings();
     const char* strFile = NULL;
     for (int i = 2; i < argc; ++i)
     {
@@ -494,6 +540,21 @@ CommandLineAction ParseExportArguments(int argc, const char* const* argv, Export
         {
             snprintf(strError, errorSize, "unknown option '%.*s'", QUOTED_TOKEN_CHARS, strArgument);
             return COMMAND_LINE_BAD;
+        }
+        if (IsField(strArgument, &nameLength) &&
+            SameWordPrefix(strArgument, nameLength, PRESET_ARGUMENT_NAME))
+        {
+            if (bPresetSeen)
+            {
+                snprintf(strError, errorSize, "%s is given twice", PRESET_ARGUMENT_NAME);
+                return COMMAND_LINE_BAD;
+            }
+            bPresetSeen = true;
+            if (!FindPresetSettings(pPresets, strArgument + nameLength + 1, &base, strError, errorSize))
+            {
+                return COMMAND_LINE_BAD;
+            }
+            continue;
         }
         if (IsField(strArgument, &nameLength))
         {
@@ -554,7 +615,7 @@ CommandLineAction ParseExportArguments(int argc, const char* const* argv, Export
     {
         return COMMAND_LINE_BAD;
     }
-    request.settings = settingsFields.Settings();
+    request.settings = settingsFields.SettingsOn(base);
     *pRequest = request;
     return COMMAND_LINE_EXPORT;
 }

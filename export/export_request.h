@@ -3,7 +3,7 @@
 // read into it, its usage text and the names of the maps' files. Pure logic:
 // nothing here opens a file, a window or a device.
 //
-//   tessaly.exe export FILE.png [fields of the settings line] [size=N]
+//   tessaly.exe export FILE.png [preset=NAME] [fields of the settings line] [size=N]
 //               [maps=colour,height,normal] [normal=up|down] [strength=S]
 //               [detail=screen|texel]
 //   tessaly.exe --help        (also -h and /?)
@@ -14,6 +14,7 @@
 #include <stddef.h>
 
 #include "files/file_names.h"
+#include "files/presets.h"
 #include "picture/scene_settings.h"
 
 // The maps an export writes, where each stands in EXPORT_MAPS
@@ -123,10 +124,13 @@ enum CommandLineAction
 // are read by ParseSettingsLine, on the start settings, so they follow its
 // rules and refusal texts; a lone word "tessaly" is passed over, so a copied
 // settings line can follow FILE as it is. Names and words are case-blind.
-// strError names the first bad argument; *pRequest is written only for
-// COMMAND_LINE_EXPORT.
+// preset=NAME starts the settings from that preset of pPresets (the built-in
+// ones and the user's as loaded; NULL for the built-in ones alone) instead
+// of the start settings, and the settings fields, wherever they stand, change
+// it; a name no preset has is refused. strError names the first bad
+// argument; *pRequest is written only for COMMAND_LINE_EXPORT.
 CommandLineAction ParseExportArguments(int argc, const char* const* argv, ExportRequest* pRequest,
-                                       char* strError, size_t errorSize);
+                                       char* strError, size_t errorSize, const CPresets* pPresets = NULL);
 
 // The settings line of the request's picture followed by its export fields
 // ("... seamless=off size=1024 maps=colour,height normal=up strength=1
