@@ -644,6 +644,55 @@ void FormatExportLine(const ExportRequest& request, char* strText, size_t textSi
              NameOfValue(DETAIL_NAMES, request.detail));
 }
 
+bool ReadExportFieldsOfLine(const char* pText, size_t length, ExportRequest* pRequest)
+{
+    ExportRequest read = *pRequest;
+    bool seen[EXPORT_FIELD_COUNT] = {};
+    bool bAny = false;
+    size_t k = 0;
+    while (k < length)
+    {
+        while (k < length && IsWhiteSpace(pText[k]))
+        {
+            ++k;
+        }
+        const size_t start = k;
+        while (k < length && !IsWhiteSpace(pText[k]))
+        {
+            ++k;
+        }
+        const char* pEquals = static_cast<const char*>(memchr(pText + start, '=', k - start));
+        if (pEquals == NULL)
+        {
+            continue;
+        }
+        const size_t nameLength = static_cast<size_t>(pEquals - (pText + start));
+        for (int nField = 0; nField < EXPORT_FIELD_COUNT; ++nField)
+        {
+            if (!SameWordPrefix(pText + start, nameLength, EXPORT_FIELD_NAMES[nField]))
+            {
+                continue;
+            }
+            char strValue[SETTINGS_TEXT_LIMIT + 1];
+            snprintf(strValue, sizeof(strValue), "%.*s", static_cast<int>(k - start - nameLength - 1),
+                     pEquals + 1);
+            char strUnused[EXPORT_ERROR_SIZE];
+            if (seen[nField] || !ParseExportField(static_cast<ExportField>(nField), strValue, &read,
+                                                  strUnused, sizeof(strUnused)))
+            {
+                return false;
+            }
+            seen[nField] = true;
+            bAny = true;
+        }
+    }
+    if (bAny)
+    {
+        *pRequest = read;
+    }
+    return bAny;
+}
+
 const char* FileNameOf(const char* strPath)
 {
     const char* strName = strPath;

@@ -138,6 +138,12 @@ CommandLineAction ParseExportArguments(int argc, const char* const* argv, Export
 const size_t EXPORT_LINE_SIZE = 320;
 void FormatExportLine(const ExportRequest& request, char* strText, size_t textSize);
 
+// The export fields of a file's line (size, maps, normal, strength, detail,
+// by the command line's rules) onto *pRequest, every other field passed
+// over. False, with *pRequest as it was, when the line has none of them, or
+// one is bad or given twice.
+bool ReadExportFieldsOfLine(const char* pText, size_t length, ExportRequest* pRequest);
+
 // What --help prints: synopsis, fields with their defaults, exit codes and an
 // example, ending with a line feed.
 extern const char* const EXPORT_USAGE_TEXT;
