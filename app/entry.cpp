@@ -9,6 +9,7 @@
 #include "export/program_arguments.h"
 #include "files/file_names.h"
 #include "files/user_files.h"
+#include "ui/preset_menu.h"
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
 {
@@ -18,10 +19,21 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
     // too short to split it do those arguments stand in.
     CProgramArguments arguments;
     const bool bSplit = arguments.Split(GetCommandLineW());
+    const int nArguments = bSplit ? arguments.Count() : __argc;
+    // preset= on the command line finds the user's presets as the menu
+    // reads them; a file that cannot be read leaves the built-in ones.
+    CPresets presets(PRESET_COMMAND_COUNT, DELETE_PRESET_COMMAND_COUNT);
+    char strPresetsFile[FILE_PATH_SIZE];
+    if (nArguments > 1 && UserFilePath(PRESETS_FILE_NAME, false, strPresetsFile, sizeof(strPresetsFile)))
+    {
+        presets.SetFilePath(strPresetsFile);
+        char strUnused[PRESET_ERROR_SIZE];
+        presets.Load(NULL, strUnused, sizeof(strUnused));
+    }
     ExportRequest request;
     char strError[EXPORT_ERROR_SIZE] = "";
-    switch (ParseExportArguments(bSplit ? arguments.Count() : __argc, bSplit ? arguments.Values() : __argv,
-                                 &request, strError, sizeof(strError)))
+    switch (ParseExportArguments(nArguments, bSplit ? arguments.Values() : __argv, &request, strError,
+                                 sizeof(strError), &presets))
     {
     case COMMAND_LINE_HELP:
         WriteToParentConsole(false, EXPORT_USAGE_TEXT);

@@ -73,6 +73,7 @@ SettingsCommandCalls SettingsCommandCallsOf(CMyD3DApplication* pApp)
         }
         pApp->blendScene = false;
         pApp->reliefMode = true;
+        pApp->settingsChanges.ChangeView(SESSION_VIEW_RELIEF);
     };
     return calls;
 }
@@ -150,6 +151,7 @@ HRESULT CMyD3DApplication::PrepareApp()
     // news of a file of the user's.
     char strSession[LAST_SESSION_MESSAGE_SIZE];
     settingsChanges.RestoreSession(strSession, sizeof(strSession));
+    reliefMode = settingsChanges.View() != SESSION_VIEW_FLAT;
     if (strSession[0] != '\0')
     {
         char strBoth[READOUT_MESSAGE_SIZE];

@@ -58,6 +58,7 @@ void CMyD3DApplication::ApplySceneKey(WPARAM wKey, bool bRepeat)
     else if (wKey == 'F' || wKey == 'R')
     {
         reliefMode = wKey == 'R';
+        settingsChanges.ChangeView(reliefMode ? SESSION_VIEW_RELIEF : SESSION_VIEW_FLAT);
         regenerateTexture = true;
     }
     else if ((wKey == 'W' || wKey == 'S') && device)

@@ -18,23 +18,26 @@ namespace
 {
 
 const char* const EXPORT_USAGE_HEAD_TEXT =
-    "usage: tessaly.exe export FILE.png [name=value ...]\n"
+    "usage: tessaly.exe export FILE.png [preset=NAME] [name=value ...]\n"
     "Writes the texture as PNG without opening a window: FILE.png the colour map,\n"
     "FILE_height.png and FILE_normal.png the height and normal maps. Without\n"
     "arguments the program opens its window; --help, -h or /? prints this.\n"
-    "Fields, each at most once, with their defaults:\n";
+    "preset=NAME starts from a preset of Texture > Presets (the built-in ones and\n"
+    "the user's); the fields change it. Fields, each at most once, with their\n"
+    "defaults:\n";
 // After the settings line's fields, which their table writes.
 const char* const EXPORT_USAGE_FIELDS_TEXT =
     "  size=1024          128, 256, 512, 1024, 2048 or 4096 texels a side\n"
     "  maps=colour        any of colour, height and normal, joined by commas\n"
     "  normal=up          the normal map's green: up (OpenGL) or down (DirectX)\n"
-    "  strength=1         the normal map's slope, above 0 and at most 100\n"
+    "  strength=0.25      the normal map's height range as a fraction of the width,\n"
+    "                     above 0 and at most 100\n"
     "  detail=texel       texel (detail down to each texel) or screen (the window's)\n"
     "look to seamless are the settings line's fields: a line from Texture > Copy\n"
     "can follow FILE.png as it is.\n"
     "Exit codes: 0 written, 1 the export failed, 2 bad arguments.\n"
     "Example:\n"
-    "  tessaly.exe export \"C:\\My textures\\wood.png\" look=wood maps=colour,normal\n";
+    "  tessaly.exe export \"C:\\My textures\\wood.png\" preset=wood maps=colour,normal\n";
 // The whole of --help is under 1500 characters.
 const size_t EXPORT_USAGE_SIZE = 4096;
 
@@ -58,6 +61,8 @@ namespace
 {
 
 const char* const EXPORT_COMMAND = "export";
+// A word of the command line alone: no file's line holds it.
+const char* const PRESET_ARGUMENT_NAME = "preset";
 const char* const HELP_WORDS[] = {"--help", "-h", "/?"};
 const char* const PNG_EXTENSION = ".png";
 // How much of a path too long to use the message quotes.
@@ -327,16 +332,56 @@ public:
         {
             return false;
         }
-        settings = read;
         return true;
     }
 
-    const SceneSettings& Settings() const { return settings; }
+    // The fields read onto base, which they change as they would the start
+    // settings; base itself when there are none.
+    SceneSettings SettingsOn(const SceneSettings& base) const
+    {
+        SceneSettings read = base;
+        char strUnused[SETTINGS_ERROR_SIZE];
+        if (strcmp(line, SETTINGS_WORD) == 0 ||
+            !ParseSettingsLine(line, strlen(line), &read, strUnused, sizeof(strUnused)))
+        {
+            return base;
+        }
+        return read;
+    }
 
 private:
     char line[SETTINGS_TEXT_LIMIT + 1];
-    SceneSettings settings = StartSceneSettings();
 };
+
+// The settings of the preset strName names, built-in or the user's.
+bool FindPresetSettings(const CPresets* pPresets, const char* strName, SceneSettings* pSettings,
+                        char* strError, size_t errorSize)
+{
+    char strTrimmed[PRESET_NAME_SIZE + 1];
+    TrimPresetName(strName, strTrimmed, sizeof(strTrimmed));
+    if (strTrimmed[0] == '\0')
+    {
+        snprintf(strError, errorSize, "%s has no value", PRESET_ARGUMENT_NAME);
+        return false;
+    }
+    for (const Preset& preset : BuiltInPresets())
+    {
+        if (SamePresetName(preset.name, strTrimmed))
+        {
+            *pSettings = preset.settings;
+            return true;
+        }
+    }
+    const int nUser = pPresets ? pPresets->FindUser(strTrimmed) : -1;
+    if (nUser >= 0)
+    {
+        *pSettings = pPresets->User(static_cast<size_t>(nUser)).settings;
+        return true;
+    }
+    snprintf(strError, errorSize, "%s: no preset is named '%.*s'", PRESET_ARGUMENT_NAME, QUOTED_TOKEN_CHARS,
+             strName);
+    return false;
+}
 
 } // namespace
 
@@ -348,7 +393,7 @@ ExportRequest DefaultExportRequest()
     request.size = 1024;
     request.maps = EXPORT_MAP_COLOUR;
     request.normalGreen = NORMAL_MAP_GREEN_UP;
-    request.normalStrength = 1.0f;
+    request.normalStrength = DEFAULT_NORMAL_STRENGTH;
     request.detail = EXPORT_DETAIL_TEXEL;
     return request;
 }
@@ -460,7 +505,7 @@ bool ExportMapPath(const char* strFile, DWORD dwMap, char* strPath, size_t pathS
 }
 
 CommandLineAction ParseExportArguments(int argc, const char* const* argv, ExportRequest* pRequest,
-                                       char* strError, size_t errorSize)
+                                       char* strError, size_t errorSize, const CPresets* pPresets)
 {
     if (argc <= 1)
     {
@@ -480,6 +525,8 @@ CommandLineAction ParseExportArguments(int argc, const char* const* argv, Export
     ExportRequest request = DefaultExportRequest();
     CSettingsFields settingsFields;
     bool seen[EXPORT_FIELD_COUNT] = {};
+    bool bPresetSeen = false;
+    SceneSettings base = StartSceneSettings();
     const char* strFile = NULL;
     for (int i = 2; i < argc; ++i)
     {
@@ -493,6 +540,21 @@ CommandLineAction ParseExportArguments(int argc, const char* const* argv, Export
         {
             snprintf(strError, errorSize, "unknown option '%.*s'", QUOTED_TOKEN_CHARS, strArgument);
             return COMMAND_LINE_BAD;
+        }
+        if (IsField(strArgument, &nameLength) &&
+            SameWordPrefix(strArgument, nameLength, PRESET_ARGUMENT_NAME))
+        {
+            if (bPresetSeen)
+            {
+                snprintf(strError, errorSize, "%s is given twice", PRESET_ARGUMENT_NAME);
+                return COMMAND_LINE_BAD;
+            }
+            bPresetSeen = true;
+            if (!FindPresetSettings(pPresets, strArgument + nameLength + 1, &base, strError, errorSize))
+            {
+                return COMMAND_LINE_BAD;
+            }
+            continue;
         }
         if (IsField(strArgument, &nameLength))
         {
@@ -553,7 +615,7 @@ CommandLineAction ParseExportArguments(int argc, const char* const* argv, Export
     {
         return COMMAND_LINE_BAD;
     }
-    request.settings = settingsFields.Settings();
+    request.settings = settingsFields.SettingsOn(base);
     *pRequest = request;
     return COMMAND_LINE_EXPORT;
 }
@@ -580,6 +642,55 @@ void FormatExportLine(const ExportRequest& request, char* strText, size_t textSi
     snprintf(strText, textSize, "%s size=%d maps=%s normal=%s strength=%s detail=%s", strSettings,
              request.size, strMaps, NameOfValue(NORMAL_GREEN_NAMES, request.normalGreen), strStrength,
              NameOfValue(DETAIL_NAMES, request.detail));
+}
+
+bool ReadExportFieldsOfLine(const char* pText, size_t length, ExportRequest* pRequest)
+{
+    ExportRequest read = *pRequest;
+    bool seen[EXPORT_FIELD_COUNT] = {};
+    bool bAny = false;
+    size_t k = 0;
+    while (k < length)
+    {
+        while (k < length && IsWhiteSpace(pText[k]))
+        {
+            ++k;
+        }
+        const size_t start = k;
+        while (k < length && !IsWhiteSpace(pText[k]))
+        {
+            ++k;
+        }
+        const char* pEquals = static_cast<const char*>(memchr(pText + start, '=', k - start));
+        if (pEquals == NULL)
+        {
+            continue;
+        }
+        const size_t nameLength = static_cast<size_t>(pEquals - (pText + start));
+        for (int nField = 0; nField < EXPORT_FIELD_COUNT; ++nField)
+        {
+            if (!SameWordPrefix(pText + start, nameLength, EXPORT_FIELD_NAMES[nField]))
+            {
+                continue;
+            }
+            char strValue[SETTINGS_TEXT_LIMIT + 1];
+            snprintf(strValue, sizeof(strValue), "%.*s", static_cast<int>(k - start - nameLength - 1),
+                     pEquals + 1);
+            char strUnused[EXPORT_ERROR_SIZE];
+            if (seen[nField] || !ParseExportField(static_cast<ExportField>(nField), strValue, &read,
+                                                  strUnused, sizeof(strUnused)))
+            {
+                return false;
+            }
+            seen[nField] = true;
+            bAny = true;
+        }
+    }
+    if (bAny)
+    {
+        *pRequest = read;
+    }
+    return bAny;
 }
 
 const char* FileNameOf(const char* strPath)

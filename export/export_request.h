@@ -3,7 +3,7 @@
 // read into it, its usage text and the names of the maps' files. Pure logic:
 // nothing here opens a file, a window or a device.
 //
-//   tessaly.exe export FILE.png [fields of the settings line] [size=N]
+//   tessaly.exe export FILE.png [preset=NAME] [fields of the settings line] [size=N]
 //               [maps=colour,height,normal] [normal=up|down] [strength=S]
 //               [detail=screen|texel]
 //   tessaly.exe --help        (also -h and /?)
@@ -14,6 +14,7 @@
 #include <stddef.h>
 
 #include "files/file_names.h"
+#include "files/presets.h"
 #include "picture/scene_settings.h"
 
 // The maps an export writes, where each stands in EXPORT_MAPS
@@ -52,6 +53,11 @@ enum ExportDetail
 extern const int EXPORT_SIZES[];
 extern const int EXPORT_SIZE_COUNT;
 const float MAX_NORMAL_STRENGTH = 100.0f;
+// The strength is the height map's whole range, black to white, as a
+// fraction of the texture's width. A quarter gives stone a mean tilt of
+// about 25 degrees at 1024 texels to the texel; 1, a range as tall as the
+// texture is wide, turns most of it into walls.
+const float DEFAULT_NORMAL_STRENGTH = 0.25f;
 
 struct ExportRequest
 {
@@ -63,12 +69,12 @@ struct ExportRequest
     int size;   // one of EXPORT_SIZES
     DWORD maps; // EXPORT_MAP_ bits, at least one
     NormalMapGreen normalGreen;
-    float normalStrength; // above 0, at most MAX_NORMAL_STRENGTH
+    float normalStrength; // the height range / the width: above 0, at most MAX_NORMAL_STRENGTH
     ExportDetail detail;
 };
 
 // The values of every field the command line leaves out: the start settings,
-// 1024 a side, the colour map only, green up, strength 1, texel detail. No
+// 1024 a side, the colour map only, green up, DEFAULT_NORMAL_STRENGTH, texel detail. No
 // paths.
 ExportRequest DefaultExportRequest();
 
@@ -118,16 +124,25 @@ enum CommandLineAction
 // are read by ParseSettingsLine, on the start settings, so they follow its
 // rules and refusal texts; a lone word "tessaly" is passed over, so a copied
 // settings line can follow FILE as it is. Names and words are case-blind.
-// strError names the first bad argument; *pRequest is written only for
-// COMMAND_LINE_EXPORT.
+// preset=NAME starts the settings from that preset of pPresets (the built-in
+// ones and the user's as loaded; NULL for the built-in ones alone) instead
+// of the start settings, and the settings fields, wherever they stand, change
+// it; a name no preset has is refused. strError names the first bad
+// argument; *pRequest is written only for COMMAND_LINE_EXPORT.
 CommandLineAction ParseExportArguments(int argc, const char* const* argv, ExportRequest* pRequest,
-                                       char* strError, size_t errorSize);
+                                       char* strError, size_t errorSize, const CPresets* pPresets = NULL);
 
 // The settings line of the request's picture followed by its export fields
 // ("... seamless=off size=1024 maps=colour,height normal=up strength=1
 // detail=texel"), which every file of the export carries. Cut to textSize.
 const size_t EXPORT_LINE_SIZE = 320;
 void FormatExportLine(const ExportRequest& request, char* strText, size_t textSize);
+
+// The export fields of a file's line (size, maps, normal, strength, detail,
+// by the command line's rules) onto *pRequest, every other field passed
+// over. False, with *pRequest as it was, when the line has none of them, or
+// one is bad or given twice.
+bool ReadExportFieldsOfLine(const char* pText, size_t length, ExportRequest* pRequest);
 
 // What --help prints: synopsis, fields with their defaults, exit codes and an
 // example, ending with a line feed.

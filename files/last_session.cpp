@@ -10,9 +10,12 @@
 #include "files/disk_files.h"
 #include "files/safe_files.h"
 
+const char* const SESSION_VIEW_NAMES[SESSION_VIEW_COUNT] = {"relief", "flat"};
+
 namespace
 {
 
+const char* const VIEW_FIELD_NAME = "view";
 const char* const MISSING_MESSAGE = "No last session: started with the start values";
 const char* const UNREADABLE_MESSAGE = "The last session could not be read: started with the start values";
 const char* const REFUSED_FORMAT = "The last session was refused (%s): started with the start values";
@@ -66,10 +69,67 @@ bool IsLineText(const char* pText, size_t length)
     return true;
 }
 
+// The line without its view field, which *pView takes, so that the settings
+// line's parser judges the rest by its own rules. False with strReason when
+// the view names none of SESSION_VIEW_NAMES or is given twice.
+bool TakeViewField(const char* pLine, size_t length, std::vector<char>* pRest, SessionView* pView,
+                   char* strReason, size_t reasonSize)
+{
+    bool bSeen = false;
+    pRest->clear();
+    size_t k = 0;
+    while (k < length)
+    {
+        const size_t start = k;
+        while (k < length && !IsWhiteSpace(pLine[k]))
+        {
+            ++k;
+        }
+        const char* pEquals = static_cast<const char*>(memchr(pLine + start, '=', k - start));
+        const size_t nameLength = pEquals ? static_cast<size_t>(pEquals - (pLine + start)) : 0;
+        if (pEquals == NULL || !SameWordPrefix(pLine + start, nameLength, VIEW_FIELD_NAME))
+        {
+            pRest->insert(pRest->end(), pLine + start, pLine + k);
+        }
+        else
+        {
+            const int valueLength = static_cast<int>(k - start - nameLength - 1);
+            int nFound = -1;
+            for (int nView = 0; nView < SESSION_VIEW_COUNT; ++nView)
+            {
+                if (SameWordPrefix(pEquals + 1, static_cast<size_t>(valueLength), SESSION_VIEW_NAMES[nView]))
+                {
+                    nFound = nView;
+                }
+            }
+            if (bSeen)
+            {
+                snprintf(strReason, reasonSize, "%s is given twice", VIEW_FIELD_NAME);
+                return false;
+            }
+            if (nFound < 0)
+            {
+                snprintf(strReason, reasonSize, "%s: '%.*s' is not relief or flat", VIEW_FIELD_NAME,
+                         valueLength < QUOTED_TOKEN_CHARS ? valueLength : QUOTED_TOKEN_CHARS, pEquals + 1);
+                return false;
+            }
+            bSeen = true;
+            *pView = static_cast<SessionView>(nFound);
+        }
+        while (k < length && IsWhiteSpace(pLine[k]))
+        {
+            pRest->push_back(pLine[k]);
+            ++k;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 CLastSession::CLastSession()
-    : on(false), tickCount(NULL), seen(StartSceneSettings()), seenSince(0), waiting(false), failedLast(false)
+    : on(false), tickCount(NULL), seen(StartSceneSettings()), view(SESSION_VIEW_RELIEF),
+      seenView(SESSION_VIEW_RELIEF), seenSince(0), waiting(false), failedLast(false)
 {
     path[0] = '\0';
     fileLine[0] = '\0';
@@ -81,6 +141,8 @@ void CLastSession::SwitchOn(const char* strPath, DWORD(WINAPI* pTickCount)())
     snprintf(path, sizeof(path), "%s", strPath ? strPath : "");
     tickCount = pTickCount;
     seen = StartSceneSettings();
+    view = SESSION_VIEW_RELIEF;
+    seenView = SESSION_VIEW_RELIEF;
     seenSince = tickCount();
     waiting = false;
     fileLine[0] = '\0';
@@ -100,6 +162,7 @@ LastSessionStart CLastSession::Restore(SceneSettings* pSettings, char* strMessag
     LastSessionStart result =
         on ? ReadSessionFile(path, &bytes, strReason, sizeof(strReason)) : LAST_SESSION_MISSING;
     SceneSettings restored = start;
+    SessionView restoredView = SESSION_VIEW_RELIEF;
     if (result == LAST_SESSION_RESTORED)
     {
         const char* pLine = bytes.data();
@@ -123,12 +186,17 @@ LastSessionStart CLastSession::Restore(SceneSettings* pSettings, char* strMessag
         {
             // Line breaks and blanks separate fields, so those at the end
             // are no fault.
-            ParseSettingsLine(pLine, length, &restored, strReason, sizeof(strReason));
+            std::vector<char> rest;
+            if (TakeViewField(pLine, length, &rest, &restoredView, strReason, sizeof(strReason)))
+            {
+                ParseSettingsLine(rest.data(), rest.size(), &restored, strReason, sizeof(strReason));
+            }
         }
         if (strReason[0] != '\0')
         {
             result = LAST_SESSION_REFUSED;
             restored = start;
+            restoredView = SESSION_VIEW_RELIEF;
         }
     }
 
@@ -148,6 +216,8 @@ LastSessionStart CLastSession::Restore(SceneSettings* pSettings, char* strMessag
     }
     *pSettings = restored;
     seen = restored;
+    view = restoredView;
+    seenView = restoredView;
     seenSince = on ? tickCount() : 0;
     waiting = false;
     // A file that gave these settings is not written again until they
@@ -158,9 +228,28 @@ LastSessionStart CLastSession::Restore(SceneSettings* pSettings, char* strMessag
     }
     else
     {
-        FormatSettingsLine(restored, fileLine, sizeof(fileLine));
+        FormatSessionLine(restored, fileLine, sizeof(fileLine));
     }
     return result;
+}
+
+void CLastSession::SetView(SessionView newView)
+{
+    view = newView;
+}
+
+void CLastSession::FormatSessionLine(const SceneSettings& settings, char* strLine, size_t lineSize) const
+{
+    char strSettings[SETTINGS_LINE_SIZE];
+    FormatSettingsLine(settings, strSettings, sizeof(strSettings));
+    if (view == SESSION_VIEW_RELIEF)
+    {
+        snprintf(strLine, lineSize, "%s", strSettings);
+    }
+    else
+    {
+        snprintf(strLine, lineSize, "%s %s=%s", strSettings, VIEW_FIELD_NAME, SESSION_VIEW_NAMES[view]);
+    }
 }
 
 LastSessionWrite CLastSession::Watch(const SceneSettings& current, char* strError, size_t errorSize)
@@ -170,9 +259,10 @@ LastSessionWrite CLastSession::Watch(const SceneSettings& current, char* strErro
         return LAST_SESSION_NOT_WRITTEN;
     }
     const DWORD dwNow = tickCount();
-    if (!SameSceneSettings(current, seen))
+    if (!SameSceneSettings(current, seen) || view != seenView)
     {
         seen = current;
+        seenView = view;
         seenSince = dwNow;
         waiting = true;
         return LAST_SESSION_NOT_WRITTEN;
@@ -202,6 +292,7 @@ LastSessionWrite CLastSession::Finish(const SceneSettings& current, char* strErr
         return LAST_SESSION_NOT_WRITTEN;
     }
     seen = current;
+    seenView = view;
     waiting = false;
     return WriteIfNew(current, strError, errorSize);
 }
@@ -212,14 +303,14 @@ LastSessionWrite CLastSession::WriteIfNew(const SceneSettings& current, char* st
     {
         strError[0] = '\0';
     }
-    char strLine[SETTINGS_LINE_SIZE];
-    FormatSettingsLine(current, strLine, sizeof(strLine));
+    char strLine[sizeof(fileLine)];
+    FormatSessionLine(current, strLine, sizeof(strLine));
     if (path[0] == '\0' || strcmp(strLine, fileLine) == 0)
     {
         return LAST_SESSION_NOT_WRITTEN;
     }
     // With a line break, as a text file that people open and edit ends.
-    char strContent[SETTINGS_LINE_SIZE + 2];
+    char strContent[sizeof(strLine) + 2];
     const int nLength = snprintf(strContent, sizeof(strContent), "%s\r\n", strLine);
     const size_t size = nLength < 0 ? 0 : static_cast<size_t>(nLength);
     if (SUCCEEDED(

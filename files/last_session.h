@@ -1,4 +1,5 @@
-// The last session: the settings line of the picture kept in one small file
+// The last session: the settings line of the picture, and the view it was
+// shown in, kept in one small file
 // of the user's folder (%APPDATA%\Tessaly\session.txt), written at the end
 // and a moment after each change, and read back at the next start, so that
 // an Esc loses nothing and a crash at most the last second. Off until the
@@ -17,6 +18,18 @@
 #include "picture/settings_text.h"
 
 const char* const LAST_SESSION_FILE_NAME = "session.txt";
+
+// How the window shows the picture, kept with the session as one more field
+// of its line, view=NAME, written only when it is not the relief: a file
+// without it, as every file was before, starts in relief.
+enum SessionView
+{
+    SESSION_VIEW_RELIEF,
+    SESSION_VIEW_FLAT,
+    SESSION_VIEW_COUNT,
+};
+// Indexed by SessionView.
+extern const char* const SESSION_VIEW_NAMES[SESSION_VIEW_COUNT];
 // The settings must have stayed the same this long after a change before
 // they are written: a held key, many changes a second, costs one write.
 const DWORD LAST_SESSION_QUIET_MS = 1000;
@@ -64,6 +77,11 @@ public:
     // blanks and line breaks, a CR LF and a UTF-8 mark in front, as editors
     // leave them, are fine.
     LastSessionStart Restore(SceneSettings* pSettings, char* strMessage, size_t messageSize);
+    // The view the file held (relief when it named none, or was refused),
+    // once Restore has run; then the view as it is now, a change of which
+    // waits for its write as a change of the settings does.
+    SessionView View() const { return view; }
+    void SetView(SessionView newView);
 
     // The settings as they are now, whenever they may have changed: a change
     // starts the quiet time again; once they have stayed for
@@ -78,6 +96,8 @@ public:
 
 private:
     LastSessionWrite WriteIfNew(const SceneSettings& current, char* strError, size_t errorSize);
+    // The file's line: the settings' and the view unless it is the relief.
+    void FormatSessionLine(const SceneSettings& settings, char* strLine, size_t lineSize) const;
 
     bool on;
     char path[FILE_PATH_SIZE]; // UTF-8
@@ -85,6 +105,8 @@ private:
     // The settings Watch saw last, since when, and whether they still wait
     // for their write.
     SceneSettings seen;
+    SessionView view;
+    SessionView seenView;
     DWORD seenSince;
     bool waiting;
     // The line the file holds as far as this program knows: the one it last
@@ -92,6 +114,6 @@ private:
     // is missing). A file that was refused or could not be read counts as
     // holding the start values, so it stays for the user to look at until
     // the settings change.
-    char fileLine[SETTINGS_LINE_SIZE];
+    char fileLine[SETTINGS_LINE_SIZE + 16];
     bool failedLast;
 };

@@ -372,6 +372,22 @@ bool ShowExportDialog(HWND hOwner, bool bFloatHeights, ExportRequest* pRequest)
                            reinterpret_cast<LPARAM>(&state)) == IDOK;
 }
 
+const ExportRequest& ExportChoices()
+{
+    return RememberedChoices();
+}
+
+bool TakeExportChoicesOfLine(const char* pText, size_t length)
+{
+    ExportRequest choices = RememberedChoices();
+    if (!ReadExportFieldsOfLine(pText, length, &choices))
+    {
+        return false;
+    }
+    lastChoices = choices;
+    return true;
+}
+
 void ForgetExportChoices()
 {
     bHaveLastChoices = false;

@@ -17,6 +17,14 @@ extern const int EXPORT_MAP_CONTROLS[EXPORT_MAP_COUNT];
 // as it was.
 bool ShowExportDialog(HWND hOwner, bool bFloatHeights, ExportRequest* pRequest);
 
+// The choices the next dialog opens on.
+const ExportRequest& ExportChoices();
+// The export fields of a picture's line (ReadExportFieldsOfLine) taken as
+// the next dialog's choices, the last name chosen kept; a line without them
+// leaves the choices as they were, and so does one with a bad one. True when
+// they were taken.
+bool TakeExportChoicesOfLine(const char* pText, size_t length);
+
 // Forgets the last export's choices, so that the next dialog starts from
 // DefaultExportRequest's values. For tests only; the program never calls it.
 void ForgetExportChoices();

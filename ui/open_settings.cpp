@@ -1,7 +1,8 @@
 // Settings out of a picture: File > Open settings... and a PNG dropped on the
 // window apply the settings line an export put inside it, by the rules of
 // Paste settings: a file without one, or with a bad one, changes nothing and
-// the line under the overlay says why.
+// the line under the overlay says why. The line's export fields become the
+// Export dialog's choices.
 #include <windows.h>
 
 #include <commdlg.h>
@@ -17,6 +18,7 @@
 #include "framework/platform_seams.h"
 #include "render/scene_readout.h"
 #include "resources/resource.h"
+#include "ui/export_dialog.h"
 #include "ui/settings_commands.h"
 
 namespace
@@ -99,6 +101,9 @@ void CSettingsCommands::ApplySettingsFromPicture(const char* strPath, DWORD dwKi
         return;
     }
     pChanges->CommitSettingsChange(opened, dwKind, false);
+    // An exported picture's line also says how it was exported: the next
+    // File > Export... starts there.
+    TakeExportChoicesOfLine(strText, strlen(strText));
     char strMessage[READOUT_MESSAGE_SIZE];
     snprintf(strMessage, sizeof(strMessage), "Settings opened from %s", strName);
     calls.say(strMessage);

@@ -88,6 +88,16 @@ void CSettingsChanges::EndSession()
     session.Finish(*pSettings, strError, sizeof(strError));
 }
 
+void CSettingsChanges::ChangeView(SessionView view)
+{
+    if (view == session.View())
+    {
+        return;
+    }
+    session.SetView(view);
+    WatchSession();
+}
+
 void CSettingsChanges::Show(const SceneSettings& before, bool bWatch)
 {
     if (calls.changed)

@@ -66,6 +66,10 @@ public:
     void HandleSessionMessage(UINT uMsg, WPARAM wParam);
     // At the end: the settings written now if the file does not hold them.
     void EndSession();
+    // The view the session started in (RestoreSession), and a change of it,
+    // kept with the settings: no step for Undo, and no change of the picture.
+    SessionView View() const { return session.View(); }
+    void ChangeView(SessionView view);
 
 private:
     // Undo's step (bBack) or Redo's.

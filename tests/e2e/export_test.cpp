@@ -21,6 +21,7 @@ using namespace e2e;
 
 // A 256 export takes well under a minute even on a busy machine under Wine.
 const DWORD EXPORT_TIMEOUT_MS = 180000;
+const double DEGREES_PER_RADIAN = 180.0 / 3.14159265358979323846;
 
 std::string TemporaryFolder(const char* strName)
 {
@@ -90,7 +91,7 @@ TEST(Export, TheThreeMapsOfASeamlessStoneAgreeAndCarryTheirSettings)
         int bitDepth;
     } kinds[] = {{&colour, 2, 8}, {&height, 0, 16}, {&normal, 2, 8}};
     const std::string strLine = "tessaly look=stone scale=1 lacunarity=1.5 x=0 y=0 z=0 octaves=12345678 "
-                                "seamless=on size=256 maps=colour,height,normal normal=up strength=1 "
+                                "seamless=on size=256 maps=colour,height,normal normal=up strength=0.25 "
                                 "detail=screen";
     for (const auto& kind : kinds)
     {
@@ -130,14 +131,56 @@ TEST(Export, TheThreeMapsOfASeamlessStoneAgreeAndCarryTheirSettings)
             const auto heightAt = [&](UINT column, UINT row) {
                 return height.Sample(column % 256, row, 0) / 65535.0 * 2.0 - 1.0;
             };
-            // Slopes per unit of the picture's width of 2 units.
-            const double across = (heightAt(x + 1, y) - heightAt(x + 255, y)) / 2.0 * 128.0;
-            const double down = (heightAt(x, y + 1) - heightAt(x, y - 1)) / 2.0 * 128.0;
+            // Slopes per unit of the picture's width of 2 units, at the
+            // default strength.
+            const double across = (heightAt(x + 1, y) - heightAt(x + 255, y)) / 2.0 * 128.0 * 0.25;
+            const double down = (heightAt(x, y + 1) - heightAt(x, y - 1)) / 2.0 * 128.0 * 0.25;
             const double length = sqrt(across * across + down * down + 1.0);
             const double expectedRed = (-across / length + 1.0) * 0.5 * 255.0;
             EXPECT_NEAR(expectedRed, normal.Sample(x, y, 0), 1.0) << x << "," << y;
         }
     }
+}
+
+// A normal map at the default strength reads as a surface, not as a field of
+// walls: stone's mean tilt, the mean angle between a texel's normal and the
+// picture's, was 57 degrees at strength 1.
+TEST(Export, TheDefaultNormalMapOfStoneTiltsLikeStone)
+{
+    const std::string strFolder = TemporaryFolder("tessaly-e2e-export-tilt");
+    const std::string strColour = strFolder + "\\stone.png";
+    const std::string strNormal = strFolder + "\\stone_normal.png";
+    DeleteFileA(strNormal.c_str());
+
+    ProgramRun run;
+    ASSERT_TRUE(
+        RunToExit("export \"" + strColour + "\" look=stone size=1024 maps=normal", &run, EXPORT_TIMEOUT_MS));
+    ASSERT_EQ(0u, run.exitCode) << run.standardError;
+
+    PngImage normal;
+    ASSERT_TRUE(ReadMap(strNormal, &normal));
+    ASSERT_EQ(1024u, normal.width);
+    double totalDegrees = 0.0;
+    for (UINT y = 0; y < normal.height; ++y)
+    {
+        for (UINT x = 0; x < normal.width; ++x)
+        {
+            double components[3];
+            for (int c = 0; c < 3; ++c)
+            {
+                components[c] = normal.Sample(x, y, c) / 255.0 * 2.0 - 1.0;
+            }
+            const double length = sqrt(components[0] * components[0] + components[1] * components[1] +
+                                       components[2] * components[2]);
+            const double cosine = length > 0.0 ? components[2] / length : 1.0;
+            totalDegrees += acos(std::max(-1.0, std::min(1.0, cosine))) * DEGREES_PER_RADIAN;
+        }
+    }
+    const double meanDegrees = totalDegrees / (static_cast<double>(normal.width) * normal.height);
+    EXPECT_GE(meanDegrees, 15.0);
+    EXPECT_LE(meanDegrees, 35.0);
+    DeleteFileA(strNormal.c_str());
+    RemoveDirectoryA(strFolder.c_str());
 }
 
 TEST(Export, AFileThatCannotBeWrittenEndsTheRunWithOneLineAndLeavesWhatWasThere)

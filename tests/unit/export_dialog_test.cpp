@@ -336,10 +336,10 @@ protected:
     static inline ExportDialogTest* current = nullptr;
 };
 
-const Choice DEFAULT_CHOICE = {1024, EXPORT_MAP_COLOUR, NORMAL_MAP_GREEN_UP, "1", EXPORT_DETAIL_TEXEL};
+const Choice DEFAULT_CHOICE = {1024, EXPORT_MAP_COLOUR, NORMAL_MAP_GREEN_UP, "0.25", EXPORT_DETAIL_TEXEL};
 const Choice EVERY_MAP = {4096, EXPORT_MAP_COLOUR | EXPORT_MAP_HEIGHT | EXPORT_MAP_NORMAL,
                           NORMAL_MAP_GREEN_DOWN, "2.5", EXPORT_DETAIL_SCREEN};
-const Choice HEIGHTS_ONLY = {128, EXPORT_MAP_HEIGHT, NORMAL_MAP_GREEN_UP, "1", EXPORT_DETAIL_TEXEL};
+const Choice HEIGHTS_ONLY = {128, EXPORT_MAP_HEIGHT, NORMAL_MAP_GREEN_UP, "0.25", EXPORT_DETAIL_TEXEL};
 
 } // namespace
 
@@ -420,13 +420,13 @@ TEST_F(ExportDialogTest, ExportFillsTheRequestWithTheChoicesAndTheMapsNamesFromS
         std::string expected;
     } cases[] = {
         {"the defaults", DEFAULT_CHOICE, "C:\\out\\x.png",
-         ExpectedRequest("size=1024 maps=colour normal=up strength=1 detail=texel", "C:\\out\\x.png", "",
+         ExpectedRequest("size=1024 maps=colour normal=up strength=0.25 detail=texel", "C:\\out\\x.png", "",
                          "")},
         {"every map, without an extension", EVERY_MAP, "C:\\out\\x",
          ExpectedRequest("size=4096 maps=colour,height,normal normal=down strength=2.5 detail=screen",
                          "C:\\out\\x.png", "C:\\out\\x_height.png", "C:\\out\\x_normal.png")},
         {"the heights only", HEIGHTS_ONLY, "D:\\maps\\rock.PNG",
-         ExpectedRequest("size=128 maps=height normal=up strength=1 detail=texel", "D:\\maps\\rock.PNG",
+         ExpectedRequest("size=128 maps=height normal=up strength=0.25 detail=texel", "D:\\maps\\rock.PNG",
                          "D:\\maps\\rock_height.PNG", "")},
         {"the normals only, blanks around the strength",
          {256, EXPORT_MAP_NORMAL, NORMAL_MAP_GREEN_UP, " 100 ", EXPORT_DETAIL_TEXEL},

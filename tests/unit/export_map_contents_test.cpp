@@ -50,6 +50,8 @@ TEST(ExportedNormalMap, ItsGreenPointsUpOrDownThePictureAsTheExportAsks)
         request.size = size;
         request.maps = EXPORT_MAP_NORMAL;
         request.normalGreen = test.green;
+        // Steep enough that the slope is no rounding in 16 texels.
+        request.normalStrength = 1.0f;
         snprintf(request.paths[EXPORT_MAP_SLOT_NORMAL], sizeof(request.paths[EXPORT_MAP_SLOT_NORMAL]), "%s",
                  folder.Path("n_normal.png").c_str());
         char strWritten[3 * MAX_PATH] = "";

@@ -11,18 +11,19 @@
 
 #include "export/export_request.h"
 #include "picture/settings_text.h"
+#include "tests/support/temporary_folder.h"
 
 namespace
 {
 
 CommandLineAction Parse(const std::vector<const char*>& arguments, ExportRequest* pRequest,
-                        std::string* pError = NULL)
+                        std::string* pError = NULL, const CPresets* pPresets = NULL)
 {
     std::vector<const char*> argv = {"tessaly.exe"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     char strError[EXPORT_ERROR_SIZE] = "";
     const CommandLineAction action = ParseExportArguments(static_cast<int>(argv.size()), argv.data(),
-                                                          pRequest, strError, sizeof(strError));
+                                                          pRequest, strError, sizeof(strError), pPresets);
     if (pError)
     {
         *pError = strError;
@@ -174,6 +175,38 @@ TEST(ExportArguments, GoodListsGiveTheRequestTheyName)
          "",
          ""},
         {{"export", "a.png", "size=256", "strength=1e-3"}, NULL, 256, 0, UP, 0.001f, TEXEL, "a.png", "", ""},
+        // A built-in preset, whose name is case-blind, and the fields after
+        // it, or before it, changing it.
+        {{"export", "a.png", "preset=Broad grain"},
+         "tessaly look=wood scale=0.05",
+         0,
+         0,
+         UP,
+         0,
+         TEXEL,
+         "a.png",
+         "",
+         ""},
+        {{"export", "a.png", "preset=WOOD"},
+         "tessaly look=wood scale=0.15",
+         0,
+         0,
+         UP,
+         0,
+         TEXEL,
+         "a.png",
+         "",
+         ""},
+        {{"export", "seamless=on", "a.png", "PRESET=smooth clouds", "octaves=12", "size=256"},
+         "tessaly look=clouds scale=1.5 lacunarity=1.3 octaves=12 seamless=on",
+         256,
+         0,
+         UP,
+         0,
+         TEXEL,
+         "a.png",
+         "",
+         ""},
         // '=' in a folder's name: a path character before it makes it FILE.
         {{"export", "C:\\a=b\\t.png"}, NULL, 0, 0, UP, 0, TEXEL, "C:\\a=b\\t.png", "", ""},
         {{"export", ".\\a=b.png", "maps=height"},
@@ -293,6 +326,10 @@ TEST(ExportArguments, BadListsNameTheirFirstFaultAndLeaveTheRequestAlone)
         {{"export", "a.jpg", "size=300"}, "'a.jpg' is not a .png file"},
         {{"export", "size=300", "a.jpg"}, "size: '300' is not 128, 256, 512, 1024, 2048 or 4096"},
         {{"export", "a.png", "scale=abc", "b.png"}, "scale: 'abc' is not a number"},
+        {{"export", "a.png", "preset=Granite"}, "preset: no preset is named 'Granite'"},
+        {{"export", "a.png", "preset= "}, "preset has no value"},
+        {{"export", "a.png", "preset=Wood", "preset=Stone"}, "preset is given twice"},
+        {{"export", "a.png", "preset=Granite", "size=300"}, "preset: no preset is named 'Granite'"},
         // A name that fits for the colour map but not for one asked for
         // after it.
         {{"export", strLongFile.c_str(), "maps=normal"},
@@ -311,6 +348,33 @@ TEST(ExportArguments, BadListsNameTheirFirstFaultAndLeaveTheRequestAlone)
         EXPECT_EQ(test.error, strError);
         EXPECT_EQ(0, memcmp(&untouched, &request, sizeof(request))) << test.error;
     }
+}
+
+TEST(ExportArguments, APresetOfTheUsersFileStartsTheSettingsAsTheMenuReadsIt)
+{
+    CTemporaryFolder folder;
+    ASSERT_NE("", folder.Path());
+    const std::string strFile = folder.Path("presets.txt");
+    ASSERT_TRUE(
+        WriteWholeFile(strFile, "# mine\r\nDark bark: tessaly look=wood scale=0.4 x=2 seamless=on\r\n"));
+    CPresets presets(8, 8);
+    presets.SetFilePath(strFile.c_str());
+    char strLoadError[PRESET_ERROR_SIZE] = "";
+    ASSERT_EQ(S_OK, presets.Load(NULL, strLoadError, sizeof(strLoadError))) << strLoadError;
+
+    ExportRequest request;
+    std::string strError;
+    ASSERT_EQ(COMMAND_LINE_EXPORT, Parse({"export", "a.png", "preset= dark BARK ", "x=3", "strength=0.5"},
+                                         &request, &strError, &presets))
+        << strError;
+    char strLine[SETTINGS_LINE_SIZE];
+    FormatSettingsLine(request.settings, strLine, sizeof(strLine));
+    EXPECT_STREQ("tessaly look=wood scale=0.4 lacunarity=1.5 x=3 y=0 z=0 octaves=12345678 seamless=on",
+                 strLine);
+    EXPECT_EQ(0.5f, request.normalStrength);
+    // Without the user's file the name is no preset's.
+    EXPECT_EQ(COMMAND_LINE_BAD, Parse({"export", "a.png", "preset=Dark bark"}, &request, &strError));
+    EXPECT_EQ("preset: no preset is named 'Dark bark'", strError);
 }
 
 TEST(ExportMapPath, PutsTheMapBeforeThePngOfTheFileAndRefusesOtherNames)

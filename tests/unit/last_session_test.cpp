@@ -363,6 +363,56 @@ TEST_F(LastSessionTest, TheEndWritesAtOnceWhatTheNextStartGetsBackBitForBit)
     EXPECT_TRUE(SameSceneSettings(ended, restored)) << LineOf(restored);
 }
 
+TEST_F(LastSessionTest, TheViewIsKeptWithTheSettingsAndAFileWithoutItStartsInRelief)
+{
+    const struct
+    {
+        const char* name;
+        std::string file;
+        LastSessionStart start;
+        SessionView view;
+    } cases[] = {
+        {"a file of before", WOOD_LINE + "\r\n", LAST_SESSION_RESTORED, SESSION_VIEW_RELIEF},
+        {"flat, anywhere in the line", "tessaly View=FLAT look=wood\r\n", LAST_SESSION_RESTORED,
+         SESSION_VIEW_FLAT},
+        {"relief named", START_LINE + " view=relief", LAST_SESSION_RESTORED, SESSION_VIEW_RELIEF},
+        {"no such view", START_LINE + " view=sideways", LAST_SESSION_REFUSED, SESSION_VIEW_RELIEF},
+        {"given twice", START_LINE + " view=flat view=flat", LAST_SESSION_REFUSED, SESSION_VIEW_RELIEF},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(WriteWholeFile(path, test.file));
+        CLastSession fresh;
+        fresh.SwitchOn(path.c_str(), FakeTickCount);
+        SceneSettings restored;
+        char strMessage[LAST_SESSION_MESSAGE_SIZE] = "";
+        EXPECT_EQ(test.start, fresh.Restore(&restored, strMessage, sizeof(strMessage))) << strMessage;
+        EXPECT_EQ(test.view, fresh.View());
+    }
+
+    // A change of the view alone waits its quiet second as a change of the
+    // settings does, and the next start gets it back.
+    ASSERT_TRUE(WriteWholeFile(path, WOOD_LINE + "\r\n"));
+    const SceneSettings current = RestoreQuietly(WOOD_LINE);
+    session.SetView(SESSION_VIEW_FLAT);
+    EXPECT_EQ(LAST_SESSION_NOT_WRITTEN, Watch(current));
+    g_now += LAST_SESSION_QUIET_MS;
+    EXPECT_EQ(LAST_SESSION_WRITTEN, Watch(current)) << strError;
+    EXPECT_EQ(WOOD_LINE + " view=flat\r\n", ReadWholeFile(path));
+    CLastSession next;
+    next.SwitchOn(path.c_str(), FakeTickCount);
+    SceneSettings restored;
+    char strMessage[LAST_SESSION_MESSAGE_SIZE] = "";
+    EXPECT_EQ(LAST_SESSION_RESTORED, next.Restore(&restored, strMessage, sizeof(strMessage))) << strMessage;
+    EXPECT_EQ(WOOD_LINE, LineOf(restored));
+    EXPECT_EQ(SESSION_VIEW_FLAT, next.View());
+    // Back to the relief, the file is as files were before.
+    next.SetView(SESSION_VIEW_RELIEF);
+    EXPECT_EQ(LAST_SESSION_WRITTEN, next.Finish(restored, strError, sizeof(strError))) << strError;
+    EXPECT_EQ(WOOD_LINE + "\r\n", ReadWholeFile(path));
+}
+
 TEST_F(LastSessionTest, ARefusedFileIsReplacedOnceTheSettingsChange)
 {
     ASSERT_TRUE(WriteWholeFile(path, "tessaly look=granite\r\n"));
@@ -562,6 +612,23 @@ TEST_F(SceneLastSessionTest, KeysAreWrittenAtTheTimerOnceTheyHaveRestedASecondAn
     EXPECT_EQ(LineOf(app.settings) + "\r\n", ReadWholeFile(path));
     EXPECT_NE(std::string::npos, ReadWholeFile(path).find("seamless=on"));
     EXPECT_EQ(2, g_moves);
+}
+
+TEST_F(SceneLastSessionTest, TheFlatViewIsWrittenAtTheEndAndTheNextStartIsFlat)
+{
+    ASSERT_TRUE(WriteWholeFile(path, START_LINE + " view=flat\r\n"));
+    Start();
+    EXPECT_FALSE(app.reliefMode) << "started in the session's view";
+    EXPECT_STREQ("", app.sceneReadout.Message());
+    Key('R');
+    EXPECT_TRUE(app.reliefMode);
+    EXPECT_TRUE(TimerWasArmed()) << "a change of the view waits for its write";
+    Key('F');
+    app.settingsChanges.EndSession();
+    EXPECT_EQ(START_LINE + " view=flat\r\n", ReadWholeFile(path));
+    Key('R');
+    app.settingsChanges.EndSession();
+    EXPECT_EQ(START_LINE + "\r\n", ReadWholeFile(path));
 }
 
 TEST_F(SceneLastSessionTest, AFailedWriteIsSaidOnTheMessageLineNeverInABox)

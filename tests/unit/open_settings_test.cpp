@@ -20,6 +20,7 @@
 #include "resources/resource.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/unit/fake_scene_fixture.h"
+#include "ui/export_dialog.h"
 #include "ui/look_commands.h"
 
 namespace
@@ -128,6 +129,46 @@ TEST_F(OpenSettingsTest, APictureNamedOutsideTheCodePageOpensByTheDialogAndByADr
     Drop(strPicture);
     EXPECT_STREQ("Settings opened from " CAFE " " CJK ".png", app.sceneReadout.Message());
     EXPECT_EQ(LookOfCommand(IDM_TEXTURE_WOOD), app.settings.textureLook);
+}
+
+// The next File > Export... opens on how the picture was exported; a
+// picture whose line has no export fields leaves the choices alone.
+TEST_F(OpenSettingsTest, AnExportedPictureSetsTheExportDialogsChoices)
+{
+    ForgetExportChoices();
+    const struct
+    {
+        const char* name;
+        const char* line;
+        const char* choices; // the export fields' part of FormatExportLine afterwards
+    } cases[] = {
+        {"every field",
+         "tessaly look=wood size=512 maps=colour,normal normal=down strength=0.5 detail=screen",
+         "size=512 maps=colour,normal normal=down strength=0.5 detail=screen"},
+        {"no export fields", "tessaly look=marble scale=2",
+         "size=512 maps=colour,normal normal=down strength=0.5 detail=screen"},
+        {"some of them, the rest kept", "tessaly look=stone maps=height size=2048",
+         "size=2048 maps=height normal=down strength=0.5 detail=screen"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const std::string strPicture = temporary.Path("exported.png");
+        const BYTE pixels[3 * 4] = {};
+        const PngPicture picture = {2, 2, PNG_RGB8, pixels, 6};
+        char strError[PNG_ERROR_SIZE] = "";
+        ASSERT_EQ(S_OK, WritePngFile(strPicture.c_str(), picture, EXPORT_TEXT_KEYWORD, test.line, strError,
+                                     sizeof(strError)))
+            << strError;
+        Open(strPicture);
+        EXPECT_STREQ("Settings opened from exported.png", app.sceneReadout.Message());
+        char strLine[EXPORT_LINE_SIZE];
+        FormatExportLine(ExportChoices(), strLine, sizeof(strLine));
+        const char* pFields = strstr(strLine, " size=");
+        ASSERT_NE(nullptr, pFields) << strLine;
+        EXPECT_STREQ(test.choices, pFields + 1);
+    }
+    ForgetExportChoices();
 }
 
 } // namespace
