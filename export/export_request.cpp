@@ -30,7 +30,7 @@ const char* const EXPORT_USAGE_FIELDS_TEXT =
     "  normal=up          the normal map's green: up (OpenGL) or down (DirectX)\n"
     "  strength=1         the normal map's slope, above 0 and at most 100\n"
     "  detail=texel       texel (detail down to each texel) or screen (the window's)\n"
-    "  height=look        look (the height map the look's own value) or noise (the sum)\n"
+    "  height=look        the height map: look (its own value) or noise (the sum)\n"
     "look to seamless are the settings line's fields: a line from Texture > Copy\n"
     "can follow FILE.png as it is.\n"
     "Exit codes: 0 written, 1 the export failed, 2 bad arguments.\n"
