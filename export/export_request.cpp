@@ -33,6 +33,7 @@ const char* const EXPORT_USAGE_FIELDS_TEXT =
     "  strength=0.25      the normal map's height range as a fraction of the width,\n"
     "                     above 0 and at most 100\n"
     "  detail=texel       texel (detail down to each texel) or screen (the window's)\n"
+    "  height=look        the height map: look (its own value) or noise (the sum)\n"
     "look to seamless are the settings line's fields: a line from Texture > Copy\n"
     "can follow FILE.png as it is.\n"
     "Exit codes: 0 written, 1 the export failed, 2 bad arguments.\n"
@@ -80,6 +81,10 @@ const NamedValue NORMAL_GREEN_NAMES[] = {
 const NamedValue DETAIL_NAMES[] = {
     {"texel", EXPORT_DETAIL_TEXEL},
     {"screen", EXPORT_DETAIL_SCREEN},
+};
+const NamedValue HEIGHT_NAMES[] = {
+    {"look", EXPORT_HEIGHT_LOOK},
+    {"noise", EXPORT_HEIGHT_NOISE},
 };
 
 bool IsFolderSeparator(char c)
@@ -293,6 +298,13 @@ bool ParseExportField(ExportField field, const char* strValue, ExportRequest* pR
         }
         pRequest->detail = static_cast<ExportDetail>(nValue);
         return true;
+    case EXPORT_FIELD_HEIGHT:
+        if (!ParseNamedValue(field, HEIGHT_NAMES, strValue, &nValue, strError, errorSize))
+        {
+            return false;
+        }
+        pRequest->height = static_cast<ExportHeight>(nValue);
+        return true;
     default:
         return false;
     }
@@ -395,6 +407,7 @@ ExportRequest DefaultExportRequest()
     request.normalGreen = NORMAL_MAP_GREEN_UP;
     request.normalStrength = DEFAULT_NORMAL_STRENGTH;
     request.detail = EXPORT_DETAIL_TEXEL;
+    request.height = EXPORT_HEIGHT_LOOK;
     return request;
 }
 
@@ -639,9 +652,9 @@ void FormatExportLine(const ExportRequest& request, char* strText, size_t textSi
     }
     char strStrength[FLOAT_TEXT_SIZE];
     FormatShortestFloat(request.normalStrength, strStrength, sizeof(strStrength));
-    snprintf(strText, textSize, "%s size=%d maps=%s normal=%s strength=%s detail=%s", strSettings,
+    snprintf(strText, textSize, "%s size=%d maps=%s normal=%s strength=%s detail=%s height=%s", strSettings,
              request.size, strMaps, NameOfValue(NORMAL_GREEN_NAMES, request.normalGreen), strStrength,
-             NameOfValue(DETAIL_NAMES, request.detail));
+             NameOfValue(DETAIL_NAMES, request.detail), NameOfValue(HEIGHT_NAMES, request.height));
 }
 
 bool ReadExportFieldsOfLine(const char* pText, size_t length, ExportRequest* pRequest)

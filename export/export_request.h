@@ -5,7 +5,7 @@
 //
 //   tessaly.exe export FILE.png [preset=NAME] [fields of the settings line] [size=N]
 //               [maps=colour,height,normal] [normal=up|down] [strength=S]
-//               [detail=screen|texel]
+//               [detail=screen|texel] [height=look|noise]
 //   tessaly.exe --help        (also -h and /?)
 #pragma once
 
@@ -49,6 +49,13 @@ enum ExportDetail
     EXPORT_DETAIL_SCREEN, // the detail the window's 128 x 128 image has
 };
 
+// What the height map (and the normal map made from it) holds.
+enum ExportHeight
+{
+    EXPORT_HEIGHT_LOOK,  // the look's shaped value, over the whole 16-bit range the look reaches
+    EXPORT_HEIGHT_NOISE, // the bare noise sum, the same for every look
+};
+
 // The sizes an export can have, texels a side.
 extern const int EXPORT_SIZES[];
 extern const int EXPORT_SIZE_COUNT;
@@ -71,11 +78,12 @@ struct ExportRequest
     NormalMapGreen normalGreen;
     float normalStrength; // the height range / the width: above 0, at most MAX_NORMAL_STRENGTH
     ExportDetail detail;
+    ExportHeight height;
 };
 
 // The values of every field the command line leaves out: the start settings,
-// 1024 a side, the colour map only, green up, DEFAULT_NORMAL_STRENGTH, texel detail. No
-// paths.
+// 1024 a side, the colour map only, green up, DEFAULT_NORMAL_STRENGTH, texel
+// detail, heights from the look. No paths.
 ExportRequest DefaultExportRequest();
 
 // The exit codes of a run from the command line.
@@ -134,7 +142,7 @@ CommandLineAction ParseExportArguments(int argc, const char* const* argv, Export
 
 // The settings line of the request's picture followed by its export fields
 // ("... seamless=off size=1024 maps=colour,height normal=up strength=1
-// detail=texel"), which every file of the export carries. Cut to textSize.
+// detail=texel height=look"), which every file of the export carries. Cut to textSize.
 const size_t EXPORT_LINE_SIZE = 320;
 void FormatExportLine(const ExportRequest& request, char* strText, size_t textSize);
 

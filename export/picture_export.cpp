@@ -25,8 +25,12 @@ CExport::CExport(const PictureJobParts& parts)
 
 HRESULT CExport::Begin(const ExportRequest& chosen, CopyPace pace)
 {
-    const TiledJobOrder order = {chosen.size, chosen.settings, ExportMapsNeedHeights(chosen.maps),
-                                 chosen.detail == EXPORT_DETAIL_TEXEL, pace};
+    const TiledJobOrder order = {chosen.size,
+                                 chosen.settings,
+                                 ExportMapsNeedHeights(chosen.maps),
+                                 chosen.detail == EXPORT_DETAIL_TEXEL,
+                                 pace,
+                                 chosen.height == EXPORT_HEIGHT_LOOK};
     if (FAILED(parts.job->Begin(parts.host->JobDevice(), parts.host->JobCaps(), order)))
     {
         End();

@@ -71,7 +71,7 @@ void CTextureCopies::Start(int size, const SceneSettings& settings)
         return;
     }
     parts.note->Clear();
-    const TiledJobOrder order = {size, settings, false, false, COPY_PACE_FRAMES};
+    const TiledJobOrder order = {size, settings, false, false, COPY_PACE_FRAMES, false};
     if (FAILED(parts.job->Begin(parts.host->JobDevice(), parts.host->JobCaps(), order)))
     {
         End();

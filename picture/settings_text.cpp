@@ -536,7 +536,8 @@ bool ParseSettingsLine(const char* pText, size_t length, SceneSettings* pSetting
     return true;
 }
 
-const char* const EXPORT_FIELD_NAMES[EXPORT_FIELD_COUNT] = {"size", "maps", "normal", "strength", "detail"};
+const char* const EXPORT_FIELD_NAMES[EXPORT_FIELD_COUNT] = {"size",     "maps",   "normal",
+                                                            "strength", "detail", "height"};
 
 bool SameWordPrefix(const char* strText, size_t length, const char* strWord)
 {

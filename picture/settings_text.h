@@ -92,6 +92,7 @@ enum ExportField
     EXPORT_FIELD_NORMAL,
     EXPORT_FIELD_STRENGTH,
     EXPORT_FIELD_DETAIL,
+    EXPORT_FIELD_HEIGHT,
     EXPORT_FIELD_COUNT,
 };
 extern const char* const EXPORT_FIELD_NAMES[EXPORT_FIELD_COUNT];
@@ -100,7 +101,7 @@ extern const char* const EXPORT_FIELD_NAMES[EXPORT_FIELD_COUNT];
 bool SameWordPrefix(const char* strText, size_t length, const char* strWord);
 
 // The settings line inside an export's line: its export fields (size, maps,
-// normal, strength, detail) left out, everything else as it stands, so that
+// normal, strength, detail, height) left out, everything else as it stands, so that
 // the settings line's parser judges the rest by its own rules. Cut to
 // lineSize.
 void SettingsPartOfExportLine(const char* strText, char* strLine, size_t lineSize);

@@ -117,13 +117,52 @@ void WoodTexelColour(int b, int g, const LookColumn& column, D3DCOLOR* pColour, 
     WoodColour(TruncatedSine(angle, 127.0, 0.0) + 128, pColour, pDiffuse);
 }
 
+// The shapes follow the colour functions above term by term, on the parts
+// at full precision, and leave out the truncation to whole levels so that a
+// height map made of them has no terraces.
+double StoneShape(const LookTexel& texel, const LookColumn&)
+{
+    return ((texel.blue - texel.green) / 255.0 + 1.0) * 128.0;
+}
+
+double CloudsShape(const LookTexel& texel, const LookColumn&)
+{
+    return fabs(texel.blue - texel.green);
+}
+
+double MarbleShape(const LookTexel& texel, const LookColumn& column)
+{
+    const double c = fabs(texel.blue - texel.green);
+    const int w = texel.blueLevel & texel.greenLevel;
+    // The branch is the 8-bit texel's, as its colour takes it.
+    if (abs(texel.blueLevel - texel.greenLevel) <= 10)
+    {
+        return cos(column.terms[MARBLE_CALM_TERM] + c * 6.283 / 24.0) * 127.0 + 128.0;
+    }
+    return sin(w / 4.0 + column.terms[MARBLE_BANDS_TERM] + 8.0 * c / 255.0) * 127.0 + 128.0;
+}
+
+double WoodShape(const LookTexel& texel, const LookColumn& column)
+{
+    const double angle =
+        column.terms[WOOD_RINGS_TERM] +
+        (texel.blue / 255.0 + texel.green / 255.0 + (texel.blueLevel | texel.greenLevel) * 0.013) * 19.0;
+    return sin(angle) * 127.0 + 128.0;
+}
+
+double ClampedLevel(float fSum)
+{
+    const double level = static_cast<double>(fSum) * 255.0;
+    return level < 0.0 ? 0.0 : (level > 255.0 ? 255.0 : level);
+}
+
 } // namespace
 
 const TextureLook TEXTURE_LOOKS[] = {
-    {"stone", 1.0f, StoneColour, NULL, NULL},
-    {"clouds", 1.0f, CloudsColour, NULL, NULL},
-    {"marble", 0.5f, MarbleTexelColour, MarbleColumn, SeamlessMarbleColumn},
-    {"wood", 0.15f, WoodTexelColour, WoodColumn, SeamlessWoodColumn},
+    {"stone", 1.0f, StoneColour, NULL, NULL, StoneShape, 0.0, 256.0},
+    {"clouds", 1.0f, CloudsColour, NULL, NULL, CloudsShape, 0.0, 255.0},
+    {"marble", 0.5f, MarbleTexelColour, MarbleColumn, SeamlessMarbleColumn, MarbleShape, 1.0, 255.0},
+    {"wood", 0.15f, WoodTexelColour, WoodColumn, SeamlessWoodColumn, WoodShape, 1.0, 255.0},
 };
 const int TEXTURE_LOOK_COUNT = sizeof(TEXTURE_LOOKS) / sizeof(TEXTURE_LOOKS[0]);
 
@@ -147,6 +186,26 @@ LookColumn MakeLookColumn(const TextureLook& look, int column, int gridSize, flo
         return none;
     }
     return makeColumn(column, gridSize, noiseScale);
+}
+
+LookTexel LookTexelOfLevels(int b, int g)
+{
+    const LookTexel texel = {static_cast<double>(b), static_cast<double>(g), b, g};
+    return texel;
+}
+
+LookTexel LookTexelOfSums(float fBlue, float fGreen, int blueLevel, int greenLevel)
+{
+    const LookTexel texel = {ClampedLevel(fBlue), ClampedLevel(fGreen), blueLevel, greenLevel};
+    return texel;
+}
+
+WORD LookHeightSample(const TextureLook& look, const LookTexel& texel, const LookColumn& column)
+{
+    const double fraction =
+        (look.shape(texel, column) - look.lowestShape) / (look.highestShape - look.lowestShape);
+    const double level = floor(fraction * 65535.0 + 0.5);
+    return static_cast<WORD>(level < 0.0 ? 0.0 : (level > 65535.0 ? 65535.0 : level));
 }
 
 double ChannelFraction(int k)

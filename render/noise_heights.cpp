@@ -67,7 +67,8 @@ float HalfToFloat(WORD wHalf)
     return (wHalf & HALF_SIGN_BIT) ? -fValue : fValue;
 }
 
-bool ReadNoiseHeights(const void* pBits, INT pitch, D3DFORMAT format, UINT width, UINT height, float* pSums)
+bool ReadNoiseHeights(const void* pBits, INT pitch, D3DFORMAT format, UINT width, UINT height, float* pSums,
+                      float* pTotals)
 {
     if (format != D3DFMT_A32B32G32R32F && format != D3DFMT_A16B16G16R16F)
     {
@@ -77,18 +78,28 @@ bool ReadNoiseHeights(const void* pBits, INT pitch, D3DFORMAT format, UINT width
     {
         const BYTE* pRow = static_cast<const BYTE*>(pBits) + static_cast<ptrdiff_t>(r) * pitch;
         float* pOut = pSums + static_cast<size_t>(r) * width;
+        float* pTotal = pTotals ? pTotals + static_cast<size_t>(r) * width : NULL;
         for (UINT c = 0; c < width; c++)
         {
+            float fBlue = 0.0f;
+            float fGreen = 0.0f;
             if (format == D3DFMT_A32B32G32R32F)
             {
                 const float* pTexel =
                     reinterpret_cast<const float*>(pRow) + static_cast<size_t>(c) * CHANNELS;
-                pOut[c] = pTexel[BLUE_CHANNEL] - pTexel[GREEN_CHANNEL];
+                fBlue = pTexel[BLUE_CHANNEL];
+                fGreen = pTexel[GREEN_CHANNEL];
             }
             else
             {
                 const WORD* pTexel = reinterpret_cast<const WORD*>(pRow) + static_cast<size_t>(c) * CHANNELS;
-                pOut[c] = HalfToFloat(pTexel[BLUE_CHANNEL]) - HalfToFloat(pTexel[GREEN_CHANNEL]);
+                fBlue = HalfToFloat(pTexel[BLUE_CHANNEL]);
+                fGreen = HalfToFloat(pTexel[GREEN_CHANNEL]);
+            }
+            pOut[c] = fBlue - fGreen;
+            if (pTotal)
+            {
+                pTotal[c] = fBlue + fGreen;
             }
         }
     }
@@ -182,7 +193,7 @@ bool CNoiseRenderer::DrawNoiseHeightOctaves(const NoisePassInput& input, int fir
     return true;
 }
 
-bool CNoiseRenderer::ReadNoiseHeightSums(float* pSums)
+bool CNoiseRenderer::ReadNoiseHeightSums(float* pSums, float* pTotals)
 {
     if (!objects.heights.target || !objects.heights.readback || !pSums)
     {
@@ -198,7 +209,7 @@ bool CNoiseRenderer::ReadNoiseHeightSums(float* pSums)
         return false;
     }
     const bool bRead =
-        ReadNoiseHeights(locked.pBits, locked.Pitch, desc.Format, desc.Width, desc.Height, pSums);
+        ReadNoiseHeights(locked.pBits, locked.Pitch, desc.Format, desc.Width, desc.Height, pSums, pTotals);
     objects.heights.readback->UnlockRect();
     return bRead;
 }

@@ -26,6 +26,8 @@ D3DFORMAT ChooseNoiseHeightFormat(IDirect3D9* pDirect3D, UINT adapter, D3DDEVTYP
 float HalfToFloat(WORD wHalf);
 
 // s = blue - green of every texel of a locked surface of the height formats,
-// into pSums row by row as the surface holds them; false for a format that
-// is not one of them.
-bool ReadNoiseHeights(const void* pBits, INT pitch, D3DFORMAT format, UINT width, UINT height, float* pSums);
+// into pSums row by row as the surface holds them, and blue + green into
+// pTotals unless it is NULL (a look's shape takes both parts); false for a
+// format that is not one of them.
+bool ReadNoiseHeights(const void* pBits, INT pitch, D3DFORMAT format, UINT width, UINT height, float* pSums,
+                      float* pTotals = NULL);

@@ -111,7 +111,8 @@ public:
     // (as DrawNoiseOctaves takes them, the target cleared before the first),
     // then the sums read back once the last is drawn.
     bool DrawNoiseHeightOctaves(const NoisePassInput& input, int firstDrawn, int drawnCount);
-    bool ReadNoiseHeightSums(float* pSums);
+    // pTotals, unless NULL, gets each texel's blue + green.
+    bool ReadNoiseHeightSums(float* pSums, float* pTotals = NULL);
     // The best of NOISE_HEIGHT_FORMATS for this device and display format.
     D3DFORMAT NoiseHeightFormatOfDevice() const;
     // The height pass's objects in that format and size texels a side, in

@@ -137,7 +137,8 @@ void FillCopyTilePoints(int size, int tileSize, int tileRow, int tileColumn, Noi
 
 CTiledJob::CTiledJob(CNoiseRenderer* pRenderer, int screenGridSize)
     : renderer(pRenderer), screenGridSize(screenGridSize), active(false), plan(), stepsDone(0), settings(),
-      floatHeights(false), texelDetail(false), tileRenderer(NULL), tileTarget(NULL), tilePoints(NULL)
+      floatHeights(false), lookHeights(false), texelDetail(false), tileRenderer(NULL), tileTarget(NULL),
+      tilePoints(NULL)
 {
 }
 
@@ -147,6 +148,7 @@ HRESULT CTiledJob::Begin(IDirect3DDevice9* pDevice, const D3DCAPS9& caps, const 
     stepsDone = 0;
     settings = order.settings;
     texelDetail = order.bTexelDetail;
+    lookHeights = order.bLookHeights;
     // Heights at the noise's precision where the device can blend a
     // floating-point target; the 8-bit sum otherwise.
     const D3DFORMAT heightFormat = order.bHeights ? renderer->NoiseHeightFormatOfDevice() : D3DFMT_UNKNOWN;
@@ -200,6 +202,18 @@ HRESULT CTiledJob::AllocateTileMemory(const TiledJobOrder& order, int tileSize)
         if (SUCCEEDED(hr) && settings.seamless)
         {
             hr = tileHeightBlend.Allocate(IMAGE_FLOAT, tileSize, tileSize);
+        }
+        if (SUCCEEDED(hr) && lookHeights)
+        {
+            hr = tileTotals.Allocate(IMAGE_FLOAT, tileSize, tileSize);
+            if (SUCCEEDED(hr))
+            {
+                hr = tileLevels.Allocate(IMAGE_TEXEL, tileSize, tileSize);
+            }
+            if (SUCCEEDED(hr) && settings.seamless)
+            {
+                hr = tileTotalBlend.Allocate(IMAGE_FLOAT, tileSize, tileSize);
+            }
         }
     }
     if (SUCCEEDED(hr) && settings.seamless)
@@ -315,15 +329,28 @@ void CTiledJob::WriteTile(const DWORD* pTexels, int pitchTexels, const LargeCopy
         const int rowFromTop = step.tileRow * tileSize + tileSize - 1 - rr;
         D3DCOLOR* pPixel = image.Row<D3DCOLOR>(rowFromTop) + firstColumn;
         const DWORD* pRow = pTexels + static_cast<size_t>(rr) * pitchTexels;
+        const LookColumn* pColumns = lookColumns.data() + firstColumn;
         if (!heights.Empty() && !floatHeights)
         {
             WORD* pHeight = heights.Row<WORD>(rowFromTop) + firstColumn;
             for (int c = 0; c < tileSize; c++)
             {
-                pHeight[c] = HeightSampleOfTexel(pRow[c]);
+                if (lookHeights)
+                {
+                    const NoiseTexel texel = UnpackNoiseTexel(pRow[c]);
+                    pHeight[c] =
+                        LookHeightSample(look, LookTexelOfLevels(texel.blue, texel.green), pColumns[c]);
+                }
+                else
+                {
+                    pHeight[c] = HeightSampleOfTexel(pRow[c]);
+                }
             }
         }
-        const LookColumn* pColumns = lookColumns.data() + firstColumn;
+        if (!tileLevels.Empty())
+        {
+            memcpy(tileLevels.Row<DWORD>(rr), pRow, tileLevels.Stride());
+        }
         for (int c = 0; c < tileSize; c++)
         {
             const NoiseTexel texel = UnpackNoiseTexel(pRow[c]);
@@ -373,34 +400,61 @@ bool CTiledJob::ReadTile(const LargeCopyStep& step)
 bool CTiledJob::ReadTileHeights(const LargeCopyStep& step)
 {
     const int tileSize = plan.tileSize;
-    if (!renderer->ReadNoiseHeightSums(tileHeights.Row<float>(0)))
+    if (!renderer->ReadNoiseHeightSums(tileHeights.Row<float>(0),
+                                       lookHeights ? tileTotals.Row<float>(0) : NULL))
     {
         return false;
     }
     const float* pSums = tileHeights.Row<float>(0);
+    const float* pTotals = lookHeights ? tileTotals.Row<float>(0) : NULL;
     if (settings.seamless)
     {
         if (step.pass == 0)
         {
             tileHeightBlend.Clear();
+            tileTotalBlend.Clear();
         }
         const SeamlessRegion region = {tileSize, step.tileColumn * tileSize, step.tileRow * tileSize,
                                        plan.size};
         AddSeamlessHeightPass(pSums, region, step.pass, tileHeightBlend.Row<float>(0));
+        if (pTotals)
+        {
+            // The weights are the same for either part, so the total blends
+            // as the sum does.
+            AddSeamlessHeightPass(pTotals, region, step.pass, tileTotalBlend.Row<float>(0));
+            pTotals = tileTotalBlend.Row<float>(0);
+        }
         if (step.pass != plan.passes - 1)
         {
             return true;
         }
         pSums = tileHeightBlend.Row<float>(0);
     }
+    const TextureLook& look = DrawnTextureLook(settings.textureLook);
+    const size_t firstColumn = static_cast<size_t>(step.tileColumn) * tileSize;
     for (int rr = 0; rr < tileSize; rr++)
     {
         const int rowFromTop = step.tileRow * tileSize + tileSize - 1 - rr;
-        WORD* pHeight = heights.Row<WORD>(rowFromTop) + static_cast<size_t>(step.tileColumn) * tileSize;
+        WORD* pHeight = heights.Row<WORD>(rowFromTop) + firstColumn;
         const float* pRow = pSums + static_cast<size_t>(rr) * tileSize;
+        if (!pTotals)
+        {
+            for (int c = 0; c < tileSize; c++)
+            {
+                pHeight[c] = HeightSample(pRow[c]);
+            }
+            continue;
+        }
+        const float* pTotalRow = pTotals + static_cast<size_t>(rr) * tileSize;
+        const DWORD* pLevels = tileLevels.Row<DWORD>(rr);
+        const LookColumn* pColumns = lookColumns.data() + firstColumn;
         for (int c = 0; c < tileSize; c++)
         {
-            pHeight[c] = HeightSample(pRow[c]);
+            const NoiseTexel levels = UnpackNoiseTexel(pLevels[c]);
+            const float fBlue = (pTotalRow[c] + pRow[c]) * 0.5f;
+            const float fGreen = (pTotalRow[c] - pRow[c]) * 0.5f;
+            pHeight[c] = LookHeightSample(look, LookTexelOfSums(fBlue, fGreen, levels.blue, levels.green),
+                                          pColumns[c]);
         }
     }
     return true;
@@ -417,6 +471,10 @@ void CTiledJob::End()
     heights.Free();
     tileHeights.Free();
     tileHeightBlend.Free();
+    tileTotals.Free();
+    tileTotalBlend.Free();
+    tileLevels.Free();
     floatHeights = false;
+    lookHeights = false;
     active = false;
 }

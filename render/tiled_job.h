@@ -97,7 +97,9 @@ WORD HeightSampleOfTexel(DWORD texel);
 
 // What a job draws: size texels a side of these settings, their heights
 // kept when bHeights, their octaves down to the job's own texels when
-// bTexelDetail, at the pace given.
+// bTexelDetail, at the pace given; the heights are the look's shaped value
+// (LookHeightSample) when bLookHeights, else the bare noise sum
+// (HeightSample).
 struct TiledJobOrder
 {
     int size;
@@ -105,6 +107,7 @@ struct TiledJobOrder
     bool bHeights;
     bool bTexelDetail;
     CopyPace pace;
+    bool bLookHeights;
 };
 
 // The job of a copy or an export under way: its plan, its steps drawn
@@ -175,6 +178,13 @@ private:
     bool floatHeights;
     CImage tileHeights;     // the float pass of a tile (FLOAT), the target's picture
     CImage tileHeightBlend; // a seamless tile's float passes, blended as they come
+    bool lookHeights;
+    // For the look's heights from the float pass: each texel's blue + green
+    // (FLOAT), blended alike when seamless, and the tile's 8-bit texels
+    // (TEXEL, the tile's order), whose levels the looks' bitwise terms take.
+    CImage tileTotals;
+    CImage tileTotalBlend;
+    CImage tileLevels;
     bool texelDetail;
     IRenderToSurface* tileRenderer; // of the tile's size
     IDirect3DSurface9* tileTarget;

@@ -46,6 +46,9 @@
 #define IDC_EXPORT_DETAIL_TEXEL 1109
 #define IDC_EXPORT_DETAIL_SCREEN 1110
 #define IDC_EXPORT_HEIGHT_NOTE 1111
+#define IDC_EXPORT_HEIGHT_GROUP 1112
+#define IDC_EXPORT_HEIGHT_LOOK 1113
+#define IDC_EXPORT_HEIGHT_NOISE 1114
 
 // The settings panel: its command and its controls. Each number's field,
 // slider and label follow one another, so a number's controls are its

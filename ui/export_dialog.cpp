@@ -55,6 +55,8 @@ struct ExportDialogState
 // What only the normal map uses, greyed while it is off.
 const int NORMAL_MAP_CONTROLS[] = {IDC_EXPORT_GREEN_UP, IDC_EXPORT_GREEN_DOWN, IDC_EXPORT_STRENGTH_LABEL,
                                    IDC_EXPORT_STRENGTH};
+// Greyed with no map made from the heights.
+const int HEIGHT_CONTROLS[] = {IDC_EXPORT_HEIGHT_GROUP, IDC_EXPORT_HEIGHT_LOOK, IDC_EXPORT_HEIGHT_NOISE};
 
 DWORD CheckedMaps(HWND hDlg)
 {
@@ -77,6 +79,10 @@ void UpdateEnabledControls(HWND hDlg)
     for (int controlId : NORMAL_MAP_CONTROLS)
     {
         EnableWindow(GetDlgItem(hDlg, controlId), (dwMaps & EXPORT_MAP_NORMAL) != 0);
+    }
+    for (int controlId : HEIGHT_CONTROLS)
+    {
+        EnableWindow(GetDlgItem(hDlg, controlId), ExportMapsNeedHeights(dwMaps));
     }
     // A disabled control that keeps the focus takes every key with it.
     HWND hFocus = GetFocus();
@@ -130,11 +136,15 @@ void FillControls(HWND hDlg, const ExportRequest& choices)
     CheckRadioButton(hDlg, IDC_EXPORT_DETAIL_TEXEL, IDC_EXPORT_DETAIL_SCREEN,
                      choices.detail == EXPORT_DETAIL_SCREEN ? IDC_EXPORT_DETAIL_SCREEN
                                                             : IDC_EXPORT_DETAIL_TEXEL);
+    CheckRadioButton(hDlg, IDC_EXPORT_HEIGHT_LOOK, IDC_EXPORT_HEIGHT_NOISE,
+                     choices.height == EXPORT_HEIGHT_NOISE ? IDC_EXPORT_HEIGHT_NOISE
+                                                           : IDC_EXPORT_HEIGHT_LOOK);
     UpdateEnabledControls(hDlg);
 }
 
 // Without the note the dialog ends as far below the Detail group as it
-// ended below the note, and stays centred where it was.
+// ended below the note, the Height map group moved up by as much, and stays
+// centred where it was.
 void HideHeightNote(HWND hDlg)
 {
     HWND hNote = GetDlgItem(hDlg, IDC_EXPORT_HEIGHT_NOTE);
@@ -150,6 +160,17 @@ void HideHeightNote(HWND hDlg)
     if (nShrink <= 0)
     {
         return;
+    }
+    for (int controlId : HEIGHT_CONTROLS)
+    {
+        HWND hControl = GetDlgItem(hDlg, controlId);
+        RECT controlRect;
+        if (GetWindowRect(hControl, &controlRect))
+        {
+            MapWindowPoints(NULL, hDlg, reinterpret_cast<POINT*>(&controlRect), 2);
+            SetWindowPos(hControl, NULL, controlRect.left, controlRect.top - nShrink, 0, 0,
+                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+        }
     }
     SetWindowPos(hDlg, NULL, dialogRect.left, dialogRect.top + nShrink / 2,
                  dialogRect.right - dialogRect.left, dialogRect.bottom - dialogRect.top - nShrink,
@@ -287,6 +308,8 @@ void Export(HWND hDlg, const ExportDialogState& state)
                               : NORMAL_MAP_GREEN_UP;
     request.detail = IsDlgButtonChecked(hDlg, IDC_EXPORT_DETAIL_SCREEN) == BST_CHECKED ? EXPORT_DETAIL_SCREEN
                                                                                        : EXPORT_DETAIL_TEXEL;
+    request.height = IsDlgButtonChecked(hDlg, IDC_EXPORT_HEIGHT_NOISE) == BST_CHECKED ? EXPORT_HEIGHT_NOISE
+                                                                                      : EXPORT_HEIGHT_LOOK;
     // A strength left in the greyed box is not read: the last good one stays.
     request.normalStrength = RememberedChoices().normalStrength;
     if ((request.maps & EXPORT_MAP_NORMAL) && !ReadStrength(hDlg, &request.normalStrength))

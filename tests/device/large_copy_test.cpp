@@ -53,7 +53,7 @@ protected:
         app.deviceCaps = deviceCaps;
         app.deviceCaps.MaxPrimitiveCount =
             maxPoints < deviceCaps.MaxPrimitiveCount ? maxPoints : deviceCaps.MaxPrimitiveCount;
-        const TiledJobOrder order = {COPY_SIZE, picture, bHeights, bTexelDetail, pace};
+        const TiledJobOrder order = {COPY_SIZE, picture, bHeights, bTexelDetail, pace, false};
         if (FAILED(app.tiledJob.Begin(app.device, app.deviceCaps, order)))
         {
             ADD_FAILURE() << "the copy's job could not begin";

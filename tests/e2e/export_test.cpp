@@ -92,7 +92,7 @@ TEST(Export, TheThreeMapsOfASeamlessStoneAgreeAndCarryTheirSettings)
     } kinds[] = {{&colour, 2, 8}, {&height, 0, 16}, {&normal, 2, 8}};
     const std::string strLine = "tessaly look=stone scale=1 lacunarity=1.5 x=0 y=0 z=0 octaves=12345678 "
                                 "seamless=on size=256 maps=colour,height,normal normal=up strength=0.25 "
-                                "detail=screen";
+                                "detail=screen height=look";
     for (const auto& kind : kinds)
     {
         EXPECT_EQ(256u, kind.image->width);

@@ -420,24 +420,25 @@ TEST_F(ExportDialogTest, ExportFillsTheRequestWithTheChoicesAndTheMapsNamesFromS
         std::string expected;
     } cases[] = {
         {"the defaults", DEFAULT_CHOICE, "C:\\out\\x.png",
-         ExpectedRequest("size=1024 maps=colour normal=up strength=0.25 detail=texel", "C:\\out\\x.png", "",
-                         "")},
+         ExpectedRequest("size=1024 maps=colour normal=up strength=0.25 detail=texel height=look",
+                         "C:\\out\\x.png", "", "")},
         {"every map, without an extension", EVERY_MAP, "C:\\out\\x",
-         ExpectedRequest("size=4096 maps=colour,height,normal normal=down strength=2.5 detail=screen",
-                         "C:\\out\\x.png", "C:\\out\\x_height.png", "C:\\out\\x_normal.png")},
+         ExpectedRequest(
+             "size=4096 maps=colour,height,normal normal=down strength=2.5 detail=screen height=look",
+             "C:\\out\\x.png", "C:\\out\\x_height.png", "C:\\out\\x_normal.png")},
         {"the heights only", HEIGHTS_ONLY, "D:\\maps\\rock.PNG",
-         ExpectedRequest("size=128 maps=height normal=up strength=0.25 detail=texel", "D:\\maps\\rock.PNG",
-                         "D:\\maps\\rock_height.PNG", "")},
+         ExpectedRequest("size=128 maps=height normal=up strength=0.25 detail=texel height=look",
+                         "D:\\maps\\rock.PNG", "D:\\maps\\rock_height.PNG", "")},
         {"the normals only, blanks around the strength",
          {256, EXPORT_MAP_NORMAL, NORMAL_MAP_GREEN_UP, " 100 ", EXPORT_DETAIL_TEXEL},
          "normals.png",
-         ExpectedRequest("size=256 maps=normal normal=up strength=100 detail=texel", "normals.png", "",
-                         "normals_normal.png")},
+         ExpectedRequest("size=256 maps=normal normal=up strength=100 detail=texel height=look",
+                         "normals.png", "", "normals_normal.png")},
         {"the smallest strength written",
          {512, EXPORT_MAP_NORMAL, NORMAL_MAP_GREEN_DOWN, "0.001", EXPORT_DETAIL_SCREEN},
          "C:\\a.b\\n",
-         ExpectedRequest("size=512 maps=normal normal=down strength=0.001 detail=screen", "C:\\a.b\\n.png",
-                         "", "C:\\a.b\\n_normal.png")},
+         ExpectedRequest("size=512 maps=normal normal=down strength=0.001 detail=screen height=look",
+                         "C:\\a.b\\n.png", "", "C:\\a.b\\n_normal.png")},
     };
     for (const auto& testCase : cases)
     {
@@ -818,9 +819,10 @@ TEST_F(ExportDialogTest, TabVisitsEveryEnabledControlTopToBottomAndTheCheckedRad
          {IDC_EXPORT_SIZE, IDC_EXPORT_COLOUR, IDC_EXPORT_HEIGHT, IDC_EXPORT_NORMAL, IDC_EXPORT_DETAIL_TEXEL,
           IDOK, IDCANCEL, IDC_EXPORT_SIZE}},
         {"the normal map on, the second choices",
-         {IDC_EXPORT_NORMAL, IDC_EXPORT_GREEN_DOWN, IDC_EXPORT_DETAIL_SCREEN},
+         {IDC_EXPORT_NORMAL, IDC_EXPORT_GREEN_DOWN, IDC_EXPORT_DETAIL_SCREEN, IDC_EXPORT_HEIGHT_NOISE},
          {IDC_EXPORT_SIZE, IDC_EXPORT_COLOUR, IDC_EXPORT_HEIGHT, IDC_EXPORT_NORMAL, IDC_EXPORT_GREEN_DOWN,
-          IDC_EXPORT_STRENGTH, IDC_EXPORT_DETAIL_SCREEN, IDOK, IDCANCEL, IDC_EXPORT_SIZE}},
+          IDC_EXPORT_STRENGTH, IDC_EXPORT_DETAIL_SCREEN, IDC_EXPORT_HEIGHT_NOISE, IDOK, IDCANCEL,
+          IDC_EXPORT_SIZE}},
         {"no map: Export greyed",
          {IDC_EXPORT_COLOUR},
          {IDC_EXPORT_SIZE, IDC_EXPORT_COLOUR, IDC_EXPORT_HEIGHT, IDC_EXPORT_NORMAL, IDC_EXPORT_DETAIL_TEXEL,
@@ -1080,7 +1082,7 @@ TEST_F(ExportDialogTest, EveryTextFitsItsControlAndEveryControlItsPlace)
                 RECT client;
                 GetClientRect(hDlg, &client);
                 const std::vector<PlacedControl> controls = VisibleControls(hDlg);
-                EXPECT_EQ(controls.size(), bFloatHeights ? 16u : 17u);
+                EXPECT_EQ(controls.size(), bFloatHeights ? 19u : 20u);
                 int nLowest = 0;
                 std::string strMnemonics;
                 for (const PlacedControl& control : controls)
@@ -1123,7 +1125,7 @@ TEST_F(ExportDialogTest, EveryTextFitsItsControlAndEveryControlItsPlace)
                 GetWindowRect(GetDlgItem(hDlg, IDOK), &firstLine);
                 MapWindowPoints(NULL, hDlg, reinterpret_cast<POINT*>(&firstLine), 2);
                 EXPECT_NEAR(nMargin, firstLine.top, 3);
-                EXPECT_EQ(strMnemonics, "zchnudstae") << "each letter once, the labels' included";
+                EXPECT_EQ(strMnemonics, "zchnudstaloe") << "each letter once, the labels' included";
                 PressKey(hDlg, VK_ESCAPE);
             },
             &request, bFloatHeights);

@@ -104,6 +104,8 @@ TEST_F(ExportWithoutFloatBlendingTest, TheHeightsAreThoseOfTheTilesPicture)
     request.size = 256;
     request.maps = EXPORT_MAP_HEIGHT | EXPORT_MAP_NORMAL;
     request.detail = EXPORT_DETAIL_SCREEN;
+    // The bare noise sum, as the 8-bit texels give it.
+    request.height = EXPORT_HEIGHT_NOISE;
     ASSERT_EQ(S_OK, app.pictureExport.Begin(request, COPY_PACE_AT_ONCE));
     ASSERT_FALSE(app.tiledJob.FloatHeights());
     ASSERT_EQ(128, app.tiledJob.Plan().tileSize);

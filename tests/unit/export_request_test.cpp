@@ -484,7 +484,7 @@ TEST(ExportUsage, ShowsEveryFieldWithTheDefaultThatTheParserGives)
             start = end == std::string::npos ? end : strLine.find_first_not_of(' ', end);
         }
     }
-    EXPECT_EQ(13u, fields.size()) << "the settings line's eight fields and the export's five";
+    EXPECT_EQ(14u, fields.size()) << "the settings line's eight fields and the export's six";
 
     std::vector<const char*> arguments = {"export", "a.png"};
     for (const std::string& strField : fields)
