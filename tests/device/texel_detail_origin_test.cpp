@@ -33,7 +33,7 @@ protected:
             return heights;
         }
         app.deviceCaps = caps;
-        const TiledJobOrder order = {EXPORT_SIZE, picture, true, bTexelDetail, COPY_PACE_AT_ONCE};
+        const TiledJobOrder order = {EXPORT_SIZE, picture, true, bTexelDetail, COPY_PACE_AT_ONCE, false};
         if (FAILED(app.tiledJob.Begin(app.device, app.deviceCaps, order)))
         {
             ADD_FAILURE() << "the export's job could not begin";
