@@ -143,12 +143,12 @@ TEST_F(OpenSettingsTest, AnExportedPictureSetsTheExportDialogsChoices)
         const char* choices; // the export fields' part of FormatExportLine afterwards
     } cases[] = {
         {"every field",
-         "tessaly look=wood size=512 maps=colour,normal normal=down strength=0.5 detail=screen",
-         "size=512 maps=colour,normal normal=down strength=0.5 detail=screen"},
+         "tessaly look=wood size=512 maps=colour,normal normal=down strength=0.5 detail=screen height=noise",
+         "size=512 maps=colour,normal normal=down strength=0.5 detail=screen height=noise"},
         {"no export fields", "tessaly look=marble scale=2",
-         "size=512 maps=colour,normal normal=down strength=0.5 detail=screen"},
+         "size=512 maps=colour,normal normal=down strength=0.5 detail=screen height=noise"},
         {"some of them, the rest kept", "tessaly look=stone maps=height size=2048",
-         "size=2048 maps=height normal=down strength=0.5 detail=screen"},
+         "size=2048 maps=height normal=down strength=0.5 detail=screen height=noise"},
     };
     for (const auto& test : cases)
     {
