@@ -89,7 +89,7 @@ CMyD3DApplication::CMyD3DApplication()
     : CD3DApplication(), overlayFont(NULL), useVertexProgram(1), programNumber(0), renderer(GRID_SIZE),
       blendScene(false), regenerateTexture(true), gridSize(0), targetPitchTexels(0), reliefMode(true),
       gridColoursValid(false), tiledJob(&renderer, GRID_SIZE), wireframeFill(false),
-      settingsChanges(&settings, SettingsChangeCallsOf(this)),
+      exportPreview(&renderer, GRID_SIZE), settingsChanges(&settings, SettingsChangeCallsOf(this)),
       presetCommands(&settingsChanges, PresetCommandCallsOf(this)),
       settingsCommands(&settingsChanges, SettingsCommandCallsOf(this)), textureCopies(JobPartsOf(this)),
       pictureExport(JobPartsOf(this))
@@ -207,6 +207,8 @@ HRESULT CMyD3DApplication::FreeVolatileResources()
     {
         overlayFont->FreeVolatileResources();
     }
+    // The preview's tiles drawn so far stay; one half drawn begins again.
+    exportPreview.Suspend();
     renderer.FreeVolatileResources();
     tilePreview.Release();
     return S_OK;
@@ -218,6 +220,7 @@ HRESULT CMyD3DApplication::FreeDeviceResources()
     {
         overlayFont->FreeDeviceResources();
     }
+    exportPreview.Release();
     renderer.FreeDeviceResources();
     return S_OK;
 }

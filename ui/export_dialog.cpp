@@ -46,6 +46,16 @@ const ExportRequest& RememberedChoices()
     return lastChoices;
 }
 
+} // namespace
+
+ExportRequest CurrentExportChoices()
+{
+    return RememberedChoices();
+}
+
+namespace
+{
+
 struct ExportDialogState
 {
     bool bFloatHeights;

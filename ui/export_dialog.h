@@ -17,6 +17,10 @@ extern const int EXPORT_MAP_CONTROLS[EXPORT_MAP_COUNT];
 // as it was.
 bool ShowExportDialog(HWND hOwner, bool bFloatHeights, ExportRequest* pRequest);
 
+// The choices the next dialog opens on: the last export's, or at first
+// DefaultExportRequest's. What the export preview shows.
+ExportRequest CurrentExportChoices();
+
 // Forgets the last export's choices, so that the next dialog starts from
 // DefaultExportRequest's values. For tests only; the program never calls it.
 void ForgetExportChoices();
