@@ -13,7 +13,7 @@
 namespace
 {
 
-const char* const PREVIEW_MAP_NAMES[EXPORT_MAP_COUNT] = {"colour", "height (high byte)", "normal"};
+const char* const PREVIEW_MAP_NAMES[EXPORT_MAP_COUNT] = {"colour", "height", "normal"};
 
 // At zoom 1 and more the origin lies on a pixel's edge, below it on a
 // texel's.
