@@ -73,7 +73,7 @@ SettingsCommandCalls SettingsCommandCallsOf(CMyD3DApplication* pApp)
         }
         pApp->blendScene = false;
         pApp->reliefMode = true;
-        pApp->settingsChanges.ChangeView(SESSION_VIEW_RELIEF);
+        pApp->settingsChanges.ChangeView(pApp->ShownView());
     };
     return calls;
 }
@@ -90,7 +90,7 @@ CMyD3DApplication::CMyD3DApplication()
     : CD3DApplication(), overlayFont(NULL), useVertexProgram(1), programNumber(0), renderer(GRID_SIZE),
       blendScene(false), regenerateTexture(true), gridSize(0), targetPitchTexels(0), reliefMode(true),
       gridColoursValid(false), tiledJob(&renderer, GRID_SIZE), wireframeFill(false),
-      settingsChanges(&settings, SettingsChangeCallsOf(this)),
+      exportPreview(&renderer, GRID_SIZE), settingsChanges(&settings, SettingsChangeCallsOf(this)),
       presetCommands(&settingsChanges, PresetCommandCallsOf(this)),
       settingsCommands(&settingsChanges, SettingsCommandCallsOf(this)), textureCopies(JobPartsOf(this)),
       pictureExport(JobPartsOf(this))
@@ -152,6 +152,10 @@ HRESULT CMyD3DApplication::PrepareApp()
     char strSession[LAST_SESSION_MESSAGE_SIZE];
     settingsChanges.RestoreSession(strSession, sizeof(strSession));
     reliefMode = settingsChanges.View() != SESSION_VIEW_FLAT;
+    if (settingsChanges.View() == SESSION_VIEW_PREVIEW && !exportPreview.IsOn())
+    {
+        ToggleExportPreview(mainWindow);
+    }
     if (strSession[0] != '\0')
     {
         char strBoth[READOUT_MESSAGE_SIZE];
@@ -209,6 +213,8 @@ HRESULT CMyD3DApplication::FreeVolatileResources()
     {
         overlayFont->FreeVolatileResources();
     }
+    // The preview's tiles drawn so far stay; one half drawn begins again.
+    exportPreview.Suspend();
     renderer.FreeVolatileResources();
     tilePreview.Release();
     return S_OK;
@@ -220,6 +226,7 @@ HRESULT CMyD3DApplication::FreeDeviceResources()
     {
         overlayFont->FreeDeviceResources();
     }
+    exportPreview.Release();
     renderer.FreeDeviceResources();
     return S_OK;
 }

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "export/export_preview.h"
 #include "export/picture_export.h"
 #include "export/texture_copies.h"
 #include "font/texture_font.h"
@@ -72,6 +73,17 @@ public:
 
     // The tile preview on or off: P and the Texture menu (picture_jobs.cpp).
     void ToggleTilePreview(HWND hWnd);
+    // The export preview on or off (X and the File menu), its map (Shift+X)
+    // and its frame: the Export dialog's choices with the settings, a step
+    // of its tiles while no copy or export holds the device (picture_jobs.cpp).
+    void ToggleExportPreview(HWND hWnd);
+    // The view as the last session keeps it: the preview, or else the relief
+    // or the flat land under it.
+    SessionView ShownView() const;
+    void NextExportPreviewMap();
+    void AdvanceExportPreview();
+    // Its keys and mouse while it is on; true when it took the message.
+    bool HandleExportPreviewMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
     // The settings panel (panel_owner.cpp): Texture > Settings... opens
     // it beside the window (or brings it forward); UpdateSettingsPanel
@@ -126,6 +138,7 @@ public:
     CSceneReadout sceneReadout;
 
     CTilePreview tilePreview;
+    CExportPreview exportPreview;
     CSettingsPanel settingsPanel;
     // The one path of every change of settings: Undo's steps and the last
     // session (off but in the program's own start, entry.cpp).

@@ -1,6 +1,8 @@
 // The copies, the export and the tile preview as the window composes them:
 // what they need of it, the dialog of File > Export... and their share of
 // every frame.
+#include <windowsx.h>
+
 #include "app/my_application.h"
 #include "export/texture_clipboard.h"
 #include "ui/export_dialog.h"
@@ -34,6 +36,9 @@ void CMyD3DApplication::ChooseExport(HWND hWnd)
     SuspendRendering(FALSE);
     if (bChosen)
     {
+        // The noise renderer has one set of height objects: the preview
+        // lets go of them before the export takes them.
+        exportPreview.Suspend();
         pictureExport.StartChosen(request);
     }
 }
@@ -62,6 +67,69 @@ void CMyD3DApplication::EndPictureJobs()
     else
     {
         textureCopies.End();
+    }
+}
+
+void CMyD3DApplication::ToggleExportPreview(HWND hWnd)
+{
+    exportPreview.SetOn(!exportPreview.IsOn());
+    MarkExportPreview(GetMenu(hWnd), exportPreview.IsOn());
+    settingsChanges.ChangeView(ShownView());
+}
+
+SessionView CMyD3DApplication::ShownView() const
+{
+    if (exportPreview.IsOn())
+    {
+        return SESSION_VIEW_PREVIEW;
+    }
+    return reliefMode ? SESSION_VIEW_RELIEF : SESSION_VIEW_FLAT;
+}
+
+void CMyD3DApplication::NextExportPreviewMap()
+{
+    exportPreview.NextMap();
+}
+
+void CMyD3DApplication::AdvanceExportPreview()
+{
+    if (!exportPreview.IsOn())
+    {
+        return;
+    }
+    ExportRequest request = ExportChoices();
+    request.settings = settings;
+    exportPreview.SetWindowSize(backBufferDesc.Width, backBufferDesc.Height);
+    exportPreview.Choose(request);
+    exportPreview.Advance(device, deviceCaps, JobsAvailable() && !tiledJob.Active());
+}
+
+bool CMyD3DApplication::HandleExportPreviewMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (!exportPreview.IsOn())
+    {
+        return false;
+    }
+    switch (uMsg)
+    {
+    case WM_KEYDOWN:
+        return exportPreview.HandleKey(wParam, GetKeyState(VK_SHIFT) < 0);
+    case WM_MOUSEWHEEL:
+        exportPreview.Wheel(GET_WHEEL_DELTA_WPARAM(wParam));
+        return true;
+    case WM_LBUTTONDOWN:
+        SetCapture(hWnd);
+        exportPreview.StartDrag(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return true;
+    case WM_MOUSEMOVE:
+        exportPreview.DragTo(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return false;
+    case WM_LBUTTONUP:
+        exportPreview.EndDrag();
+        ReleaseCapture();
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -64,6 +64,7 @@ HRESULT CMyD3DApplication::DrawScene()
     // A step of a larger copy under way, outside the frame's scene: the
     // noise pass has a scene of its own.
     AdvancePictureJobs();
+    AdvanceExportPreview();
     if (tilePreview.Shown())
     {
         tilePreview.UpdatePicture(device, gridColours.data(), gridColours.size(), gridColoursValid, gridSize);
@@ -80,7 +81,11 @@ HRESULT CMyD3DApplication::DrawScene()
         }
         device->Clear(0, NULL, dwClearFlags, SCENE_CLEAR_COLOUR, 1.0f, 0);
 
-        if (tilePreview.Shown())
+        if (exportPreview.IsOn())
+        {
+            exportPreview.Draw(device);
+        }
+        else if (tilePreview.Shown())
         {
             tilePreview.Draw(device, backBufferDesc.Width, backBufferDesc.Height, gridSize, wireframeFill);
         }

@@ -19,6 +19,8 @@ const WPARAM SEAMLESS_KEY = 'T';
 // Bit 30 of a WM_KEYDOWN's lParam: the key was already down, an auto-repeat.
 const LPARAM KEY_WAS_DOWN = 1 << 30;
 const WPARAM TILE_PREVIEW_KEY = 'P';
+// X turns the export preview on and off, Shift+X switches its map.
+const WPARAM EXPORT_PREVIEW_KEY = 'X';
 
 // The scene's own commands besides the looks and the larger copies.
 struct SceneCommand
@@ -35,6 +37,8 @@ const SceneCommand SCENE_COMMANDS[] = {
     {IDM_SEAMLESS, [](CMyD3DApplication& app, HWND) { app.ToggleSeamless(IDM_SEAMLESS, false); }},
     {IDM_TILE_PREVIEW, [](CMyD3DApplication& app, HWND hWnd) { app.ToggleTilePreview(hWnd); }},
     {IDM_EXPORT, [](CMyD3DApplication& app, HWND hWnd) { app.ChooseExport(hWnd); }},
+    {IDM_EXPORT_PREVIEW, [](CMyD3DApplication& app, HWND hWnd) { app.ToggleExportPreview(hWnd); }},
+    {IDM_EXPORT_PREVIEW_MAP, [](CMyD3DApplication& app, HWND) { app.NextExportPreviewMap(); }},
     {IDM_CANCEL_EXPORT, [](CMyD3DApplication& app, HWND) { app.pictureExport.Cancel(); }},
     {IDM_SETTINGS_PANEL, [](CMyD3DApplication& app, HWND hWnd) { app.ShowSettingsPanel(hWnd); }},
 };
@@ -58,7 +62,7 @@ void CMyD3DApplication::ApplySceneKey(WPARAM wKey, bool bRepeat)
     else if (wKey == 'F' || wKey == 'R')
     {
         reliefMode = wKey == 'R';
-        settingsChanges.ChangeView(reliefMode ? SESSION_VIEW_RELIEF : SESSION_VIEW_FLAT);
+        settingsChanges.ChangeView(ShownView());
         regenerateTexture = true;
     }
     else if ((wKey == 'W' || wKey == 'S') && device)
@@ -132,6 +136,11 @@ bool CMyD3DApplication::HandleSceneMessage(HWND hWnd, UINT uMsg, WPARAM wParam, 
         return true;
     }
     presetCommands.HandleMessage(hWnd, uMsg, wParam);
+    // The preview's zoom and panning keys move no noise.
+    if (HandleExportPreviewMessage(hWnd, uMsg, wParam, lParam))
+    {
+        return true;
+    }
     if (uMsg == WM_KEYDOWN)
     {
         const bool bRepeat = (lParam & KEY_WAS_DOWN) != 0;
@@ -143,6 +152,17 @@ bool CMyD3DApplication::HandleSceneMessage(HWND hWnd, UINT uMsg, WPARAM wParam, 
         else if (wParam == TILE_PREVIEW_KEY)
         {
             ToggleTilePreview(hWnd);
+        }
+        else if (wParam == EXPORT_PREVIEW_KEY && !bRepeat)
+        {
+            if (GetKeyState(VK_SHIFT) < 0)
+            {
+                NextExportPreviewMap();
+            }
+            else
+            {
+                ToggleExportPreview(hWnd);
+            }
         }
     }
     else if (uMsg == WM_COMMAND)
@@ -156,6 +176,8 @@ bool CMyD3DApplication::HandleSceneMessage(HWND hWnd, UINT uMsg, WPARAM wParam, 
         }
         else if (LargeCopySizeOfCommand(dwCommand) != 0)
         {
+            // The noise renderer's one set of height objects goes to the copy.
+            exportPreview.Suspend();
             textureCopies.Start(LargeCopySizeOfCommand(dwCommand), settings);
         }
         else

@@ -14,6 +14,16 @@ void CMyD3DApplication::DrawOverlay()
     frame.strFrame = frameText;
     frame.settings = settings;
     frame.strNote = statusNote.Text();
+    // The export preview's place and progress lead the note while it is on.
+    char strPreview[2 * OVERLAY_STATUS_SIZE];
+    if (exportPreview.IsOn())
+    {
+        char strPlace[OVERLAY_STATUS_SIZE];
+        exportPreview.FormatStatus(strPlace, sizeof(strPlace));
+        snprintf(strPreview, sizeof(strPreview), "%s%s%s", strPlace, frame.strNote[0] ? "; " : "",
+                 frame.strNote);
+        frame.strNote = strPreview;
+    }
     frame.backBufferWidth = backBufferDesc.Width;
     frame.pReadout = &sceneReadout;
     frame.readout = MakeReadoutState();

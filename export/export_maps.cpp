@@ -71,12 +71,7 @@ HRESULT MakeNormalMapOfJob(const ExportPictures& pictures, const ExportRequest& 
     {
         return hr;
     }
-    NormalMapOptions options;
-    options.strength = request.normalStrength;
-    options.yUp = request.normalGreen == NORMAL_MAP_GREEN_UP;
-    // A seamless texture's normals are taken across its edges too.
-    options.wrap = request.settings.seamless;
-    MakeNormalMap(pictures.heights->Row<WORD>(0), size, options, pMade->Row<BYTE>(0));
+    MakeNormalMap(pictures.heights->Row<WORD>(0), size, NormalMapOptionsOf(request), pMade->Row<BYTE>(0));
     *ppMap = pMade;
     return S_OK;
 }
@@ -101,14 +96,31 @@ bool ExportMapsNeedHeights(DWORD dwMaps)
     return false;
 }
 
+NormalMapOptions NormalMapOptionsOf(const ExportRequest& request)
+{
+    NormalMapOptions options;
+    options.strength = request.normalStrength;
+    options.yUp = request.normalGreen == NORMAL_MAP_GREEN_UP;
+    // A seamless texture's normals are taken across its edges too.
+    options.wrap = request.settings.seamless;
+    return options;
+}
+
 void MakeNormalMap(const WORD* pHeights, int size, const NormalMapOptions& options, BYTE* pNormals)
+{
+    const MapRegion whole = {0, 0, size, size};
+    MakeNormalMapRegion(pHeights, size, options, whole, pNormals, static_cast<size_t>(size) * 3);
+}
+
+void MakeNormalMapRegion(const WORD* pHeights, int size, const NormalMapOptions& options,
+                         const MapRegion& region, BYTE* pNormals, size_t rowPitch)
 {
     // Per texel to per unit of the picture: size texels span PICTURE_SPAN.
     const float perUnit = static_cast<float>(size) / PICTURE_SPAN * options.strength;
-    for (int y = 0; y < size; y++)
+    for (int y = region.firstRow; y < region.firstRow + region.rowCount; y++)
     {
         const WORD* pRow = pHeights + static_cast<size_t>(y) * size;
-        for (int x = 0; x < size; x++)
+        for (int x = region.firstColumn; x < region.firstColumn + region.columnCount; x++)
         {
             const float dx = Difference(pRow, 1, size, x, options.wrap) * perUnit;
             // Down the picture; y up turns it round.
@@ -118,7 +130,8 @@ void MakeNormalMap(const WORD* pHeights, int size, const NormalMapOptions& optio
             const float nx = -dx;
             const float ny = -dy;
             const float length = sqrtf(nx * nx + ny * ny + 1.0f);
-            BYTE* pNormal = pNormals + (static_cast<size_t>(y) * size + x) * 3;
+            BYTE* pNormal = pNormals + static_cast<size_t>(y - region.firstRow) * rowPitch +
+                            static_cast<size_t>(x - region.firstColumn) * 3;
             pNormal[0] = NormalByte(nx / length);
             pNormal[1] = NormalByte(ny / length);
             pNormal[2] = NormalByte(1.0f / length);

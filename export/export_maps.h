@@ -57,3 +57,16 @@ struct NormalMapOptions
 // the screen's relief does, so a picture keeps its relief at every size.
 // Without wrap an edge texel takes the difference to its one neighbour.
 void MakeNormalMap(const WORD* pHeights, int size, const NormalMapOptions& options, BYTE* pNormals);
+// The same normals of a part of the map: columnCount texels of each of
+// rowCount rows from (firstColumn, firstRow), rowPitch bytes a row of
+// pNormals. Each takes only its four neighbours' heights, so a part is the
+// whole map's texel for texel once the heights around it are in.
+struct MapRegion
+{
+    int firstColumn, firstRow;
+    int columnCount, rowCount;
+};
+void MakeNormalMapRegion(const WORD* pHeights, int size, const NormalMapOptions& options,
+                         const MapRegion& region, BYTE* pNormals, size_t rowPitch);
+// The normal map's options as the request asks for them.
+NormalMapOptions NormalMapOptionsOf(const ExportRequest& request);

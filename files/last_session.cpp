@@ -10,7 +10,7 @@
 #include "files/disk_files.h"
 #include "files/safe_files.h"
 
-const char* const SESSION_VIEW_NAMES[SESSION_VIEW_COUNT] = {"relief", "flat"};
+const char* const SESSION_VIEW_NAMES[SESSION_VIEW_COUNT] = {"relief", "flat", "preview"};
 
 namespace
 {

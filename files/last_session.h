@@ -21,11 +21,13 @@ const char* const LAST_SESSION_FILE_NAME = "session.txt";
 
 // How the window shows the picture, kept with the session as one more field
 // of its line, view=NAME, written only when it is not the relief: a file
-// without it, as every file was before, starts in relief.
+// without it, as every file was before, starts in relief. The export
+// preview comes back over the relief.
 enum SessionView
 {
     SESSION_VIEW_RELIEF,
     SESSION_VIEW_FLAT,
+    SESSION_VIEW_PREVIEW,
     SESSION_VIEW_COUNT,
 };
 // Indexed by SessionView.

@@ -274,7 +274,34 @@ void CTiledJob::FinishDrawing()
 
 bool CTiledJob::RunStep()
 {
-    const LargeCopyStep step = LargeCopyStepAt(plan, stepsDone);
+    if (!DrawStep(LargeCopyStepAt(plan, stepsDone), stepsDone == 0 ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE))
+    {
+        return false;
+    }
+    ++stepsDone;
+    return true;
+}
+
+bool CTiledJob::RunStepAt(int step)
+{
+    // The tiles come in no order the device can foresee: a new buffer for
+    // each.
+    return DrawStep(LargeCopyStepAt(plan, step), D3DLOCK_DISCARD);
+}
+
+HRESULT CTiledJob::ResumeDrawing(IDirect3DDevice9* pDevice)
+{
+    const D3DFORMAT heightFormat = floatHeights ? renderer->NoiseHeightFormatOfDevice() : D3DFMT_UNKNOWN;
+    if (FAILED(CreateTileObjects(pDevice, plan.tileSize, heightFormat)))
+    {
+        ReleaseTileObjects();
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+bool CTiledJob::DrawStep(const LargeCopyStep& step, DWORD dwPointsLock)
+{
     const int tileSize = plan.tileSize;
     if (step.pass == 0 && step.firstTurn == 0)
     {
@@ -283,7 +310,7 @@ bool CTiledJob::RunStep()
         // tile, which at 2048 made it take a block of 64 MB for the renamed
         // buffers.
         void* pPoints = NULL;
-        if (FAILED(tilePoints->Lock(0, 0, &pPoints, stepsDone == 0 ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE)))
+        if (FAILED(tilePoints->Lock(0, 0, &pPoints, dwPointsLock)))
         {
             return false;
         }
@@ -311,12 +338,7 @@ bool CTiledJob::RunStep()
     {
         return false;
     }
-    if (step.readBack && (!ReadTile(step) || (floatHeights && !ReadTileHeights(step))))
-    {
-        return false;
-    }
-    ++stepsDone;
-    return true;
+    return !step.readBack || (ReadTile(step) && (!floatHeights || ReadTileHeights(step)));
 }
 
 void CTiledJob::WriteTile(const DWORD* pTexels, int pitchTexels, const LargeCopyStep& step)

@@ -126,6 +126,16 @@ public:
     HRESULT Begin(IDirect3DDevice9* pDevice, const D3DCAPS9& caps, const TiledJobOrder& order);
     // The next step; false when the device could not draw or read it.
     bool RunStep();
+    // For a view that draws the tiles it shows first: step (an index of
+    // LargeCopyStepAt's order) drawn without moving on the job's own count.
+    // A tile's steps go in their order, its first one first; another job's
+    // drawing must not come between them. False as RunStep.
+    bool RunStepAt(int step);
+    // The tile objects again, of the plan's tile size, after
+    // ReleaseTileObjects, the picture drawn so far kept; E_FAIL when they
+    // cannot be had.
+    HRESULT ResumeDrawing(IDirect3DDevice9* pDevice);
+    bool HoldsTileObjects() const { return tileTarget != NULL; }
     // Every step drawn: the tile's target and points go back to the device,
     // the picture stays.
     void FinishDrawing();
@@ -158,6 +168,7 @@ private:
     // D3DFMT_UNKNOWN.
     HRESULT CreateTileObjects(IDirect3DDevice9* pDevice, int tileSize, D3DFORMAT heightFormat);
     HRESULT AllocateTileMemory(const TiledJobOrder& order, int tileSize);
+    bool DrawStep(const LargeCopyStep& step, DWORD dwPointsLock);
     // A pass of a tile read back at its last step: its colours (seamless:
     // blended with the tile's earlier passes) and its heights at full
     // precision.

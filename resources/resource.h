@@ -54,6 +54,9 @@
 // slider and label follow one another, so a number's controls are its
 // field's identifier plus PANEL_SLIDER_OFFSET.
 #define IDM_SETTINGS_PANEL 40044
+// File > Export preview and its map.
+#define IDM_EXPORT_PREVIEW 40045
+#define IDM_EXPORT_PREVIEW_MAP 40046
 #define IDD_SETTINGS 146
 #define IDC_PANEL_LOOK 1200
 #define IDC_PANEL_SEAMLESS 1201

@@ -46,6 +46,11 @@ const ExportRequest& RememberedChoices()
     return lastChoices;
 }
 
+} // namespace
+
+namespace
+{
+
 struct ExportDialogState
 {
     bool bFloatHeights;

@@ -17,7 +17,9 @@ extern const int EXPORT_MAP_CONTROLS[EXPORT_MAP_COUNT];
 // as it was.
 bool ShowExportDialog(HWND hOwner, bool bFloatHeights, ExportRequest* pRequest);
 
-// The choices the next dialog opens on.
+// The choices the next dialog opens on: the last export's, an opened
+// picture's, or at first DefaultExportRequest's; what the export preview
+// shows.
 const ExportRequest& ExportChoices();
 // The export fields of a picture's line (ReadExportFieldsOfLine) taken as
 // the next dialog's choices, the last name chosen kept; a line without them

@@ -44,6 +44,11 @@ void EnableCancelExport(HMENU hMenu, bool bCancellable)
     EnableMenuItem(hMenu, IDM_CANCEL_EXPORT, MF_BYCOMMAND | (bCancellable ? MF_ENABLED : MF_GRAYED));
 }
 
+void MarkExportPreview(HMENU hMenu, bool bOn)
+{
+    CheckMenuItem(hMenu, IDM_EXPORT_PREVIEW, MF_BYCOMMAND | (bOn ? MF_CHECKED : MF_UNCHECKED));
+}
+
 void MarkTilePreview(HMENU hMenu, bool bShown)
 {
     CheckMenuItem(hMenu, IDM_TILE_PREVIEW, MF_BYCOMMAND | (bShown ? MF_CHECKED : MF_UNCHECKED));

@@ -13,3 +13,5 @@ void EnableJobCommands(HMENU hMenu, bool bAvailable);
 void EnableCancelExport(HMENU hMenu, bool bCancellable);
 // Texture > Tile preview checked while the preview is shown.
 void MarkTilePreview(HMENU hMenu, bool bShown);
+// File > Export preview checked while the preview is on.
+void MarkExportPreview(HMENU hMenu, bool bOn);

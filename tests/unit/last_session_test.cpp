@@ -376,6 +376,7 @@ TEST_F(LastSessionTest, TheViewIsKeptWithTheSettingsAndAFileWithoutItStartsInRel
         {"flat, anywhere in the line", "tessaly View=FLAT look=wood\r\n", LAST_SESSION_RESTORED,
          SESSION_VIEW_FLAT},
         {"relief named", START_LINE + " view=relief", LAST_SESSION_RESTORED, SESSION_VIEW_RELIEF},
+        {"the export preview", START_LINE + " view=preview", LAST_SESSION_RESTORED, SESSION_VIEW_PREVIEW},
         {"no such view", START_LINE + " view=sideways", LAST_SESSION_REFUSED, SESSION_VIEW_RELIEF},
         {"given twice", START_LINE + " view=flat view=flat", LAST_SESSION_REFUSED, SESSION_VIEW_RELIEF},
     };
@@ -629,6 +630,27 @@ TEST_F(SceneLastSessionTest, TheFlatViewIsWrittenAtTheEndAndTheNextStartIsFlat)
     Key('R');
     app.settingsChanges.EndSession();
     EXPECT_EQ(START_LINE + "\r\n", ReadWholeFile(path));
+}
+
+// The export preview comes back too, over the relief, and leaving it is
+// kept as well.
+TEST_F(SceneLastSessionTest, TheExportPreviewIsKeptAndTheNextStartShowsIt)
+{
+    ASSERT_TRUE(WriteWholeFile(path, START_LINE + " view=preview\r\n"));
+    Start();
+    EXPECT_TRUE(app.exportPreview.IsOn()) << "started in the session's view";
+    EXPECT_TRUE(app.reliefMode);
+    Key('X');
+    EXPECT_FALSE(app.exportPreview.IsOn());
+    app.settingsChanges.EndSession();
+    EXPECT_EQ(START_LINE + "\r\n", ReadWholeFile(path));
+    Key('F');
+    Key('X');
+    app.settingsChanges.EndSession();
+    EXPECT_EQ(START_LINE + " view=preview\r\n", ReadWholeFile(path));
+    Key('X');
+    app.settingsChanges.EndSession();
+    EXPECT_EQ(START_LINE + " view=flat\r\n", ReadWholeFile(path));
 }
 
 TEST_F(SceneLastSessionTest, AFailedWriteIsSaidOnTheMessageLineNeverInABox)

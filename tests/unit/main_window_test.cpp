@@ -89,6 +89,8 @@ TEST(MainWindowResources, MenuBarHoldsTheFileAndTexturePopups)
                                                         "----\n"
                                                         "40040 &Open settings...\n"
                                                         "40038 &Export...\tCtrl+E\n"
+                                                        "40045 &Export preview\tX\n"
+                                                        "40046 Export preview &map\tShift+X\n"
                                                         "40039 Cancel export [greyed]\n"
                                                         "----\n"
                                                         "40006 E&xit\tESC\n");
