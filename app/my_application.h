@@ -80,10 +80,7 @@ public:
     // The view as the last session keeps it: the preview, or else the relief
     // or the flat land under it.
     SessionView ShownView() const;
-    void NextExportPreviewMap();
     void AdvanceExportPreview();
-    // Its keys and mouse while it is on; true when it took the message.
-    bool HandleExportPreviewMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
     // The settings panel (panel_owner.cpp): Texture > Settings... opens
     // it beside the window (or brings it forward); UpdateSettingsPanel

@@ -1,8 +1,6 @@
 // The copies, the export and the tile preview as the window composes them:
 // what they need of it, the dialog of File > Export... and their share of
 // every frame.
-#include <windowsx.h>
-
 #include "app/my_application.h"
 #include "export/texture_clipboard.h"
 #include "ui/export_dialog.h"
@@ -86,11 +84,6 @@ SessionView CMyD3DApplication::ShownView() const
     return reliefMode ? SESSION_VIEW_RELIEF : SESSION_VIEW_FLAT;
 }
 
-void CMyD3DApplication::NextExportPreviewMap()
-{
-    exportPreview.NextMap();
-}
-
 void CMyD3DApplication::AdvanceExportPreview()
 {
     if (!exportPreview.IsOn())
@@ -102,35 +95,6 @@ void CMyD3DApplication::AdvanceExportPreview()
     exportPreview.SetWindowSize(backBufferDesc.Width, backBufferDesc.Height);
     exportPreview.Choose(request);
     exportPreview.Advance(device, deviceCaps, JobsAvailable() && !tiledJob.Active());
-}
-
-bool CMyD3DApplication::HandleExportPreviewMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
-    if (!exportPreview.IsOn())
-    {
-        return false;
-    }
-    switch (uMsg)
-    {
-    case WM_KEYDOWN:
-        return exportPreview.HandleKey(wParam, GetKeyState(VK_SHIFT) < 0);
-    case WM_MOUSEWHEEL:
-        exportPreview.Wheel(GET_WHEEL_DELTA_WPARAM(wParam));
-        return true;
-    case WM_LBUTTONDOWN:
-        SetCapture(hWnd);
-        exportPreview.StartDrag(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        return true;
-    case WM_MOUSEMOVE:
-        exportPreview.DragTo(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        return false;
-    case WM_LBUTTONUP:
-        exportPreview.EndDrag();
-        ReleaseCapture();
-        return true;
-    default:
-        return false;
-    }
 }
 
 void CMyD3DApplication::ToggleTilePreview(HWND hWnd)

@@ -38,7 +38,7 @@ const SceneCommand SCENE_COMMANDS[] = {
     {IDM_TILE_PREVIEW, [](CMyD3DApplication& app, HWND hWnd) { app.ToggleTilePreview(hWnd); }},
     {IDM_EXPORT, [](CMyD3DApplication& app, HWND hWnd) { app.ChooseExport(hWnd); }},
     {IDM_EXPORT_PREVIEW, [](CMyD3DApplication& app, HWND hWnd) { app.ToggleExportPreview(hWnd); }},
-    {IDM_EXPORT_PREVIEW_MAP, [](CMyD3DApplication& app, HWND) { app.NextExportPreviewMap(); }},
+    {IDM_EXPORT_PREVIEW_MAP, [](CMyD3DApplication& app, HWND) { app.exportPreview.NextMap(); }},
     {IDM_CANCEL_EXPORT, [](CMyD3DApplication& app, HWND) { app.pictureExport.Cancel(); }},
     {IDM_SETTINGS_PANEL, [](CMyD3DApplication& app, HWND hWnd) { app.ShowSettingsPanel(hWnd); }},
 };
@@ -137,7 +137,7 @@ bool CMyD3DApplication::HandleSceneMessage(HWND hWnd, UINT uMsg, WPARAM wParam, 
     }
     presetCommands.HandleMessage(hWnd, uMsg, wParam);
     // The preview's zoom and panning keys move no noise.
-    if (HandleExportPreviewMessage(hWnd, uMsg, wParam, lParam))
+    if (exportPreview.HandleMessage(hWnd, uMsg, wParam, lParam))
     {
         return true;
     }
@@ -157,7 +157,7 @@ bool CMyD3DApplication::HandleSceneMessage(HWND hWnd, UINT uMsg, WPARAM wParam, 
         {
             if (GetKeyState(VK_SHIFT) < 0)
             {
-                NextExportPreviewMap();
+                exportPreview.NextMap();
             }
             else
             {

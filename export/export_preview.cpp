@@ -3,6 +3,8 @@
 // export maps' own makers.
 #include "export/export_preview.h"
 
+#include <windowsx.h>
+
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -588,4 +590,33 @@ void CExportPreview::FormatStatus(char* strText, size_t textSize) const
     const int y = static_cast<int>(floor(view.originY < 0.0 ? 0.0 : view.originY));
     snprintf(strText, textSize, "Preview %d %s at %d,%d zoom %s: %d of %d tiles", view.size,
              PREVIEW_MAP_NAMES[mapSlot], x, y, strZoom, jobDue ? 0 : TilesIn(), TilesNeeded());
+}
+
+bool CExportPreview::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (!on)
+    {
+        return false;
+    }
+    switch (uMsg)
+    {
+    case WM_KEYDOWN:
+        return HandleKey(wParam, GetKeyState(VK_SHIFT) < 0);
+    case WM_MOUSEWHEEL:
+        Wheel(GET_WHEEL_DELTA_WPARAM(wParam));
+        return true;
+    case WM_LBUTTONDOWN:
+        SetCapture(hWnd);
+        StartDrag(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return true;
+    case WM_MOUSEMOVE:
+        DragTo(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return false;
+    case WM_LBUTTONUP:
+        EndDrag();
+        ReleaseCapture();
+        return true;
+    default:
+        return false;
+    }
 }

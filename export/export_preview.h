@@ -85,6 +85,10 @@ public:
     // + and - zoom, Shift with an arrow pans; true when the key was one of
     // them.
     bool HandleKey(WPARAM wKey, bool bShift);
+    // The window's keys, wheel and drags while the preview is on, hWnd
+    // capturing the mouse for a drag; true when the message is the
+    // preview's alone.
+    bool HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
     void Wheel(int delta);
     // A drag with the left button: the picture follows the mouse.
     void StartDrag(int x, int y);
